@@ -1,0 +1,70 @@
+// Random sources.
+//
+// Two sources, both replaceable by a scripted source in tests:
+//  - Random::Crypto(): the OS CSPRNG (OpenSSL RAND_bytes) for draws the game wants unpredictable (seeds,
+//    nonces).
+//  - Random::Engine(): the engine's generator (a seedable 64-bit PRNG) for everything else.
+// A source yields uniformly distributed 32-bit words; helpers build ranges on top.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace engine {
+
+class RandomSource {
+ public:
+  virtual ~RandomSource() = default;
+  virtual uint32_t NextU32() = 0;
+  // Uniform integer in [minInclusive, maxExclusive). Returns minInclusive when the range is empty.
+  int32_t Range(int32_t minInclusive, int32_t maxExclusive);
+  // Uniform float in [minInclusive, maxInclusive].
+  float RangeF(float minInclusive, float maxInclusive);
+  // Uniform in [0, 1).
+  double Unit();
+};
+
+// xoshiro128** seeded through splitmix64. Deterministic for a seed.
+class EngineGenerator : public RandomSource {
+ public:
+  explicit EngineGenerator(uint64_t seed);
+  uint32_t NextU32() override;
+  void Seed(uint64_t seed);
+
+ private:
+  uint32_t s_[4];
+};
+
+// OpenSSL RAND_bytes. Thread-safe.
+class CryptoSource : public RandomSource {
+ public:
+  uint32_t NextU32() override;
+};
+
+// Plays back scripted words in order; when the script runs out it falls back to a fixed generator,
+// so a test that scripts only the draws it cares about still runs. Thread-safe.
+class ScriptedSource : public RandomSource {
+ public:
+  explicit ScriptedSource(std::vector<uint32_t> words = {}, uint64_t fallbackSeed = 1);
+  uint32_t NextU32() override;
+  void Push(uint32_t word);
+  size_t Remaining() const;
+
+ private:
+  mutable std::mutex mu_;
+  std::deque<uint32_t> words_;
+  EngineGenerator fallback_;
+};
+
+class Random {
+ public:
+  static RandomSource& Crypto();
+  static RandomSource& Engine();
+  // Install replacements (tests, `--seed`). Pass nullptr to restore the default. Main thread, at start-up.
+  static void InstallCrypto(std::shared_ptr<RandomSource> src);
+  static void InstallEngine(std::shared_ptr<RandomSource> src);
+};
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+// PlayerPrefs: the typed key-value preference store the whole game keeps its memory in.
+//
+// One SQLite file (DIR/prefs.db, table `prefs(key TEXT PRIMARY KEY, value, type)`), mirrored in memory.
+// Reads come from the mirror; every write goes to SQLite at once (WAL, synchronous=NORMAL), so a process
+// killed right after a write keeps it. A file that cannot be opened or is corrupt is moved aside
+// (prefs.db.corrupt-<unix time>) with one log line, and a fresh store starts.
+// Thread safety: reads and writes are safe from any thread (one mutex); the game writes on the main thread.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+class PlayerPrefs {
+ public:
+  // Opens (or creates) the store at `path`. Call once at start-up, before any read; tests call it per case.
+  // Returns the path the old file was moved to when it had to be put aside, empty otherwise.
+  static std::string Open(const std::string& path);
+  // Opens a store that lives only in memory (tests, benchmarks).
+  static void OpenInMemory();
+  // Closes the file; the mirror is cleared. Safe to call when nothing is open.
+  static void Close();
+  static bool IsOpen();
+
+  static bool HasKey(const std::string& key);
+  static int32_t GetInt(const std::string& key, int32_t dft = 0);
+  static float GetFloat(const std::string& key, float dft = 0.0f);
+  static std::string GetString(const std::string& key, const std::string& dft = "");
+  static void SetInt(const std::string& key, int32_t value);
+  static void SetFloat(const std::string& key, float value);
+  static void SetString(const std::string& key, const std::string& value);
+  static void DeleteKey(const std::string& key);
+  static void DeleteAll();
+  // Writes are already durable; Save checkpoints the WAL (the game calls it after its own critical keys).
+  static void Save();
+};
+
+}  // namespace engine
