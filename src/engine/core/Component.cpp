@@ -1,0 +1,46 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+Component::~Component() {
+  if (World::Exists()) World::Get().UnregisterComponent(this);
+}
+
+Transform* Component::transform() const { return go_ ? go_->transform() : nullptr; }
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && !destroyed_ && go_ && go_->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  if (!go_ || go_->building_) return;
+  if (on) {
+    if (go_->activeInHierarchy()) go_->ActivateComponent(this);
+  } else {
+    go_->DeactivateComponent(this);
+  }
+}
+
+RoutineId Component::StartCoroutine(Routine r) { return World::Get().StartRoutine(this, std::move(r)); }
+void Component::StopCoroutine(RoutineId id) { World::Get().StopRoutine(id); }
+void Component::StopAllCoroutines() { World::Get().StopRoutines(this); }
+
+void Component::Invoke(const std::string& name, std::function<void()> fn, float delay) {
+  World::Get().AddInvoke(this, name, std::move(fn), delay, -1);
+}
+void Component::InvokeRepeating(const std::string& name, std::function<void()> fn, float delay, float rate) {
+  World::Get().AddInvoke(this, name, std::move(fn), delay, rate);
+}
+void Component::CancelInvoke(const std::string& name) { World::Get().CancelInvokes(this, &name); }
+void Component::CancelInvoke() { World::Get().CancelInvokes(this, nullptr); }
+bool Component::IsInvoking(const std::string& name) const { return World::Get().IsInvoking(this, name); }
+
+const std::string& Component::tag() const { return go_->tag(); }
+const std::string& Component::name() const { return go_->name(); }
+
+}  // namespace engine

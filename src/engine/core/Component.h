@@ -1,0 +1,89 @@
+// Component: behaviour attached to a GameObject.
+//
+// Lifecycle hooks, called by the engine on the main thread:
+//   Awake      once, when the component first exists on an active object (after content configured it)
+//   OnEnable   each time it becomes enabled and active in the hierarchy (right after Awake the first time)
+//   Start      once, before its first Update
+//   Update / LateUpdate   every frame while enabled and active
+//   OnDisable  when it stops being enabled and active; also before OnDestroy
+//   OnDestroy  once, at the end of the frame in which it (or its object) was destroyed
+//   OnCollisionEnter2D / OnTriggerEnter2D   after the physics step, once per new contact pair
+//   OnApplicationFocus   when the window gains or loses focus
+// A component also owns its routines (Routine.h) and its named delayed calls; both end with it.
+#pragma once
+#include <functional>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider2D;
+struct Collision2D;
+class ContentContext;
+
+class Component : public Object {
+ public:
+  ~Component() override;
+
+  GameObject* gameObject() const { return go_; }
+  Transform* transform() const;
+  // Enabled flag of this component (its object may still be inactive).
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  // Enabled and its object active in the hierarchy.
+  bool isActiveAndEnabled() const;
+
+  // Starts a routine owned by this component; it runs its first step now. Returns a handle for StopCoroutine.
+  RoutineId StartCoroutine(Routine r);
+  void StopCoroutine(RoutineId id);
+  void StopAllCoroutines();
+
+  // Named delayed calls in scaled time. Re-invoking a name adds another call (as the engine always did).
+  void Invoke(const std::string& name, std::function<void()> fn, float delay);
+  // Calls `fn` after `delay`, then every `rate` seconds until cancelled.
+  void InvokeRepeating(const std::string& name, std::function<void()> fn, float delay, float rate);
+  void CancelInvoke(const std::string& name);
+  void CancelInvoke();
+  bool IsInvoking(const std::string& name) const;
+
+  // Convenience lookups on the owning object.
+  template <class T> T* GetComponent() const;
+  const std::string& tag() const;
+  const std::string& name() const;
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnCollisionEnter2D(const Collision2D&) {}
+  virtual void OnTriggerEnter2D(Collider2D*) {}
+  virtual void OnApplicationFocus(bool) {}
+  // Reads this component's fields from content (scene or template). Called before Awake.
+  virtual void Configure(const nlohmann::json&, ContentContext&) {}
+  // Name of the registered type (content loader sets it); empty for code-made components of unregistered types.
+  const std::string& TypeName() const { return typeName_; }
+  // Content loader only: set before the lifecycle starts.
+  void SetTypeName(const std::string& n) { typeName_ = n; }
+  void SetEnabledRaw(bool on) { enabled_ = on; }
+
+ private:
+  friend class GameObject;
+  friend class World;
+  GameObject* go_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
+  bool destroyed_ = false;
+  std::string typeName_;
+};
+
+}  // namespace engine

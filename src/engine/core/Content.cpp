@@ -1,0 +1,397 @@
+#include "engine/core/Content.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+using json = nlohmann::json;
+
+// ---------------------------------------------------------------- registry
+
+namespace {
+std::unordered_map<std::string, ComponentRegistry::Factory>& Factories() {
+  static std::unordered_map<std::string, ComponentRegistry::Factory> f;
+  return f;
+}
+std::string& RootDir() {
+#ifdef VOSTREL_CONTENT_DIR
+  static std::string r = VOSTREL_CONTENT_DIR;
+#else
+  static std::string r = "content";
+#endif
+  return r;
+}
+std::unordered_map<std::string, json>& Cache() {
+  static std::unordered_map<std::string, json> c;
+  return c;
+}
+std::function<bool(const std::string&)>& ClipChecker() {
+  static std::function<bool(const std::string&)> f;
+  return f;
+}
+}  // namespace
+
+void ComponentRegistry::Register(const std::string& name, Factory f) { Factories()[name] = std::move(f); }
+bool ComponentRegistry::Has(const std::string& name) { return Factories().count(name) != 0; }
+std::unique_ptr<Component> ComponentRegistry::Create(const std::string& name) {
+  auto it = Factories().find(name);
+  if (it == Factories().end()) return nullptr;
+  auto c = it->second();
+  c->SetTypeName(name);
+  return c;
+}
+
+// ---------------------------------------------------------------- context
+
+void ContentContext::Fail(const std::string& field, const std::string& what) const {
+  std::string where = selfPath_.empty() ? std::string("(root)") : selfPath_;
+  throw ContentError("content: " + file_ + ": " + where + ": " + field + ": " + what);
+}
+
+std::string ContentContext::PathOf(const json& ref, const char* field) const {
+  if (ref.is_string()) return ref.get<std::string>();
+  if (ref.is_object() && ref.contains("path") && ref["path"].is_string()) return ref["path"].get<std::string>();
+  Fail(field, "expected {\"path\": \"...\"}, got " + ref.dump());
+}
+
+void ContentContext::Defer(const std::string& path, const std::string& field,
+                           std::function<void(GameObject*)> bind) {
+  pending_.push_back({file_, fileRoot_, self_, selfPath_, path, field, std::move(bind)});
+}
+
+void ContentContext::BindObject(const json& j, const char* field, Ref<GameObject>& out) {
+  auto it = j.find(field);
+  if (it == j.end() || it->is_null()) return;
+  Defer(PathOf(*it, field), field, [&out](GameObject* go) { out = go; });
+}
+
+void ContentContext::BindObjects(const json& j, const char* field, std::vector<Ref<GameObject>>& out) {
+  auto it = j.find(field);
+  if (it == j.end() || it->is_null()) return;
+  if (!it->is_array()) Fail(field, "expected a list of references");
+  out.assign(it->size(), Ref<GameObject>());
+  for (size_t i = 0; i < it->size(); ++i) {
+    std::string f = std::string(field) + "[" + std::to_string(i) + "]";
+    Defer(PathOf((*it)[i], f.c_str()), f, [&out, i](GameObject* go) { out[i] = go; });
+  }
+}
+
+void ContentContext::ResolveAll() {
+  for (auto& p : pending_) {
+    // Errors name the file and object that hold the reference.
+    file_ = p.file;
+    selfPath_ = p.selfPath;
+    self_ = p.self;
+    GameObject* target = nullptr;
+    if (p.path.rfind("./", 0) == 0) {
+      target = p.self->Find(p.path.substr(2));
+    } else if (p.path == ".") {
+      target = p.self;
+    } else if (p.path.rfind("~/", 0) == 0) {
+      target = p.fileRoot ? p.fileRoot->Find(p.path.substr(2)) : nullptr;
+    } else if (p.path == "~") {
+      target = p.fileRoot;
+    } else {
+      // Absolute: the tree being built (its roots sit under a holder), then the live scene.
+      GameObject* top = p.fileRoot;
+      while (top && top->transform()->parent() && top->transform()->parent()->parent())
+        top = top->transform()->parent()->gameObject();
+      if (top && top->transform()->parent()) {
+        Transform* holder = top->transform()->parent();
+        if (Transform* t = holder->Find(p.path)) target = t == holder ? nullptr : t->gameObject();
+      }
+      if (!target) target = World::Get().FindPath(p.path);
+    }
+    if (!target) Fail(p.field, "no object at path '" + p.path + "'");
+    p.bind(target);
+  }
+  pending_.clear();
+}
+
+std::string ContentContext::NameRef(const json& v, const char* key, const char* field) const {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_object() && v.contains(key) && v[key].is_string()) return v[key].get<std::string>();
+  Fail(field, std::string("expected {\"") + key + "\": \"...\"}, got " + v.dump());
+}
+
+void ContentContext::ReadTemplate(const json& j, const char* field, std::string& out) {
+  auto it = j.find(field);
+  if (it == j.end() || it->is_null()) return;
+  std::string n = NameRef(*it, "template", field);
+  if (!Content::Exists("templates/" + n + ".json")) Fail(field, "no template '" + n + "'");
+  out = n;
+}
+
+void ContentContext::ReadTemplates(const json& j, const char* field, std::vector<std::string>& out) {
+  auto it = j.find(field);
+  if (it == j.end() || it->is_null()) return;
+  if (!it->is_array()) Fail(field, "expected a list of templates");
+  out.clear();
+  for (size_t i = 0; i < it->size(); ++i) {
+    std::string f = std::string(field) + "[" + std::to_string(i) + "]";
+    std::string n = NameRef((*it)[i], "template", f.c_str());
+    if (!Content::Exists("templates/" + n + ".json")) Fail(f, "no template '" + n + "'");
+    out.push_back(n);
+  }
+}
+
+void ContentContext::ReadSprite(const json& j, const char* field, std::string& out) {
+  auto it = j.find(field);
+  if (it == j.end() || it->is_null()) return;
+  std::string n = NameRef(*it, "sprite", field);
+  if (!n.empty() && !Content::Exists("art/" + n + ".svg")) Fail(field, "no sprite '" + n + "' (art/" + n + ".svg)");
+  out = n;
+}
+
+void ContentContext::ReadSprites(const json& j, const char* field, std::vector<std::string>& out) {
+  auto it = j.find(field);
+  if (it == j.end() || it->is_null()) return;
+  if (!it->is_array()) Fail(field, "expected a list of sprites");
+  out.clear();
+  for (size_t i = 0; i < it->size(); ++i) {
+    std::string f = std::string(field) + "[" + std::to_string(i) + "]";
+    std::string n = NameRef((*it)[i], "sprite", f.c_str());
+    if (!n.empty() && !Content::Exists("art/" + n + ".svg")) Fail(f, "no sprite '" + n + "'");
+    out.push_back(n);
+  }
+}
+
+void ContentContext::ReadClip(const json& j, const char* field, std::string& out) {
+  auto it = j.find(field);
+  if (it == j.end() || it->is_null()) return;
+  std::string n = NameRef(*it, "clip", field);
+  if (!n.empty() && !Content::HasClip(n)) Fail(field, "no sound clip '" + n + "'");
+  out = n;
+}
+
+void ContentContext::ReadClips(const json& j, const char* field, std::vector<std::string>& out) {
+  auto it = j.find(field);
+  if (it == j.end() || it->is_null()) return;
+  if (!it->is_array()) Fail(field, "expected a list of clips");
+  out.clear();
+  for (size_t i = 0; i < it->size(); ++i) {
+    std::string f = std::string(field) + "[" + std::to_string(i) + "]";
+    std::string n = NameRef((*it)[i], "clip", f.c_str());
+    if (!n.empty() && !Content::HasClip(n)) Fail(f, "no sound clip '" + n + "'");
+    out.push_back(n);
+  }
+}
+
+// ---------------------------------------------------------------- files
+
+void Content::SetRoot(const std::string& dir) {
+  RootDir() = dir;
+  ClearCache();
+}
+const std::string& Content::Root() { return RootDir(); }
+bool Content::Exists(const std::string& relative) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(Path(relative), ec);
+}
+void Content::ClearCache() { Cache().clear(); }
+void Content::SetClipChecker(std::function<bool(const std::string&)> has) { ClipChecker() = std::move(has); }
+bool Content::HasClip(const std::string& name) { return !ClipChecker() || ClipChecker()(name); }
+
+const json& Content::Json(const std::string& relative) {
+  auto it = Cache().find(relative);
+  if (it != Cache().end()) return it->second;
+  std::ifstream in(Path(relative));
+  if (!in) throw ContentError("content: " + relative + ": cannot be read");
+  json j = json::parse(in, nullptr, false);
+  if (j.is_discarded()) throw ContentError("content: " + relative + ": not valid JSON");
+  return Cache().emplace(relative, std::move(j)).first->second;
+}
+
+// ---------------------------------------------------------------- building
+
+namespace {
+
+void ApplyTransform(const json& t, Transform* tr, ContentContext& ctx) {
+  ctx.Read(t, "pos", tr->localPosition);
+  ctx.Read(t, "rot", tr->localRotation);
+  ctx.Read(t, "scale", tr->localScale);
+  ctx.Read(t, "z", tr->localZ);
+}
+
+void ApplyRect(const json& r, RectTransform* rt, ContentContext& ctx) {
+  ctx.Read(r, "anchorMin", rt->anchorMin);
+  ctx.Read(r, "anchorMax", rt->anchorMax);
+  if (r.contains("anchor")) {  // shorthand: both anchors at one point
+    Vec2 a;
+    ctx.Read(r, "anchor", a);
+    rt->anchorMin = rt->anchorMax = a;
+  }
+  ctx.Read(r, "pivot", rt->pivot);
+  ctx.Read(r, "size", rt->sizeDelta);
+  ctx.Read(r, "pos", rt->anchoredPosition);
+  ctx.Read(r, "rot", rt->localRotation);
+  ctx.Read(r, "scale", rt->localScale);
+}
+
+void ApplyCommon(const json& node, GameObject* go, ContentContext& ctx) {
+  std::string s;
+  if (node.contains("name")) {
+    ctx.Read(node, "name", s);
+    go->SetName(s);
+  }
+  if (node.contains("tag")) {
+    ctx.Read(node, "tag", s);
+    go->SetTag(s);
+  }
+  int layer = go->layer();
+  ctx.Read(node, "layer", layer);
+  go->SetLayer(layer);
+}
+
+}  // namespace
+
+// Builds `node` under `parent`; objects stay in building state (no lifecycle) until the caller runs it.
+static GameObject* BuildNodeImpl(const json& node, Transform* parent, ContentContext& ctx,
+                                 const std::string& parentPath, int depth);
+
+static GameObject* BuildTemplateInstance(const json& node, Transform* parent, ContentContext& ctx,
+                                         const std::string& parentPath, int depth) {
+  std::string tname;
+  ctx.Read(node, "template", tname);
+  std::string file = "templates/" + tname + ".json";
+  if (!Content::Exists(file)) ctx.Fail("template", "no template '" + tname + "'");
+  const json& tj = Content::Json(file);
+  // The template's own references resolve against its own root and name its own file.
+  std::string outerFile = ctx.File();
+  GameObject* outerRoot = ctx.FileRoot();
+  ctx.SetFile(file);
+  ctx.SetFileRoot(nullptr);
+  GameObject* go = BuildNodeImpl(tj, parent, ctx, parentPath, depth + 1);
+  ctx.SetFile(outerFile);
+  ctx.SetFileRoot(outerRoot);
+  std::string path = (parentPath.empty() ? "" : parentPath + "/");
+  ctx.SetSelf(go, path + go->name());
+  ApplyCommon(node, go, ctx);
+  path += go->name();
+  ctx.SetSelf(go, path);
+  if (node.contains("transform")) ApplyTransform(node["transform"], go->transform(), ctx);
+  if (node.contains("rect")) {
+    if (!go->rectTransform()) ctx.Fail("rect", "template '" + tname + "' is not a UI object");
+    ApplyRect(node["rect"], go->rectTransform(), ctx);
+  }
+  bool active = go->activeSelf();
+  ctx.Read(node, "active", active);
+  go->SetActiveRaw(active);
+  if (node.contains("children")) {
+    const json& kids = node["children"];
+    if (!kids.is_array()) ctx.Fail("children", "expected a list");
+    for (const auto& k : kids) BuildNodeImpl(k, go->transform(), ctx, path, depth + 1);
+  }
+  return go;
+}
+
+static GameObject* BuildNodeImpl(const json& node, Transform* parent, ContentContext& ctx,
+                                 const std::string& parentPath, int depth) {
+  if (depth > 64) ctx.Fail("template", "templates nest deeper than 64 levels (a template includes itself?)");
+  if (!node.is_object()) ctx.Fail("node", "expected an object, got " + node.dump());
+  if (node.contains("template")) return BuildTemplateInstance(node, parent, ctx, parentPath, depth);
+
+  std::string name = "GameObject";
+  ctx.SetSelf(nullptr, parentPath);
+  ctx.Read(node, "name", name);
+  std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+  bool rect = node.contains("rect");
+  auto* go = GameObject::CreateDetached(name, rect);
+  go->transform()->SetParent(parent);
+  if (!ctx.FileRoot()) ctx.SetFileRoot(go);
+  ctx.SetSelf(go, path);
+  ApplyCommon(node, go, ctx);
+  bool active = true;
+  ctx.Read(node, "active", active);
+  go->SetActiveRaw(active);
+  if (node.contains("transform")) ApplyTransform(node["transform"], go->transform(), ctx);
+  if (rect) ApplyRect(node["rect"], go->rectTransform(), ctx);
+
+  if (node.contains("components")) {
+    const json& comps = node["components"];
+    if (!comps.is_array()) ctx.Fail("components", "expected a list");
+    for (size_t i = 0; i < comps.size(); ++i) {
+      const json& cj = comps[i];
+      std::string field = "components[" + std::to_string(i) + "]";
+      if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+        ctx.Fail(field, "expected {\"type\": \"...\"}");
+      std::string type = cj["type"].get<std::string>();
+      auto c = ComponentRegistry::Create(type);
+      if (!c) ctx.Fail(field, "unknown component type '" + type + "'");
+      Component* raw = go->AddComponentRaw(std::move(c), true);
+      ctx.SetSelf(go, path);
+      try {
+        raw->Configure(cj, ctx);
+      } catch (const ContentError&) {
+        throw;
+      } catch (const std::exception& e) {
+        ctx.Fail(field + " (" + type + ")", e.what());
+      }
+      bool en = true;
+      ctx.Read(cj, "enabled", en);
+      raw->SetEnabledRaw(en);
+    }
+  }
+  if (node.contains("children")) {
+    const json& kids = node["children"];
+    if (!kids.is_array()) ctx.Fail("children", "expected a list");
+    for (const auto& k : kids) BuildNodeImpl(k, go->transform(), ctx, path, depth + 1);
+  }
+  return go;
+}
+
+GameObject* Content::BuildNode(const json& node, Transform* parent, const std::string& file) {
+  // Build under a detached holder so a failure leaves nothing behind, then move into place.
+  auto* holder = GameObject::CreateDetached("__building", false);
+  ContentContext ctx(file, nullptr);
+  GameObject* go = nullptr;
+  try {
+    go = BuildNodeImpl(node, holder->transform(), ctx, "", 0);
+    ctx.ResolveAll();
+  } catch (...) {
+    holder->MarkDestroyed();
+    delete holder;
+    throw;
+  }
+  go->transform()->SetParent(parent ? parent : World::Get().SceneRoot());
+  delete holder;
+  go->RunAwakeAndEnable();
+  return go;
+}
+
+GameObject* Content::InstantiateOrThrow(const std::string& templateName, Transform* parent) {
+  std::string file = "templates/" + templateName + ".json";
+  if (!Exists(file)) throw ContentError("content: " + file + ": no such template");
+  return BuildNode(Json(file), parent, file);
+}
+
+GameObject* Content::Instantiate(const std::string& templateName, Transform* parent) {
+  try {
+    return InstantiateOrThrow(templateName, parent);
+  } catch (const ContentError& e) {
+    Log::Error(e.what());
+    return nullptr;
+  }
+}
+
+void Content::BuildScene(const std::string& sceneName, Transform* root) {
+  std::string file = "scenes/" + sceneName + ".json";
+  if (!Exists(file)) throw ContentError("content: " + file + ": no such scene");
+  const json& sj = Json(file);
+  if (!sj.is_object() || !sj.contains("objects") || !sj["objects"].is_array())
+    throw ContentError("content: " + file + ": (root): objects: expected a list of objects");
+  ContentContext ctx(file, nullptr);
+  for (const auto& node : sj["objects"]) {
+    ctx.SetFile(file);
+    ctx.SetFileRoot(nullptr);
+    BuildNodeImpl(node, root, ctx, "", 0);
+  }
+  ctx.ResolveAll();
+}
+
+}  // namespace engine

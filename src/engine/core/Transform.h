@@ -1,0 +1,82 @@
+// Transform and RectTransform: where an object is.
+//
+// Transform: local position, rotation about z in degrees (counter-clockwise, not wrapped: a tween may turn
+// it past 360) and scale, relative to the parent. World values are computed on demand.
+// RectTransform: a Transform for UI under a Canvas, placed by anchors, pivot, size and anchored position
+// in canvas units (720x1280 reference, y up). Its `localPosition` is derived from those each layout pass.
+// Children are ordered; the last child draws on top. Main thread only.
+#pragma once
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Transform : public Component {
+ public:
+  Vec2 localPosition;
+  float localZ = 0;  // kept for content and the perspective effects camera; not used by 2D ordering
+  float localRotation = 0;  // degrees
+  Vec2 localScale{1, 1};
+
+  Transform* parent() const { return parent_; }
+  // Reparents, keeping the local values (worldPositionStays = false) or the world position and rotation.
+  void SetParent(Transform* p, bool worldPositionStays = false);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int i) const { return children_[i]; }
+  const std::vector<Transform*>& children() const { return children_; }
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int i);
+  void SetAsLastSibling();
+  void SetAsFirstSibling();
+  // Child by slash path ("Bg/double/btn_double"); null when absent. Inactive children are found too.
+  Transform* Find(const std::string& path) const;
+
+  // Local -> world matrix (parents applied).
+  Affine LocalToWorld() const;
+  Affine WorldToLocal() const { return LocalToWorld().Inverse(); }
+  Vec2 position() const { return LocalToWorld().Translation(); }
+  void SetPosition(Vec2 world);
+  // World rotation in degrees (sum of the chain; unwrapped).
+  float rotation() const;
+  void SetRotation(float worldDeg);
+  Vec2 lossyScale() const;
+  Vec2 TransformPoint(Vec2 local) const { return LocalToWorld().Apply(local); }
+  Vec2 InverseTransformPoint(Vec2 world) const { return WorldToLocal().Apply(world); }
+  // Vector pointing along the local +y / +x axis in world space.
+  Vec2 up() const;
+  Vec2 right() const;
+
+  virtual bool IsRect() const { return false; }
+
+ private:
+  friend class GameObject;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+};
+
+class RectTransform : public Transform {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 sizeDelta{100, 100};
+  Vec2 anchoredPosition;
+
+  bool IsRect() const override { return true; }
+  // The rect's size after anchors are applied, from the parent rect (canvas units).
+  Vec2 RectSize() const;
+  // The rect in this object's local space: min corner and size (pivot at origin).
+  Rect LocalRect() const;
+  // Recomputes localPosition from anchors; called by the layout pass before drawing and raycasts.
+  void ApplyLayout();
+  // Inverse of ApplyLayout for code that sets localPosition directly (moves, tweens).
+  void SyncAnchoredFromLocal();
+  // The four world-space corners (bottom-left, top-left, top-right, bottom-right).
+  void GetWorldCorners(Vec2 out[4]) const;
+  // True when the world point lies inside this rect.
+  bool ContainsWorldPoint(Vec2 world) const;
+};
+
+}  // namespace engine

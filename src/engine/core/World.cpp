@@ -1,0 +1,434 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/Content.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+namespace {
+World* g_world = nullptr;
+}
+
+struct World::RoutineEntry {
+  RoutineId id;
+  Ref<Component> owner;
+  std::vector<Routine::Handle> stack;  // bottom: the started routine; top: the innermost nested one
+  bool cancelled = false;
+  ~RoutineEntry() {
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) it->destroy();
+  }
+};
+
+struct World::InvokeEntry {
+  Ref<Component> owner;
+  std::string name;
+  std::function<void()> fn;
+  double remaining;
+  float rate;  // < 0: once
+  bool cancelled = false;
+};
+
+World::World() {
+  assert(!g_world && "one World at a time");
+  g_world = this;
+  Time::Reset();
+  sceneRoot_ = new GameObject("__scene", false);
+  persistentRoot_ = new GameObject("__persistent", false);
+}
+
+World::~World() {
+  routines_.clear();
+  invokes_.clear();
+  // Deliver OnDisable/OnDestroy, then free. Components unregister themselves as they go.
+  for (GameObject* r : {sceneRoot_, persistentRoot_}) r->MarkDestroyed();
+  delete sceneRoot_;
+  delete persistentRoot_;
+  g_world = nullptr;
+}
+
+World& World::Get() {
+  assert(g_world && "no World exists");
+  return *g_world;
+}
+bool World::Exists() { return g_world != nullptr; }
+
+Transform* World::SceneRoot() const { return sceneRoot_->transform(); }
+Transform* World::PersistentRoot() const { return persistentRoot_->transform(); }
+
+// ---------------------------------------------------------------- frame
+
+void World::Step(float unscaledDt) {
+  inFrame_ = true;
+  Time::Advance(unscaledDt);
+  if (hooks_.input) hooks_.input();
+  if (hooks_.physics) {
+    fixedAccumulator_ += Time::deltaTime();
+    const float h = Time::fixedDeltaTime();
+    int steps = 0;
+    while (fixedAccumulator_ >= h && steps < 8) {  // cap: a long stall does not spiral
+      hooks_.physics(h);
+      fixedAccumulator_ -= h;
+      ++steps;
+    }
+    if (steps == 8) fixedAccumulator_ = 0;
+  }
+  if (hooks_.contacts) hooks_.contacts();
+  RunStartsAndUpdates();
+  RunRoutines();
+  RunInvokes();
+  if (hooks_.tweens) hooks_.tweens();
+  RunLateUpdates();
+  if (hooks_.lateUpdate) hooks_.lateUpdate();
+  FlushDestroyQueue();
+  SwitchScene();
+  if (hooks_.endOfFrame) hooks_.endOfFrame();
+  inFrame_ = false;
+  if (hooks_.render) hooks_.render();
+}
+
+void World::RunStartsAndUpdates() {
+  size_t n = components_.size();  // components added during this phase wait for the next frame
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c || !c->isActiveAndEnabled() || !c->awoken_) continue;
+    if (!c->started_) {
+      c->started_ = true;
+      c->Start();
+      c = components_[i];
+      if (!c || !c->isActiveAndEnabled()) continue;
+    }
+    c->Update();
+  }
+}
+
+void World::RunLateUpdates() {
+  size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+  }
+}
+
+void World::RegisterComponent(Component* c) { components_.push_back(c); }
+
+void World::UnregisterComponent(Component* c) {
+  for (auto& p : components_)
+    if (p == c) {
+      p = nullptr;
+      compact_ = true;
+      break;
+    }
+}
+
+// ---------------------------------------------------------------- routines
+
+RoutineId World::StartRoutine(Component* owner, Routine r) {
+  if (!r.Valid() || !owner) return 0;
+  auto e = std::make_unique<RoutineEntry>();
+  e->id = nextRoutineId_++;
+  e->owner = owner;
+  e->stack.push_back(r.Release());
+  RoutineId id = e->id;
+  RoutineEntry* raw = e.get();
+  routines_.push_back(std::move(e));
+  // The first step runs now, as callers expect code before the first await to have happened.
+  raw->stack.back().promise().wait = WaitKind::NextFrame;
+  if (!StepRoutine(*raw)) raw->cancelled = true;
+  return id;
+}
+
+void World::StopRoutine(RoutineId id) {
+  for (auto& e : routines_)
+    if (e->id == id) e->cancelled = true;
+}
+
+void World::StopRoutines(Component* owner) {
+  Ref<Component> ref(owner);
+  for (auto& e : routines_)
+    if (e->owner == ref) e->cancelled = true;
+}
+
+// Resumes the routine's innermost step; returns false when the whole routine has ended.
+bool World::StepRoutine(RoutineEntry& e) {
+  while (!e.stack.empty() && !e.cancelled) {
+    Routine::Handle h = e.stack.back();
+    auto& p = h.promise();
+    p.wait = WaitKind::None;
+    h.resume();
+    if (e.cancelled) return false;
+    if (h.done()) {
+      h.destroy();
+      e.stack.pop_back();
+      if (e.stack.empty()) return false;
+      // The parent continues at once, in the same frame, as a nested routine's end does.
+      continue;
+    }
+    if (p.wait == WaitKind::Child) {
+      Routine::Handle child = p.child;
+      p.child = {};
+      if (!child) continue;
+      e.stack.push_back(child);
+      continue;  // run the child's first step now
+    }
+    return true;  // suspended on a wait
+  }
+  return !e.cancelled && !e.stack.empty();
+}
+
+void World::RunRoutines() {
+  size_t n = routines_.size();
+  for (size_t i = 0; i < n; ++i) {
+    RoutineEntry& e = *routines_[i];
+    if (e.cancelled) continue;
+    Component* owner = e.owner.Get();
+    if (!owner || owner->destroyed_ || !owner->gameObject()->activeInHierarchy()) {
+      e.cancelled = true;
+      continue;
+    }
+    auto& p = e.stack.back().promise();
+    bool ready = false;
+    switch (p.wait) {
+      case WaitKind::None:
+      case WaitKind::NextFrame: ready = true; break;
+      case WaitKind::Scaled:
+        p.remaining -= Time::deltaTime();
+        ready = p.remaining <= 1e-9;
+        break;
+      case WaitKind::Real:
+        p.remaining -= Time::unscaledDeltaTime();
+        ready = p.remaining <= 1e-9;
+        break;
+      case WaitKind::Until: ready = !p.pred || p.pred(); break;
+      case WaitKind::Child: ready = true; break;
+    }
+    if (ready && !StepRoutine(*routines_[i])) routines_[i]->cancelled = true;
+  }
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& e) { return e->cancelled; }),
+                  routines_.end());
+}
+
+// ---------------------------------------------------------------- delayed calls
+
+void World::AddInvoke(Component* owner, const std::string& name, std::function<void()> fn, float delay,
+                      float rate) {
+  invokes_.push_back(InvokeEntry{owner, name, std::move(fn), std::max(0.f, delay), rate});
+}
+
+void World::CancelInvokes(Component* owner, const std::string* name) {
+  Ref<Component> ref(owner);
+  for (auto& e : invokes_)
+    if (e.owner == ref && (!name || e.name == *name)) e.cancelled = true;
+}
+
+bool World::IsInvoking(const Component* owner, const std::string& name) const {
+  Ref<Component> ref(const_cast<Component*>(owner));
+  for (auto& e : invokes_)
+    if (!e.cancelled && e.owner == ref && e.name == name) return true;
+  return false;
+}
+
+void World::RunInvokes() {
+  size_t n = invokes_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (invokes_[i].cancelled) continue;
+    Component* owner = invokes_[i].owner.Get();
+    if (!owner || owner->destroyed_) {
+      invokes_[i].cancelled = true;
+      continue;
+    }
+    invokes_[i].remaining -= Time::deltaTime();
+    if (invokes_[i].remaining > 1e-9) continue;
+    auto fn = invokes_[i].fn;  // copy: the call may add invokes and move the vector
+    if (invokes_[i].rate < 0)
+      invokes_[i].cancelled = true;
+    else
+      invokes_[i].remaining += std::max(invokes_[i].rate, 1e-4f);
+    if (fn) fn();
+  }
+  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](auto& e) { return e.cancelled; }),
+                 invokes_.end());
+}
+
+// ---------------------------------------------------------------- destruction
+
+void World::Destroy(GameObject* obj, float delay) {
+  if (!obj || obj == sceneRoot_ || obj == persistentRoot_) return;
+  destroyQueue_.push_back({obj, nullptr, Time::time() + std::max(0.f, delay)});
+}
+
+void World::Destroy(Component* comp) {
+  if (!comp) return;
+  if (comp == comp->gameObject()->transform()) {
+    Log::Error("a Transform cannot be destroyed on its own; destroy its object");
+    return;
+  }
+  destroyQueue_.push_back({nullptr, comp, Time::time()});
+}
+
+void World::FlushDestroyQueue() {
+  if (destroyQueue_.empty() && !compact_) return;
+  double now = Time::time();
+  // OnDestroy may destroy more; loop until the due part of the queue is empty.
+  for (int guard = 0; guard < 16; ++guard) {
+    std::vector<PendingDestroy> due;
+    std::vector<PendingDestroy> later;
+    for (auto& d : destroyQueue_) (d.at <= now + 1e-9 ? due : later).push_back(d);
+    destroyQueue_ = std::move(later);
+    if (due.empty()) break;
+    std::vector<GameObject*> toDelete;
+    for (auto& d : due) {
+      if (GameObject* g = d.obj.Get()) {
+        if (!g->destroyed_) {
+          g->MarkDestroyed();
+          toDelete.push_back(g);
+        }
+      } else if (Component* c = d.comp.Get()) {
+        if (!c->destroyed_) {
+          GameObject* g = c->gameObject();
+          if (g->activeInHierarchy()) g->DeactivateComponent(c);
+          c->destroyed_ = true;
+          if (c->awoken_) c->OnDestroy();
+          g->RemoveDestroyedComponents();
+        }
+      }
+    }
+    for (auto& r : toDelete) {
+      // A parent destroyed in the same batch already deletes its children.
+      bool ancestorQueued = false;
+      for (Transform* t = r->transform()->parent(); t; t = t->parent())
+        for (GameObject* o : toDelete)
+          if (o == t->gameObject()) ancestorQueued = true;
+      if (!ancestorQueued) delete r;
+    }
+  }
+  if (compact_) {
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    compact_ = false;
+  }
+}
+
+void World::DontDestroyOnLoad(GameObject* obj) {
+  if (!obj) return;
+  Transform* t = obj->transform();
+  while (t->parent() && t->parent() != SceneRoot() && t->parent() != PersistentRoot()) t = t->parent();
+  t->SetParent(PersistentRoot(), true);
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::ClearScene() {
+  std::vector<GameObject*> roots;
+  for (Transform* t : SceneRoot()->children()) roots.push_back(t->gameObject());
+  for (GameObject* g : roots) g->MarkDestroyed();
+  for (GameObject* g : roots) delete g;
+  // Drop queued destroys that pointed into the cleared scene (their Refs now read null anyway).
+  destroyQueue_.erase(std::remove_if(destroyQueue_.begin(), destroyQueue_.end(),
+                                     [](auto& d) { return !d.obj.Get() && !d.comp.Get(); }),
+                      destroyQueue_.end());
+  components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+}
+
+bool World::LoadSceneNow(const std::string& name, std::string* error) {
+  // Build into a detached holder first so a content error leaves the current scene untouched.
+  auto* holder = new GameObject("__loading", false);
+  holder->building_ = true;
+  try {
+    Content::BuildScene(name, holder->transform());
+  } catch (const ContentError& e) {
+    holder->MarkDestroyed();
+    delete holder;
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    if (error) *error = e.what();
+    Log::Error(e.what());
+    return false;
+  }
+  ClearScene();
+  activeScene_ = name;
+  std::vector<Transform*> roots(holder->transform()->children());
+  for (Transform* t : roots) t->SetParent(SceneRoot());
+  delete holder;
+  for (Transform* t : roots) t->gameObject()->RunAwakeAndEnable();
+  return true;
+}
+
+void World::LoadScene(const std::string& name) {
+  if (!inFrame_) {
+    LoadSceneNow(name);
+    return;
+  }
+  pendingScene_ = name;
+}
+
+std::shared_ptr<AsyncOperation> World::LoadSceneAsync(const std::string& name) {
+  auto op = std::make_shared<AsyncOperation>();
+  pendingScene_ = name;
+  pendingAsync_ = op;
+  op->progress = 0.1f;
+  return op;
+}
+
+void World::SwitchScene() {
+  if (pendingScene_.empty()) return;
+  if (pendingAsync_) {
+    // An async load waits for its activation flag; the loading bar reads progress meanwhile.
+    if (!pendingAsync_->allowSceneActivation) {
+      pendingAsync_->progress = 0.9f;
+      return;
+    }
+  }
+  std::string name = std::move(pendingScene_);
+  pendingScene_.clear();
+  auto op = std::move(pendingAsync_);
+  pendingAsync_.reset();
+  bool ok = LoadSceneNow(name);
+  if (op) {
+    op->failed = !ok;
+    op->progress = 1;
+    op->isDone = true;
+  }
+}
+
+// ---------------------------------------------------------------- lookup
+
+GameObject* World::FindPath(const std::string& path) const {
+  for (Transform* root : {SceneRoot(), PersistentRoot()})
+    if (Transform* t = root->Find(path)) return t == root ? nullptr : t->gameObject();
+  return nullptr;
+}
+
+namespace {
+GameObject* FindIn(Transform* t, const std::function<bool(GameObject*)>& pred) {
+  for (Transform* c : t->children()) {
+    GameObject* g = c->gameObject();
+    if (!g->activeSelf() || g->IsDestroyed()) continue;
+    if (pred(g)) return g;
+    if (GameObject* r = FindIn(c, pred)) return r;
+  }
+  return nullptr;
+}
+}  // namespace
+
+GameObject* World::FindByName(const std::string& name) const {
+  auto pred = [&](GameObject* g) { return g->name() == name; };
+  if (GameObject* g = FindIn(SceneRoot(), pred)) return g;
+  return FindIn(PersistentRoot(), pred);
+}
+
+GameObject* World::FindWithTag(const std::string& tag) const {
+  auto pred = [&](GameObject* g) { return g->tag() == tag; };
+  if (GameObject* g = FindIn(SceneRoot(), pred)) return g;
+  return FindIn(PersistentRoot(), pred);
+}
+
+void World::SetFocus(bool focused) {
+  size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i)
+    if (Component* c = components_[i])
+      if (c->isActiveAndEnabled()) c->OnApplicationFocus(focused);
+}
+
+}  // namespace engine

@@ -1,0 +1,137 @@
+// World: the running engine — scenes, the frame loop and the services every frame drives.
+//
+// One World exists while the game (or a test harness) runs; World::Get() reaches it. Step(dt) runs one
+// frame in this order:
+//   input -> fixed physics steps (1/60 s accumulator) -> contact callbacks -> Start/Update ->
+//   routines and delayed calls -> tweens -> LateUpdate -> destroy queue and scene switch -> render
+// Subsystems plug in through FrameHooks so that core stays independent of physics, tweens and UI.
+// Main thread only.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Renderer;
+
+// A phase hook other engine modules register (physics, tweens, UI layout, rendering).
+struct FrameHooks {
+  std::function<void()> input;          // before anything else in the frame
+  std::function<void(float)> physics;   // called with the fixed step, as often as the accumulator says
+  std::function<void()> contacts;       // after the physics steps
+  std::function<void()> tweens;         // after routines
+  std::function<void()> lateUpdate;     // after components' LateUpdate (layout)
+  std::function<void()> render;         // last
+  std::function<void()> endOfFrame;     // after the destroy queue
+};
+
+class AsyncOperation {
+ public:
+  float progress = 0;  // 0..0.9 while loading, 1 when done (as the loading bar expects)
+  bool isDone = false;
+  bool allowSceneActivation = true;
+  bool failed = false;
+};
+
+class World {
+ public:
+  World();
+  ~World();
+  static World& Get();
+  static bool Exists();
+
+  // One frame of `unscaledDt` seconds.
+  void Step(float unscaledDt);
+
+  // ---- scenes ----
+  // Loads content/scenes/NAME.json at the end of this frame (or now, before the first frame). Objects not
+  // under the persistent root are destroyed. A content error keeps the current scene and returns false
+  // from the next LastLoadOk(); the error line is logged.
+  void LoadScene(const std::string& name);
+  // Loads now (tests, start-up). Returns false on a content error, with `error` set.
+  bool LoadSceneNow(const std::string& name, std::string* error = nullptr);
+  std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+  const std::string& ActiveSceneName() const { return activeScene_; }
+  // The root of the current scene's objects and the persistent root (both Transforms of hidden objects).
+  Transform* SceneRoot() const;
+  Transform* PersistentRoot() const;
+  // Destroys every scene object (not persistent ones) now. Tests use it between cases.
+  void ClearScene();
+
+  // ---- lookup ----
+  // A root or descendant by slash path from the roots ("Canvas/Top/lblStage"); scene first, then persistent.
+  GameObject* FindPath(const std::string& path) const;
+  // First object with this name anywhere (active only, as the engine always did).
+  GameObject* FindByName(const std::string& name) const;
+  GameObject* FindWithTag(const std::string& tag) const;
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (Transform* root : {SceneRoot(), PersistentRoot()})
+      for (Transform* c : root->children())
+        if (includeInactive || c->gameObject()->activeSelf())
+          if (auto* t = c->gameObject()->template GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+
+  // ---- destruction ----
+  void Destroy(GameObject* obj, float delay = 0);
+  void Destroy(Component* comp);
+  void DontDestroyOnLoad(GameObject* obj);
+
+  // ---- subsystems ----
+  FrameHooks& Hooks() { return hooks_; }
+  void SetRenderer(Renderer* r) { renderer_ = r; }
+  Renderer* GetRenderer() const { return renderer_; }
+  // Quit request (back key exit, --frames reached).
+  void Quit() { quit_ = true; }
+  bool QuitRequested() const { return quit_; }
+  // Focus change from the window; delivered to every component's OnApplicationFocus.
+  void SetFocus(bool focused);
+
+  // ---- engine internals (components, routines) ----
+  void RegisterComponent(Component* c);
+  void UnregisterComponent(Component* c);
+  RoutineId StartRoutine(Component* owner, Routine r);
+  void StopRoutine(RoutineId id);
+  void StopRoutines(Component* owner);
+  void AddInvoke(Component* owner, const std::string& name, std::function<void()> fn, float delay, float rate);
+  void CancelInvokes(Component* owner, const std::string* name);
+  bool IsInvoking(const Component* owner, const std::string& name) const;
+  bool InFrame() const { return inFrame_; }
+
+ private:
+  struct RoutineEntry;
+  struct InvokeEntry;
+  void RunStartsAndUpdates();
+  void RunRoutines();
+  void RunInvokes();
+  void RunLateUpdates();
+  void FlushDestroyQueue();
+  bool StepRoutine(RoutineEntry& e);  // false when the routine ended
+  void SwitchScene();
+
+  FrameHooks hooks_;
+  Renderer* renderer_ = nullptr;
+  std::vector<Component*> components_;  // every live component, nulls compacted after destroys
+  std::vector<std::unique_ptr<RoutineEntry>> routines_;
+  std::vector<InvokeEntry> invokes_;
+  struct PendingDestroy { Ref<GameObject> obj; Ref<Component> comp; double at; };
+  std::vector<PendingDestroy> destroyQueue_;
+  GameObject* sceneRoot_ = nullptr;
+  GameObject* persistentRoot_ = nullptr;
+  std::string activeScene_;
+  std::string pendingScene_;
+  std::shared_ptr<AsyncOperation> pendingAsync_;
+  float fixedAccumulator_ = 0;
+  RoutineId nextRoutineId_ = 1;
+  bool quit_ = false;
+  bool inFrame_ = false;
+  bool compact_ = false;
+};
+
+}  // namespace engine
