@@ -21,7 +21,7 @@ using TextureId = uint32_t;  // 0 = none
 // A drawable image: a texture and the part of it to use.
 struct Sprite {
   TextureId texture = 0;
-  Rect source;          // pixels of the texture
+  Rect source;          // pixels of the texture (top-left origin); empty: the whole texture
   Vec2 size;            // natural size in reference units (720x1280 canvas units; world units = same)
   Vec2 pivot{0.5f, 0.5f};  // normalised, (0,0) = bottom-left
   bool Valid() const { return texture != 0; }
@@ -50,16 +50,18 @@ class Renderer {
   // Output size in pixels.
   virtual int Width() const = 0;
   virtual int Height() const = 0;
-  // Creates a texture from RGBA8 pixels (premultiplied: no). Returns 0 on failure (logged).
+  // Creates a texture from RGBA8 pixels (premultiplied: no; `pitch` bytes per row). rgba == nullptr gives a
+  // transparent texture (callers skip rasterising for the null renderer). Returns 0 on failure (logged).
   virtual TextureId CreateTexture(int w, int h, const uint8_t* rgba, int pitch) = 0;
-  virtual void DestroyTexture(TextureId id) = 0;
+  virtual void DestroyTexture(TextureId id) = 0;  // 0 and unknown ids are ignored
   virtual void BeginFrame(Color clear) = 0;
   virtual void Draw(const DrawQuad& q) = 0;
   // Clip subsequent draws to a pixel rect (scroll views); ClearClip ends it.
   virtual void SetClip(const Rect& pixels) = 0;
   virtual void ClearClip() = 0;
   virtual void EndFrame() = 0;  // presents (window) or finishes the frame
-  // PNG of the last finished frame. Returns false (logged) when unsupported or on I/O failure.
+  // PNG of the last finished frame; call between frames. Returns false (logged) when unsupported or on
+  // I/O failure.
   virtual bool SaveScreenshot(const std::string& path) = 0;
   // True when this renderer draws nothing (the null renderer): callers may skip work.
   virtual bool IsNull() const { return false; }

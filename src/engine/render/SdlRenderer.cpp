@@ -1,0 +1,318 @@
+// Sections: shared SDL drawing (textures, quads, clip) · headless renderer · window renderer · factories.
+#include "engine/render/SdlRenderer.h"
+
+#include <SDL.h>
+
+#include <cassert>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/render/QuadGeometry.h"
+
+namespace engine {
+namespace {
+
+Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
+
+// ---- shared SDL drawing ----
+
+class SdlRendererBase : public Renderer, public SdlRendererAccess {
+ public:
+  TextureId CreateTexture(int w, int h, const uint8_t* rgba, int pitch) override {
+    assert(renderer_ && w > 0 && h > 0);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) {
+      Log::Error("render: cannot create a " + std::to_string(w) + "x" + std::to_string(h) +
+                 " texture: " + SDL_GetError());
+      return 0;
+    }
+    std::vector<uint8_t> blank;
+    if (!rgba) {  // static textures start undefined
+      blank.assign(static_cast<size_t>(w) * h * 4, 0);
+      rgba = blank.data();
+      pitch = w * 4;
+    }
+    SDL_UpdateTexture(t, nullptr, rgba, pitch);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    TextureId id = next_++;
+    textures_[id] = {t, w, h};
+    return id;
+  }
+
+  void DestroyTexture(TextureId id) override {
+    auto it = textures_.find(id);
+    if (it == textures_.end()) return;
+    SDL_DestroyTexture(it->second.tex);
+    textures_.erase(it);
+  }
+
+  void Draw(const DrawQuad& q) override {
+    assert(inFrame_ && "Draw outside BeginFrame/EndFrame");
+    SDL_Texture* tex = nullptr;
+    Rect uv{0, 0, 1, 1};
+    if (q.sprite) {
+      if (!q.sprite->Valid()) return;
+      auto it = textures_.find(q.sprite->texture);
+      assert(it != textures_.end() && "sprite's texture was destroyed");
+      if (it == textures_.end()) return;
+      const Tex& t = it->second;
+      tex = t.tex;
+      const Rect& src = q.sprite->source;
+      if (src.w > 0 && src.h > 0) uv = {src.x / t.w, src.y / t.h, src.w / t.w, src.h / t.h};
+    }
+    quad_.clear();
+    indices_.clear();
+    BuildQuadGeometry(q, uv, quad_, indices_);
+    if (indices_.empty()) return;
+    SDL_Color c{ToByte(q.tint.r), ToByte(q.tint.g), ToByte(q.tint.b), ToByte(q.tint.a)};
+    if (c.a == 0) return;
+    verts_.resize(quad_.size());
+    for (size_t i = 0; i < quad_.size(); ++i)
+      verts_[i] = {{quad_[i].pos.x, quad_[i].pos.y}, c, {quad_[i].uv.x, quad_[i].uv.y}};
+    SDL_RenderGeometry(renderer_, tex, verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
+                       static_cast<int>(indices_.size()));
+  }
+
+  void SetClip(const Rect& p) override {
+    int x0 = static_cast<int>(std::floor(p.x)), y0 = static_cast<int>(std::floor(p.y));
+    int x1 = static_cast<int>(std::ceil(p.x + p.w)), y1 = static_cast<int>(std::ceil(p.y + p.h));
+    SDL_Rect r{x0, y0, x1 > x0 ? x1 - x0 : 0, y1 > y0 ? y1 - y0 : 0};
+    SDL_RenderSetClipRect(renderer_, &r);
+  }
+
+  void ClearClip() override { SDL_RenderSetClipRect(renderer_, nullptr); }
+
+  bool SaveScreenshot(const std::string& path) override {
+    Image img;
+    return ReadFrame(img) && WritePng(path, img);
+  }
+
+  SDL_Renderer* SdlHandle() const override { return renderer_; }
+
+ protected:
+  // Subclasses call this before destroying the SDL renderer that owns the textures.
+  void DestroyAllTextures() {
+    for (auto& [id, t] : textures_) SDL_DestroyTexture(t.tex);
+    textures_.clear();
+  }
+
+  void Clear(Color clear) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), ToByte(clear.a));
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);  // solid quads blend too
+  }
+
+  SDL_Renderer* renderer_ = nullptr;
+  bool inFrame_ = false;
+
+ private:
+  struct Tex {
+    SDL_Texture* tex;
+    int w, h;
+  };
+  std::unordered_map<TextureId, Tex> textures_;
+  TextureId next_ = 1;
+  // Scratch buffers reused by every Draw.
+  std::vector<QuadVertex> quad_;
+  std::vector<SDL_Vertex> verts_;
+  std::vector<int> indices_;
+};
+
+// ---- headless ----
+
+class HeadlessRenderer final : public SdlRendererBase {
+ public:
+  bool Init(int w, int h) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface_) {
+      Log::Error(std::string("render: cannot create the headless surface: ") + SDL_GetError());
+      return false;
+    }
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) {
+      Log::Error(std::string("render: cannot create the software renderer: ") + SDL_GetError());
+      return false;
+    }
+    return true;
+  }
+  ~HeadlessRenderer() override {
+    DestroyAllTextures();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+
+  int Width() const override { return surface_->w; }
+  int Height() const override { return surface_->h; }
+
+  void BeginFrame(Color clear) override {
+    assert(!inFrame_ && "BeginFrame twice");
+    inFrame_ = true;
+    Clear(clear);
+  }
+  void EndFrame() override {
+    assert(inFrame_ && "EndFrame without BeginFrame");
+    SDL_RenderFlush(renderer_);  // SDL batches commands; the surface is complete only after this
+    inFrame_ = false;
+  }
+
+  bool ReadFrame(Image& out) override {
+    assert(!inFrame_ && "ReadFrame inside a frame");
+    out.Resize(surface_->w, surface_->h);
+    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+    const auto* src = static_cast<const uint8_t*>(surface_->pixels);
+    for (int y = 0; y < surface_->h; ++y)
+      std::copy_n(src + static_cast<size_t>(y) * surface_->pitch, surface_->w * 4, out.At(0, y));
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    return true;
+  }
+
+  SDL_Window* Window() const override { return nullptr; }
+  void SetOverlay(std::function<void()>) override {}  // nothing to overlay: headless frames are the output
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+};
+
+// ---- window ----
+
+class WindowRenderer final : public SdlRendererBase {
+ public:
+  bool Init(const std::string& title, int w, int h, bool vsync) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      Log::Error(std::string("render: cannot start SDL video: ") + SDL_GetError());
+      return false;
+    }
+    videoStarted_ = true;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+      Log::Error(std::string("render: cannot open the window: ") + SDL_GetError());
+      return false;
+    }
+    Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | flags);
+    if (!renderer_) {
+      Log::Warn(std::string("render: no accelerated renderer (") + SDL_GetError() + "), using software");
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | flags);
+    }
+    if (!renderer_) {
+      Log::Error(std::string("render: cannot create a renderer: ") + SDL_GetError());
+      return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    int dw = 0, dh = 0;
+    SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+    Log::Info("render: window " + std::to_string(dw) + "x" + std::to_string(dh) + " pixels via " +
+              (info.name ? info.name : "?"));
+    return true;
+  }
+  ~WindowRenderer() override {
+    DestroyAllTextures();
+    if (frame_) SDL_DestroyTexture(frame_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  // Inside a frame this is the frame's size (SDL reports the target's); between frames, the drawable's.
+  int Width() const override { return OutputSize().first; }
+  int Height() const override { return OutputSize().second; }
+
+  void BeginFrame(Color clear) override {
+    assert(!inFrame_ && "BeginFrame twice");
+    inFrame_ = true;
+    auto [w, h] = OutputSize();
+    if (w != frameW_ || h != frameH_) ResizeFrame(w, h);
+    if (frame_) SDL_SetRenderTarget(renderer_, frame_);
+    Clear(clear);
+  }
+
+  void EndFrame() override {
+    assert(inFrame_ && "EndFrame without BeginFrame");
+    inFrame_ = false;
+    if (frame_) {
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_RenderSetClipRect(renderer_, nullptr);
+      SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+    }
+    if (overlay_) overlay_();
+    SDL_RenderPresent(renderer_);
+  }
+
+  bool ReadFrame(Image& out) override {
+    assert(!inFrame_ && "ReadFrame inside a frame");
+    if (!frame_) {
+      Log::Warn("render: no finished frame to read (no offscreen target on this renderer)");
+      return false;
+    }
+    out.Resize(frameW_, frameH_);
+    SDL_SetRenderTarget(renderer_, frame_);
+    int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), frameW_ * 4);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    if (rc != 0) {
+      Log::Error(std::string("render: cannot read the frame back: ") + SDL_GetError());
+      return false;
+    }
+    return true;
+  }
+
+  SDL_Window* Window() const override { return window_; }
+  void SetOverlay(std::function<void()> draw) override { overlay_ = std::move(draw); }
+
+ private:
+  std::pair<int, int> OutputSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return {w, h};
+  }
+
+  void ResizeFrame(int w, int h) {
+    if (frame_) SDL_DestroyTexture(frame_);
+    frame_ = nullptr;
+    frameW_ = w;
+    frameH_ = h;
+    if (!SDL_RenderTargetSupported(renderer_) || w <= 0 || h <= 0) return;  // draw straight to the window
+    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!frame_) {
+      Log::Warn(std::string("render: no offscreen frame (") + SDL_GetError() +
+                "); drawing straight to the window, screenshots unavailable");
+      return;
+    }
+    SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Texture* frame_ = nullptr;
+  int frameW_ = -1, frameH_ = -1;  // size the offscreen frame was last made for
+  bool videoStarted_ = false;
+  std::function<void()> overlay_;
+};
+
+}  // namespace
+
+// ---- factories ----
+
+std::unique_ptr<Renderer> CreateWindowRenderer(const std::string& title, int w, int h, bool vsync) {
+  assert(w > 0 && h > 0);
+  auto r = std::make_unique<WindowRenderer>();
+  if (!r->Init(title, w, h, vsync)) return nullptr;
+  return r;
+}
+
+std::unique_ptr<Renderer> CreateHeadlessRenderer(int w, int h) {
+  assert(w > 0 && h > 0);
+  auto r = std::make_unique<HeadlessRenderer>();
+  if (!r->Init(w, h)) return nullptr;
+  return r;
+}
+
+SdlRendererAccess* AsSdl(Renderer& r) { return dynamic_cast<SdlRendererAccess*>(&r); }
+
+}  // namespace engine

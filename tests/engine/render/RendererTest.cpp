@@ -1,0 +1,303 @@
+// The headless, window and null renderers: where quads land, fills, clipping, blending, determinism and
+// screenshots. Pixels are read back from the finished frame.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "engine/render/NullRenderer.h"
+#include "engine/render/SdlRenderer.h"
+#include "render/RenderTestUtil.h"
+
+using namespace engine;
+using namespace render_test;
+
+namespace {
+
+constexpr Rgba kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
+    kWhite{255, 255, 255, 255};
+
+// A 4x4 texture whose 2x2 quadrants are red (top-left), green (top-right), blue (bottom-left) and white.
+TextureId MakeQuadrantTexture(Renderer& r) {
+  uint8_t px[4 * 4 * 4];
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      Rgba c = y < 2 ? (x < 2 ? kRed : kGreen) : (x < 2 ? kBlue : kWhite);
+      uint8_t* p = px + (y * 4 + x) * 4;
+      p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+    }
+  return r.CreateTexture(4, 4, px, 16);
+}
+
+DrawQuad Solid(Vec2 center, Vec2 size, Color c) {
+  DrawQuad q;
+  q.xf = ToScreen(center);
+  q.size = size;
+  q.tint = c;
+  return q;
+}
+
+// Draws a few tinted, rotated, scaled and filled quads: the scene used for determinism and screenshots.
+void DrawScene(Renderer& r, const Sprite& s) {
+  r.BeginFrame({0.1f, 0.2f, 0.3f, 1});
+  for (int i = 0; i < 12; ++i) {
+    DrawQuad q;
+    q.sprite = &s;
+    q.xf = ToScreen({20.0f + i * 9.5f, 30.0f + i * 7.0f}, i * 33.0f, {1.0f + i * 0.1f, 0.7f});
+    q.size = {24, 24};
+    q.tint = {1, 1 - i * 0.05f, 1, 0.6f + i * 0.03f};
+    if (i % 3 == 1) q.fill = FillMethod::Radial360, q.fillAmount = 0.1f * i;
+    r.Draw(q);
+  }
+  r.Draw(Solid({64, 100}, {50, 8}, {1, 0.5f, 0, 0.8f}));
+  r.EndFrame();
+}
+
+}  // namespace
+
+TEST(RenderHeadless, SolidQuadLandsOnItsRectWithYUp) {
+  auto r = CreateHeadlessRenderer(64, 64);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->Width(), 64);
+  EXPECT_EQ(r->Height(), 64);
+  r->BeginFrame(Color::Black());
+  // Pivot at the bottom-left: with y up the quad grows rightwards and upwards on screen from (10, 40).
+  DrawQuad q = Solid({10, 40}, {20, 10}, {1, 0, 0, 1});
+  q.pivot = {0, 0};
+  r->Draw(q);
+  r->EndFrame();
+  Image img = ReadFrame(*r);
+  EXPECT_TRUE(Near(PixelAt(img, 11, 31), kRed));  // just inside the top-left corner
+  EXPECT_TRUE(Near(PixelAt(img, 28, 39), kRed));  // just inside the bottom-right corner
+  EXPECT_TRUE(Near(PixelAt(img, 20, 42), kBlack)); // below the pivot: nothing (y was flipped)
+  EXPECT_TRUE(Near(PixelAt(img, 20, 28), kBlack)); // above the top edge
+  EXPECT_TRUE(Near(PixelAt(img, 32, 35), kBlack)); // right of the right edge
+  EXPECT_TRUE(Near(PixelAt(img, 8, 35), kBlack));  // left of the pivot
+}
+
+TEST(RenderHeadless, SpriteOrientationFollowsRotationAndScale) {
+  struct Case {
+    const char* name;
+    float deg;
+    Vec2 scale;
+    Rgba topLeft, topRight, bottomLeft, bottomRight;  // screen quadrants of the drawn quad
+  };
+  const Case cases[] = {
+      {"upright", 0, {1, 1}, kRed, kGreen, kBlue, kWhite},
+      {"quarter turn counter-clockwise", 90, {1, 1}, kGreen, kWhite, kRed, kBlue},
+      {"half turn", 180, {1, 1}, kWhite, kBlue, kGreen, kRed},
+      {"quarter turn clockwise", -90, {1, 1}, kBlue, kRed, kWhite, kGreen},
+      {"mirrored in x", 0, {-1, 1}, kGreen, kRed, kWhite, kBlue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = CreateHeadlessRenderer(64, 64);
+    ASSERT_TRUE(r);
+    Sprite s;
+    s.texture = MakeQuadrantTexture(*r);
+    ASSERT_NE(s.texture, 0u);
+    r->BeginFrame(Color::Black());
+    DrawQuad q;
+    q.sprite = &s;
+    q.xf = ToScreen({32, 32}, c.deg, c.scale);
+    q.size = {40, 40};
+    r->Draw(q);
+    r->EndFrame();
+    Image img = ReadFrame(*r);
+    EXPECT_TRUE(Near(PixelAt(img, 22, 22), c.topLeft));
+    EXPECT_TRUE(Near(PixelAt(img, 42, 22), c.topRight));
+    EXPECT_TRUE(Near(PixelAt(img, 22, 42), c.bottomLeft));
+    EXPECT_TRUE(Near(PixelAt(img, 42, 42), c.bottomRight));
+    EXPECT_TRUE(Near(PixelAt(img, 8, 32), kBlack));  // outside the 40x40 square
+    EXPECT_TRUE(Near(PixelAt(img, 32, 56), kBlack));
+  }
+}
+
+TEST(RenderHeadless, NonUniformScaleAndRotationMakeTheRightParallelogram) {
+  auto r = CreateHeadlessRenderer(64, 64);
+  ASSERT_TRUE(r);
+  r->BeginFrame(Color::Black());
+  // 40 x 4 bar, turned 90 degrees: it must stand upright, 4 wide and 40 tall.
+  DrawQuad q = Solid({32, 32}, {10, 4}, {1, 1, 1, 1});
+  q.xf = ToScreen({32, 32}, 90, {4, 1});
+  r->Draw(q);
+  r->EndFrame();
+  Image img = ReadFrame(*r);
+  EXPECT_TRUE(Near(PixelAt(img, 32, 14), kWhite));
+  EXPECT_TRUE(Near(PixelAt(img, 32, 49), kWhite));
+  EXPECT_TRUE(Near(PixelAt(img, 32, 54), kBlack));
+  EXPECT_TRUE(Near(PixelAt(img, 37, 32), kBlack));
+  EXPECT_TRUE(Near(PixelAt(img, 27, 32), kBlack));
+}
+
+TEST(RenderFill, CoversTheRightPart) {
+  struct Case {
+    const char* name;
+    FillMethod fill;
+    float amount;
+    int origin;
+    bool clockwise;
+    bool tl, tr, bl, br;  // which screen quadrants are covered
+  };
+  using F = FillMethod;
+  const Case cases[] = {
+      {"horizontal half from the left", F::Horizontal, 0.5f, 0, true, 1, 0, 1, 0},
+      {"horizontal half from the right", F::Horizontal, 0.5f, 1, true, 0, 1, 0, 1},
+      {"vertical half from the bottom", F::Vertical, 0.5f, 0, true, 0, 0, 1, 1},
+      {"vertical half from the top", F::Vertical, 0.5f, 1, true, 1, 1, 0, 0},
+      {"radial quarter from the bottom, clockwise", F::Radial360, 0.25f, 0, true, 0, 0, 1, 0},
+      {"radial quarter from the bottom, counter-clockwise", F::Radial360, 0.25f, 0, false, 0, 0, 0, 1},
+      {"radial quarter from the top, clockwise", F::Radial360, 0.25f, 2, true, 0, 1, 0, 0},
+      {"radial half from the left, clockwise", F::Radial360, 0.5f, 3, true, 1, 1, 0, 0},
+      {"radial three quarters from the right, clockwise", F::Radial360, 0.75f, 1, true, 1, 0, 1, 1},
+      {"empty fill", F::Radial360, 0.0f, 0, true, 0, 0, 0, 0},
+      {"amount below zero clamps to empty", F::Horizontal, -0.5f, 0, true, 0, 0, 0, 0},
+      {"amount above one clamps to full", F::Vertical, 1.5f, 0, true, 1, 1, 1, 1},
+      {"no fill ignores the amount", F::None, 0.0f, 0, true, 1, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = CreateHeadlessRenderer(64, 64);
+    ASSERT_TRUE(r);
+    r->BeginFrame(Color::Black());
+    DrawQuad q = Solid({32, 32}, {40, 40}, {0, 1, 0, 1});
+    q.fill = c.fill;
+    q.fillAmount = c.amount;
+    q.fillOrigin = c.origin;
+    q.fillClockwise = c.clockwise;
+    r->Draw(q);
+    r->EndFrame();
+    Image img = ReadFrame(*r);
+    // Sample each quadrant in the middle of its area, away from the fill's edges.
+    EXPECT_TRUE(Near(PixelAt(img, 20, 20), c.tl ? kGreen : kBlack)) << "top-left";
+    EXPECT_TRUE(Near(PixelAt(img, 43, 20), c.tr ? kGreen : kBlack)) << "top-right";
+    EXPECT_TRUE(Near(PixelAt(img, 20, 43), c.bl ? kGreen : kBlack)) << "bottom-left";
+    EXPECT_TRUE(Near(PixelAt(img, 43, 43), c.br ? kGreen : kBlack)) << "bottom-right";
+  }
+}
+
+TEST(RenderFill, CropsTheTextureWithTheQuad) {
+  // Half a horizontal fill from the left shows the left half of the image, not a squeezed whole.
+  auto r = CreateHeadlessRenderer(64, 64);
+  ASSERT_TRUE(r);
+  Sprite s;
+  s.texture = MakeQuadrantTexture(*r);
+  r->BeginFrame(Color::Black());
+  DrawQuad q;
+  q.sprite = &s;
+  q.xf = ToScreen({32, 32});
+  q.size = {40, 40};
+  q.fill = FillMethod::Horizontal;
+  q.fillAmount = 0.5f;
+  r->Draw(q);
+  r->EndFrame();
+  Image img = ReadFrame(*r);
+  EXPECT_TRUE(Near(PixelAt(img, 17, 22), kRed));
+  EXPECT_TRUE(Near(PixelAt(img, 17, 42), kBlue));
+  EXPECT_TRUE(Near(PixelAt(img, 42, 22), kBlack));
+}
+
+TEST(RenderHeadless, TintAlphaBlendsAndClipRestricts) {
+  auto r = CreateHeadlessRenderer(64, 64);
+  ASSERT_TRUE(r);
+  r->BeginFrame(Color{0, 0, 1, 1});
+  r->Draw(Solid({16, 32}, {20, 20}, {1, 0, 0, 0.5f}));  // half red over blue
+  r->SetClip({32, 0, 32, 64});
+  r->Draw(Solid({32, 32}, {60, 10}, {0, 1, 0, 1}));  // only its right half survives the clip
+  r->ClearClip();
+  r->Draw(Solid({32, 56}, {60, 4}, {1, 1, 1, 1}));  // unclipped again
+  r->EndFrame();
+  Image img = ReadFrame(*r);
+  EXPECT_TRUE(Near(PixelAt(img, 16, 26), {128, 0, 127, 255}, 3));
+  EXPECT_TRUE(Near(PixelAt(img, 28, 32), kBlue));
+  EXPECT_TRUE(Near(PixelAt(img, 40, 32), kGreen));
+  EXPECT_TRUE(Near(PixelAt(img, 10, 56), kWhite));
+  EXPECT_TRUE(Near(PixelAt(img, 50, 56), kWhite));
+}
+
+TEST(RenderHeadless, IdenticalRunsAreByteIdentical) {
+  Image frames[2];
+  for (Image& f : frames) {
+    auto r = CreateHeadlessRenderer(128, 128);
+    ASSERT_TRUE(r);
+    Sprite s;
+    s.texture = MakeQuadrantTexture(*r);
+    DrawScene(*r, s);
+    f = ReadFrame(*r);
+  }
+  ASSERT_EQ(frames[0].rgba.size(), 128u * 128u * 4u);
+  EXPECT_TRUE(frames[0].rgba == frames[1].rgba);
+  // The scene really drew something: not every pixel is the clear colour.
+  int drawn = 0;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) drawn += !Near(PixelAt(frames[0], x, y), {26, 51, 77, 255}, 1);
+  EXPECT_GT(drawn, 1000);
+}
+
+TEST(RenderHeadless, ScreenshotIsAPngOfTheLastFrame) {
+  auto r = CreateHeadlessRenderer(96, 80);
+  ASSERT_TRUE(r);
+  Sprite s;
+  s.texture = MakeQuadrantTexture(*r);
+  DrawScene(*r, s);
+  Image frame = ReadFrame(*r);
+  std::string path = ::testing::TempDir() + "render_screenshot_test.png";
+  std::remove(path.c_str());
+  ASSERT_TRUE(r->SaveScreenshot(path));
+
+  cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+  ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+  ASSERT_EQ(cairo_image_surface_get_width(png), 96);
+  ASSERT_EQ(cairo_image_surface_get_height(png), 80);
+  // The frame is opaque, so cairo's premultiplied words hold the plain colour.
+  const uint8_t* data = cairo_image_surface_get_data(png);
+  int stride = cairo_image_surface_get_stride(png), mismatches = 0;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 96; ++x) {
+      uint32_t p = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
+      Rgba got{int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255), int(p >> 24)};
+      mismatches += !Near(got, PixelAt(frame, x, y), 0);
+    }
+  cairo_surface_destroy(png);
+  EXPECT_EQ(mismatches, 0);
+  std::remove(path.c_str());
+
+  LogCapture log;
+  EXPECT_FALSE(r->SaveScreenshot(::testing::TempDir() + "no/such/dir/shot.png"));
+  EXPECT_EQ(log.Count("shot.png"), 1);
+}
+
+TEST(RenderWindow, DrawsOffscreenAndReadsBackTheFinishedFrame) {
+  // The dummy video driver gives a window with a software framebuffer: enough to run the window path.
+  auto r = CreateWindowRenderer("render test", 48, 64, false);
+  if (!r) GTEST_SKIP() << "no window available with the dummy video driver";
+  ASSERT_EQ(r->Width(), 48);
+  ASSERT_EQ(r->Height(), 64);
+  auto* sdl = AsSdl(*r);
+  ASSERT_TRUE(sdl && sdl->Window() && sdl->SdlHandle());
+  int overlayCalls = 0;
+  sdl->SetOverlay([&] { ++overlayCalls; });
+  r->BeginFrame(Color::Black());
+  r->Draw(Solid({24, 16}, {48, 32}, {1, 0, 0, 1}));  // top half red
+  r->EndFrame();
+  EXPECT_EQ(overlayCalls, 1);
+  Image img = ReadFrame(*r);
+  ASSERT_EQ(img.width, 48);
+  EXPECT_TRUE(Near(PixelAt(img, 24, 8), kRed));
+  EXPECT_TRUE(Near(PixelAt(img, 24, 50), kBlack));
+}
+
+TEST(RenderNull, HandsOutIdsAndDrawsNothing) {
+  auto r = CreateNullRenderer(720, 1280);
+  EXPECT_TRUE(r->IsNull());
+  EXPECT_EQ(r->Width(), 720);
+  EXPECT_EQ(r->Height(), 1280);
+  TextureId a = r->CreateTexture(8, 8, nullptr, 0), b = r->CreateTexture(8, 8, nullptr, 0);
+  EXPECT_NE(a, 0u);
+  EXPECT_NE(b, 0u);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(AsSdl(*r), nullptr);
+  LogCapture log;
+  EXPECT_FALSE(r->SaveScreenshot("x.png"));
+  EXPECT_EQ(log.Count("x.png"), 1);
+}
