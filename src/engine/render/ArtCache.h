@@ -1,0 +1,56 @@
+// ArtCache: the game's vector art (artDir/NAME.svg), rasterised with librsvg at the display's scale.
+//
+// A sprite's size is the SVG's own size in reference units (its width/height, else its viewBox), so art
+// is authored at 720x1280-canvas scale; its texture is ceil(size * pixelsPerUnit) pixels. The root <svg>
+// element may declare the pivot, normalised with y up: data-pivot="0.5 0.1" (knives hold near the tip).
+// Sprites live as long as the cache and keep their addresses: SetScale redraws them in place, so objects
+// may hold the pointers. A missing or broken file logs one line and yields nullptr, once per name.
+// With the null renderer no pixels are drawn (sizes and pivots still come from the files).
+// Owned by the engine next to the renderer, which must outlive it; main thread only.
+#pragma once
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+class ArtCache {
+ public:
+  // pixelsPerUnit: output pixels per reference unit (0.5625 for a 405x720 window showing the canvas).
+  ArtCache(Renderer& renderer, std::string artDir, float pixelsPerUnit);
+  ~ArtCache();
+  ArtCache(const ArtCache&) = delete;
+  ArtCache& operator=(const ArtCache&) = delete;
+
+  // The sprite for artDir/name.svg, rasterised on first use; nullptr (logged once) when it cannot load.
+  const Sprite* Get(const std::string& name);
+  // Loads all `names` now (start-up, scene loads). True when every one loaded.
+  bool Preload(const std::vector<std::string>& names);
+  // Changes the display scale; every loaded sprite is redrawn at once, in place (window resize).
+  void SetScale(float pixelsPerUnit);
+  float Scale() const { return scale_; }
+  const std::string& Dir() const { return dir_; }
+
+  // Rasterises one SVG file at `pixelsPerUnit` into `out`; fills `size` (reference units) and `pivot`.
+  // Skips drawing when `out` is nullptr. False, with `error` set, for a missing or broken file.
+  static bool Rasterise(const std::string& path, float pixelsPerUnit, Vec2& size, Vec2& pivot, Image* out,
+                        std::string& error);
+
+ private:
+  struct Entry {
+    Sprite sprite;
+    bool ok = false;
+  };
+  bool Load(const std::string& name, Entry& e);
+
+  Renderer& renderer_;
+  std::string dir_;
+  float scale_;
+  std::unordered_map<std::string, std::unique_ptr<Entry>> entries_;
+};
+
+}  // namespace engine
