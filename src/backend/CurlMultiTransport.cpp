@@ -1,0 +1,118 @@
+#include "backend/CurlMultiTransport.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+#include <vector>
+
+struct CurlMultiTransport::Transfer {
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  std::string body;      // the POST body; libcurl reads it from here, so it lives as long as the transfer
+  std::string received;
+  bool gotBytes = false;
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  Done done;
+};
+
+namespace {
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t OnBody(char* data, size_t size, size_t n, void* user) {
+  auto* out = static_cast<std::string*>(user);
+  out->append(data, size * n);
+  return size * n;
+}
+}  // namespace
+
+CurlMultiTransport::CurlMultiTransport() {
+  GlobalInit();
+  multi_ = curl_multi_init();
+}
+
+CurlMultiTransport::~CurlMultiTransport() {
+  auto* multi = static_cast<CURLM*>(multi_);
+  for (auto& [easy, t] : transfers_) {
+    curl_multi_remove_handle(multi, t->easy);
+    curl_easy_cleanup(t->easy);
+    curl_slist_free_all(t->headers);
+  }
+  transfers_.clear();
+  if (multi) curl_multi_cleanup(multi);
+}
+
+void CurlMultiTransport::Start(HttpTransfer transfer, Done done) {
+  auto t = std::make_unique<Transfer>();
+  t->done = std::move(done);
+  t->easy = curl_easy_init();
+  if (!t->easy || !multi_) {
+    // Reported from the next Poll like any other failure, so callers see one path.
+    HttpResult r;
+    r.networkError = true;
+    r.error = "could not create an HTTP transfer";
+    auto cb = std::move(t->done);
+    if (t->easy) curl_easy_cleanup(t->easy);
+    failedAtStart_.push_back([cb, r] { cb(r); });
+    return;
+  }
+  CURL* e = t->easy;
+  curl_easy_setopt(e, CURLOPT_URL, transfer.url.c_str());
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_TIMEOUT, transfer.timeoutSeconds);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->received);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+  // Loopback peers (development backend, tests) never go through a proxy from the environment.
+  curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+  if (transfer.method == "POST") {
+    t->body = std::move(transfer.body);
+    curl_easy_setopt(e, CURLOPT_POST, 1L);
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.c_str());
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
+  } else {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  }
+  for (auto& [name, value] : transfer.headers) t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
+  if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+  curl_multi_add_handle(static_cast<CURLM*>(multi_), e);
+  transfers_[e] = std::move(t);
+}
+
+void CurlMultiTransport::Poll() {
+  auto startFailures = std::move(failedAtStart_);
+  failedAtStart_.clear();
+  for (auto& f : startFailures) f();
+  if (transfers_.empty()) return;
+  auto* multi = static_cast<CURLM*>(multi_);
+  int running = 0;
+  curl_multi_perform(multi, &running);
+  int left = 0;
+  std::vector<std::pair<Done, HttpResult>> finished;
+  while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    auto it = transfers_.find(msg->easy_handle);
+    if (it == transfers_.end()) continue;
+    Transfer& t = *it->second;
+    HttpResult r;
+    CURLcode code = msg->data.result;
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    r.status = status;
+    r.networkError = code != CURLE_OK;
+    if (r.networkError) r.error = t.errbuf[0] ? t.errbuf : curl_easy_strerror(code);
+    if (status != 0 || !t.received.empty()) r.body = std::move(t.received);
+    curl_multi_remove_handle(multi, t.easy);
+    curl_easy_cleanup(t.easy);
+    curl_slist_free_all(t.headers);
+    finished.emplace_back(std::move(t.done), std::move(r));
+    transfers_.erase(it);
+  }
+  // Callbacks run after the bookkeeping so that one may start a new transfer safely.
+  for (auto& [done, r] : finished)
+    if (done) done(std::move(r));
+}

@@ -1,0 +1,295 @@
+// TNetwork: runner object, request routine, cancelling, RunAsync, URL escaping, body rule.
+#include "backend/TNetwork.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <exception>
+
+#include "backend/CurlMultiTransport.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+using engine::Log;
+
+namespace {
+std::shared_ptr<HttpTransport>& InstalledTransport() {
+  static std::shared_ptr<HttpTransport> t;
+  return t;
+}
+
+// Bodies and error texts go into one log line each; an error page can be long and multi-line.
+std::string OneLine(const std::string& s, size_t max = 512) {
+  std::string out = s.substr(0, max);
+  std::replace(out.begin(), out.end(), '\n', ' ');
+  std::replace(out.begin(), out.end(), '\r', ' ');
+  if (s.size() > max) out += "...";
+  return out;
+}
+
+std::string JoinEscaped(const FormParams& params) {
+  std::string out;
+  for (auto& [k, v] : params) {
+    if (!out.empty()) out += '&';
+    out += TNetwork::UrlEncode(k);
+    out += '=';
+    out += TNetwork::UrlEncode(v);
+  }
+  return out;
+}
+
+bool HasHeader(const std::optional<Headers>& headers, const std::string& name) {
+  if (!headers) return false;
+  for (auto& [k, v] : *headers)
+    if (k.size() == name.size() &&
+        std::equal(k.begin(), k.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+      return true;
+  return false;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- runner object
+
+TNetwork* TNetwork::Instance() {
+  if (TNetwork* n = sInstance.Get()) return n;
+  if (!engine::World::Exists()) return nullptr;
+  auto* go = engine::GameObject::Create("TNetwork");
+  engine::World::Get().DontDestroyOnLoad(go);
+  auto* n = go->AddComponent<TNetwork>();
+  sInstance = n;
+  return n;
+}
+
+void TNetwork::Awake() {
+  transport_ = InstalledTransport();
+  if (!transport_) transport_ = std::make_shared<CurlMultiTransport>();
+}
+
+void TNetwork::Update() {
+  if (transport_) transport_->Poll();
+}
+
+void TNetwork::OnDestroy() {
+  for (auto& r : mRequests) r->Canceled = true;
+  mRequests.clear();
+  if (sInstance.Get() == this) sInstance.Reset();
+}
+
+void TNetwork::InstallTransport(std::shared_ptr<HttpTransport> transport) { InstalledTransport() = std::move(transport); }
+
+size_t TNetwork::PendingCount() {
+  TNetwork* n = sInstance.Get();
+  return n ? n->mRequests.size() : 0;
+}
+
+// ---------------------------------------------------------------- requests
+
+void TNetwork::Send(std::shared_ptr<::Request> req) {
+  TNetwork* n = Instance();
+  if (!n) {
+    Log::Error("TNetwork: no runner (engine not running); request to " + req->Url + " not sent");
+    return;
+  }
+  n->StartCoroutine(n->Run(std::move(req), 0));
+}
+
+void TNetwork::Get(const std::string& url, const FormParams& queryParams, const std::optional<Headers>& headers,
+                   ResponseHandler handler, RequestTag tag, int retryTimes, float retryInterval, int timeout) {
+  auto req = std::make_shared<::Request>();
+  req->Url = queryParams.empty() ? url : url + "?" + JoinEscaped(queryParams);
+  req->Method = "get";
+  req->Headers = headers;
+  req->Handler = std::move(handler);
+  req->Tag = tag;
+  req->RetryTimes = retryTimes;
+  req->RetryInterval = retryInterval;
+  req->Timeout = timeout;
+  Send(std::move(req));
+}
+
+void TNetwork::Post(const std::string& url, const FormParams& formParams, const std::optional<Headers>& headers,
+                    ResponseHandler handler, RequestTag tag, int retryTimes, float retryInterval, int timeout) {
+  auto req = std::make_shared<::Request>();
+  req->Url = url;
+  req->Method = "post";
+  req->Form = formParams;
+  req->Headers = headers;
+  req->Handler = std::move(handler);
+  req->Tag = tag;
+  req->RetryTimes = retryTimes;
+  req->RetryInterval = retryInterval;
+  req->Timeout = timeout;
+  Send(std::move(req));
+}
+
+void TNetwork::Request(const std::string& baseUrl, const std::string& path, const std::string& method,
+                       const FormParams& param, const std::optional<Headers>& headers, ResponseHandler handler,
+                       RequestTag tag, int retryTimes, float retryInterval, int timeout) {
+  std::string url = baseUrl + path;
+  if (method == "get")
+    Get(url, param, headers, std::move(handler), tag, retryTimes, retryInterval, timeout);
+  else if (method == "post")
+    Post(url, param, headers, std::move(handler), tag, retryTimes, retryInterval, timeout);
+  else
+    Log::Debug("Method not support.");
+}
+
+ProxyCall TNetwork::Proxy(const std::string& baseUrl, const std::string& path, const std::string& method,
+                          int retryTimes, float retryInterval, int timeout) {
+  return [=](const FormParams& param, const std::optional<Headers>& headers, ResponseHandler handler,
+             RequestTag tag) {
+    Request(baseUrl, path, method, param, headers, std::move(handler), tag, retryTimes, retryInterval, timeout);
+  };
+}
+
+void TNetwork::Unlist(const std::shared_ptr<::Request>& req) {
+  mRequests.erase(std::remove(mRequests.begin(), mRequests.end(), req), mRequests.end());
+}
+
+engine::Routine TNetwork::Run(std::shared_ptr<::Request> req, double delay) {
+  for (;;) {
+    if (std::find(mRequests.begin(), mRequests.end(), req) == mRequests.end()) mRequests.push_back(req);
+    if (delay > 0) co_await engine::RealSeconds(delay);
+    if (req->Canceled) {
+      Unlist(req);
+      co_return;
+    }
+
+    HttpTransfer t;
+    t.url = req->Url;
+    t.method = req->Method == "post" ? "POST" : "GET";
+    t.timeoutSeconds = std::max(8, req->Timeout);
+    if (req->Method == "post") {
+      t.body = req->Form ? JoinEscaped(*req->Form) : std::string();
+      if (!HasHeader(req->Headers, "Content-Type"))
+        t.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    }
+    if (req->Headers)
+      for (auto& [k, v] : *req->Headers) t.headers.emplace_back(k, v);
+    Log::Debug("[Request]: " + req->Url + " " + req->Method + " retries left " + std::to_string(req->RetryTimes) +
+               " interval " + std::to_string(req->RetryInterval));
+    auto answer = std::make_shared<std::optional<HttpResult>>();
+    transport_->Start(std::move(t), [answer](HttpResult r) { *answer = std::move(r); });
+    co_await engine::Until([answer] { return answer->has_value(); });
+
+    // Cancelled while in flight: the result is dropped and the handler never runs.
+    if (req->Canceled) {
+      Unlist(req);
+      co_return;
+    }
+    const HttpResult& r = **answer;
+    if (IsValidBody(r)) {
+      if (req->Handler) req->Handler(Response{true, r.body, req});
+    } else if (req->RetryTimes > 0) {
+      req->RetryTimes -= 1;
+      delay = req->RetryInterval;
+      continue;
+    } else {
+      Log::Warn("[Request Failed]:[" + req->Url + "],[" + std::to_string(r.status) + "],[" + OneLine(r.error) + "],[" +
+                OneLine(r.body.value_or("")) + "]");
+      if (req->Handler) req->Handler(Response{false, r.body, req});
+    }
+    req->Canceled = true;
+    Unlist(req);
+    co_return;
+  }
+}
+
+void TNetwork::CancelRequest(RequestTag tag) {
+  TNetwork* n = sInstance.Get();
+  if (!n) return;
+  auto& list = n->mRequests;
+  for (auto& r : list)
+    if (r->Tag == tag) r->Canceled = true;
+  list.erase(std::remove_if(list.begin(), list.end(), [tag](auto& r) { return r->Tag == tag; }), list.end());
+}
+
+void TNetwork::CancelAllRequest() {
+  TNetwork* n = sInstance.Get();
+  if (!n) return;
+  for (auto& r : n->mRequests) r->Canceled = true;
+  n->mRequests.clear();
+}
+
+// ---------------------------------------------------------------- RunAsync
+
+void TNetwork::RunAsync(std::function<void()> async, std::function<void()> completed) {
+  TNetwork* n = Instance();
+  if (!n) {
+    Log::Error("TNetwork: no runner (engine not running); RunAsync dropped");
+    return;
+  }
+  std::shared_ptr<std::future<void>> work;
+  // The future is the done mark: written by the worker, read here once a frame, safely.
+  if (async) work = std::make_shared<std::future<void>>(std::async(std::launch::async, std::move(async)));
+  n->StartCoroutine(n->WaitAsync(std::move(work), std::move(completed)));
+}
+
+engine::Routine TNetwork::WaitAsync(std::shared_ptr<std::future<void>> work, std::function<void()> completed) {
+  co_await engine::NextFrame();
+  while (work && work->wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await engine::NextFrame();
+  if (work) {
+    try {
+      work->get();
+    } catch (const std::exception& e) {
+      Log::Error(std::string("TNetwork: RunAsync worker step failed: ") + e.what());
+    } catch (...) {
+      Log::Error("TNetwork: RunAsync worker step failed");
+    }
+  }
+  if (completed) completed();
+}
+
+// ---------------------------------------------------------------- escaping and the body rule
+
+std::string TNetwork::UrlEncode(std::string_view str) {
+  static constexpr char kReserved[] = "@&;:<>=?\"'/\\!#%+$,{}|^[]`";
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(str.size() * 3);
+  for (char ch : str) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c == ' ') {
+      out += "%20";
+    } else if (c < 32 || c > 126 || std::memchr(kReserved, c, sizeof(kReserved) - 1)) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+std::string TNetwork::UrlDecode(std::string_view str) {
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  out.reserve(str.size());
+  for (size_t i = 0; i < str.size(); ++i) {
+    char c = str[i];
+    if (c == '+') {
+      out += ' ';
+    } else if (c == '%' && i + 2 < str.size() && hex(str[i + 1]) >= 0 && hex(str[i + 2]) >= 0) {
+      out += static_cast<char>(hex(str[i + 1]) * 16 + hex(str[i + 2]));
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool TNetwork::IsValidBody(const HttpResult& r) {
+  if (r.networkError || r.status == 0 || r.status >= 400) return false;
+  if (!r.body || r.body->empty()) return false;
+  char first = r.body->front(), last = r.body->back();
+  return (first == '{' || first == '[') && (last == '}' || last == ']');
+}
