@@ -1,0 +1,211 @@
+// App: start-up, the frame loop and shut-down.
+//   Start    data dir, log file, settings, store, clock/random, renderer, engine modules, first scene
+//   Loop     events -> World::Step -> pacing (window: 60 fps cap; headless: real time unless --fast)
+//   Shutdown screenshot, report, modules down, store closed
+#include "app/App.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "app/DataDir.h"
+#include "app/Modules.h"
+#include "engine/core/Content.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/random/Random.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/store/PlayerPrefs.h"
+#include "engine/time/Clock.h"
+
+namespace app {
+
+namespace {
+constexpr int kRefW = 720, kRefH = 1280;
+constexpr float kFrame = 1.0f / 60.0f;
+// --seed runs start on this calendar instant (2026-03-02 09:00:00 UTC) so day-keyed state is reproducible.
+constexpr int64_t kSeedEpochMillis = 1772442000000LL;
+
+double MonotonicSeconds() {
+  return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+bool HaveDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (d && *d) || (w && *w);
+}
+}  // namespace
+
+App::App(Options o) : opt_(std::move(o)) {}
+App::~App() { Shutdown(); }
+
+bool App::Start(std::string& error) {
+  if (!PrepareDataDir(opt_.dataDir, dataDir_, error)) return false;
+  engine::Log::SetFile(dataDir_ + "/vostrel.log");
+  engine::Log::EnableDebug(opt_.verbose);
+  if (!engine::Settings::Load(opt_.settings, &error)) return false;
+  if (engine::Settings::GetBool("IsDebug", false)) engine::Log::EnableDebug(true);
+  engine::Log::Info("settings: " + engine::Settings::Describe());
+  if (!opt_.contentDir.empty()) engine::Content::SetRoot(opt_.contentDir);
+  if (!engine::Content::Exists("game.json")) {
+    error = "content folder " + engine::Content::Root() + " has no game.json";
+    return false;
+  }
+
+  if (opt_.seed) {
+    auto clock = std::make_shared<engine::VirtualWallClock>(kSeedEpochMillis, 0);
+    engine::Clock::Install(clock);
+    engine::Random::InstallEngine(std::make_shared<engine::EngineGenerator>(*opt_.seed));
+    engine::Random::InstallCrypto(std::make_shared<engine::ScriptedSource>(std::vector<uint32_t>{}, *opt_.seed ^ 0x9e3779b97f4a7c15ULL));
+  }
+
+  std::string moved = engine::PlayerPrefs::Open(dataDir_ + "/prefs.db");
+  if (!engine::PlayerPrefs::IsOpen()) {
+    error = "the preference store " + dataDir_ + "/prefs.db cannot be opened";
+    return false;
+  }
+  (void)moved;  // the store logs where a corrupt file went
+
+  // Renderer: a window when asked and possible; otherwise headless (software) or null.
+  if (!opt_.headless) {
+    if (!HaveDisplay()) {
+      std::printf("No display found: running headless instead.\n");
+      opt_.headless = true;
+    }
+  }
+  if (opt_.nullRender) {
+    renderer_ = engine::CreateNullRenderer(kRefW, kRefH);
+  } else if (opt_.headless) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    renderer_ = engine::CreateHeadlessRenderer(kRefW / 2, kRefH / 2);
+  } else {
+    renderer_ = engine::CreateWindowRenderer("Vostrel", opt_.width, opt_.height, true);
+    windowed_ = renderer_ != nullptr;
+    if (!renderer_) {
+      engine::Log::Warn("no window could be opened; running headless");
+      opt_.headless = true;
+      renderer_ = engine::CreateHeadlessRenderer(kRefW / 2, kRefH / 2);
+    }
+  }
+  if (!renderer_) {
+    error = "no renderer could be created";
+    return false;
+  }
+
+  world_ = std::make_unique<engine::World>();
+  world_->SetRenderer(renderer_.get());
+  ModuleContext mc{world_.get(), renderer_.get(), &opt_, dataDir_};
+  if (!InstallModules(mc, error)) return false;
+
+  std::string first = opt_.scene;
+  if (first.empty()) {
+    try {
+      const auto& g = engine::Content::Json("game.json");
+      first = g.value("firstScene", std::string());
+    } catch (const engine::ContentError& e) {
+      error = e.what();
+      return false;
+    }
+  }
+  if (first.empty()) {
+    error = "content: game.json: firstScene: missing";
+    return false;
+  }
+  if (!world_->LoadSceneNow(first, &error)) return false;
+  return true;
+}
+
+void App::Loop() {
+  const double wallStart = MonotonicSeconds();
+  double next = wallStart;
+  const bool realTime = windowed_ || !opt_.fast;
+  const int64_t frameLimit = opt_.frames >= 0 ? opt_.frames
+                             : opt_.seconds >= 0 ? static_cast<int64_t>(opt_.seconds * 60.0 + 0.5)
+                                                 : -1;
+  auto* clock = opt_.seed ? dynamic_cast<engine::VirtualWallClock*>(
+                                const_cast<engine::WallClock*>(&engine::Clock::Wall()))
+                          : nullptr;
+  while (!world_->QuitRequested()) {
+    if (frameLimit >= 0 && frames_ >= frameLimit) break;
+    SDL_Event ev;
+    while (windowed_ && SDL_PollEvent(&ev)) {
+      if (ev.type == SDL_QUIT) world_->Quit();
+      if (ev.type == SDL_WINDOWEVENT) {
+        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world_->SetFocus(true);
+        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world_->SetFocus(false);
+      }
+      FeedEvent(ev);
+    }
+    // Headless --fast runs draw only the last frame (the screenshot); everything else is simulated.
+    bool last = frameLimit >= 0 && frames_ + 1 >= frameLimit;
+    SetRenderEnabled(!opt_.headless || !opt_.fast || last || opt_.nullRender);
+    if (clock) clock->AdvanceMillis(static_cast<int64_t>(kFrame * 1000.0f + 0.5f));
+    world_->Step(kFrame);
+    ++frames_;
+    simSeconds_ += kFrame;
+    if (realTime) {
+      next += kFrame;
+      double now = MonotonicSeconds();
+      if (next > now)
+        std::this_thread::sleep_for(std::chrono::duration<double>(next - now));
+      else if (now - next > 0.25)
+        next = now;  // a long stall: don't try to catch up
+    }
+  }
+  wallSeconds_ = MonotonicSeconds() - wallStart;
+}
+
+int App::Run() {
+  std::string error;
+  if (!Start(error)) {
+    std::fprintf(stderr, "vostrel: %s\n", error.c_str());
+    engine::Log::Error(error);
+    return 1;
+  }
+  Loop();
+  int code = 0;
+  if (!opt_.screenshot.empty()) {
+    if (renderer_->IsNull()) {
+      engine::Log::Warn("--screenshot with --null-render: nothing is drawn, no screenshot written");
+    } else if (renderer_->SaveScreenshot(opt_.screenshot)) {
+      std::printf("screenshot: %s\n", opt_.screenshot.c_str());
+    } else {
+      code = 1;
+    }
+  }
+  WriteReport();
+  Shutdown();
+  return code;
+}
+
+void App::WriteReport() {
+  if (opt_.report.empty()) return;
+  nlohmann::json r = ReportFields();
+  r["frames"] = frames_;
+  r["sim_seconds"] = simSeconds_;
+  r["wall_seconds"] = wallSeconds_;
+  r["scene"] = world_ ? world_->ActiveSceneName() : "";
+  std::ofstream out(opt_.report);
+  out << r.dump(2) << "\n";
+  if (!out) engine::Log::Error("report " + opt_.report + " cannot be written");
+  else std::printf("report: %s\n", opt_.report.c_str());
+}
+
+void App::Shutdown() {
+  if (world_) {
+    UninstallModules();
+    world_.reset();
+  }
+  renderer_.reset();
+  engine::PlayerPrefs::Close();
+}
+
+}  // namespace app

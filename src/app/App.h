@@ -1,0 +1,40 @@
+// App: the running program — options, data dir, settings, store, renderer, the engine modules, the
+// first scene and the frame loop. main() makes one and calls Run().
+#pragma once
+#include <memory>
+#include <string>
+
+#include "app/Options.h"
+
+namespace engine {
+class Renderer;
+class World;
+}  // namespace engine
+
+namespace app {
+
+class App {
+ public:
+  explicit App(Options o);
+  ~App();
+  // Runs until the window closes, the game quits, or the frame/second limit is reached.
+  // Returns the process exit code; a start-up error prints one line and returns non-zero.
+  int Run();
+
+ private:
+  bool Start(std::string& error);
+  void Loop();
+  void Shutdown();
+  void WriteReport();
+
+  Options opt_;
+  std::string dataDir_;
+  std::unique_ptr<engine::Renderer> renderer_;
+  std::unique_ptr<engine::World> world_;
+  int64_t frames_ = 0;
+  double simSeconds_ = 0;
+  double wallSeconds_ = 0;
+  bool windowed_ = false;
+};
+
+}  // namespace app

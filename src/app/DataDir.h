@@ -1,0 +1,8 @@
+// Where the game keeps its files: --data-dir, else $XDG_DATA_HOME/vostrel, else ~/.local/share/vostrel.
+#pragma once
+#include <string>
+
+namespace app {
+// Resolves and creates the folder. Returns false with `error` set when it cannot be created.
+bool PrepareDataDir(const std::string& requested, std::string& out, std::string& error);
+}  // namespace app

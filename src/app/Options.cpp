@@ -1,0 +1,41 @@
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+
+namespace app {
+
+bool ParseOptions(int argc, char** argv, Options& o, std::string& error, std::string& helpText) {
+  CLI::App cli{"Vostrel - throw knives, win rewards"};
+  cli.add_flag("--headless", o.headless, "No window: draw with the headless software renderer");
+  cli.add_flag("--null-render", o.nullRender, "Draw nothing (fastest simulation)");
+  cli.add_option("--frames", o.frames, "Run N frames of game time, then exit")->check(CLI::NonNegativeNumber);
+  cli.add_option("--seconds", o.seconds, "Run S seconds of game time, then exit")->check(CLI::NonNegativeNumber);
+  cli.add_flag("--fast", o.fast, "Headless: simulate as fast as possible instead of real time");
+  cli.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame");
+  cli.add_option("--data-dir", o.dataDir, "Folder for the store, logs and every file the game writes");
+  cli.add_option("--settings", o.settings, "Settings file (JSON)");
+  cli.add_option("--scene", o.scene, "Start in this scene");
+  uint64_t seed = 0;
+  auto* seedOpt = cli.add_option("--seed", seed, "Scripted random and a fixed wall-clock start");
+  cli.add_option("--content", o.contentDir, "Content folder");
+  cli.add_flag("--autoplay", o.autoplay, "Let the built-in player play");
+  cli.add_flag("--bot-ads", o.botAds, "The built-in player watches offered videos");
+  cli.add_option("--report", o.report, "Write a JSON report at exit");
+  cli.add_option("--width", o.width, "Window width in points")->check(CLI::Range(90, 4000));
+  cli.add_option("--height", o.height, "Window height in points")->check(CLI::Range(160, 8000));
+  cli.add_flag("--verbose", o.verbose, "Debug log lines");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    helpText = cli.help();
+    return false;
+  } catch (const CLI::ParseError& e) {
+    error = e.what();
+    return false;
+  }
+  if (seedOpt->count() > 0) o.seed = seed;
+  if (o.nullRender) o.headless = true;
+  return true;
+}
+
+}  // namespace app
