@@ -18,15 +18,17 @@ class RandomSource {
  public:
   virtual ~RandomSource() = default;
   virtual uint32_t NextU32() = 0;
-  // Uniform integer in [minInclusive, maxExclusive). Returns minInclusive when the range is empty.
+  // Uniform integer in [minInclusive, maxExclusive). Returns minInclusive when the range is empty (and
+  // then draws nothing). One word w gives minInclusive + w % span; the few words of the last, partial
+  // block (w >= 2^32 - 2^32 % span) are redrawn, so a scripted word k < span yields minInclusive + k.
   int32_t Range(int32_t minInclusive, int32_t maxExclusive);
-  // Uniform float in [minInclusive, maxInclusive].
+  // Uniform float in [minInclusive, maxInclusive], from one word: 0 gives min, 0xFFFFFFFF gives max.
   float RangeF(float minInclusive, float maxInclusive);
-  // Uniform in [0, 1).
+  // Uniform in [0, 1), from one word: w / 2^32.
   double Unit();
 };
 
-// xoshiro128** seeded through splitmix64. Deterministic for a seed.
+// xoshiro128** seeded through splitmix64. Deterministic for a seed. Not thread-safe (main thread).
 class EngineGenerator : public RandomSource {
  public:
   explicit EngineGenerator(uint64_t seed);
@@ -63,6 +65,9 @@ class Random {
   static RandomSource& Crypto();
   static RandomSource& Engine();
   // Install replacements (tests, `--seed`). Pass nullptr to restore the default. Main thread, at start-up.
+  // The defaults are a CryptoSource and an EngineGenerator seeded from the CSPRNG. Installing is
+  // thread-safe, and a source once installed stays alive until exit, so references handed out by
+  // Crypto()/Engine() never dangle.
   static void InstallCrypto(std::shared_ptr<RandomSource> src);
   static void InstallEngine(std::shared_ptr<RandomSource> src);
 };

@@ -5,6 +5,8 @@
 // killed right after a write keeps it. A file that cannot be opened or is corrupt is moved aside
 // (prefs.db.corrupt-<unix time>) with one log line, and a fresh store starts.
 // Thread safety: reads and writes are safe from any thread (one mutex); the game writes on the main thread.
+// A read of a key stored with another type returns the default. A write that fails (disk full) logs one
+// line, keeps the value in memory and is retried on the next write and on Save.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -14,7 +16,9 @@ namespace engine {
 class PlayerPrefs {
  public:
   // Opens (or creates) the store at `path`. Call once at start-up, before any read; tests call it per case.
-  // Returns the path the old file was moved to when it had to be put aside, empty otherwise.
+  // Returns the path the old file was moved to when it had to be put aside, empty otherwise. Missing
+  // folders are created. When no file store can be had (folder not writable, file locked by another
+  // process), the store runs from memory for this run, with one error line.
   static std::string Open(const std::string& path);
   // Opens a store that lives only in memory (tests, benchmarks).
   static void OpenInMemory();

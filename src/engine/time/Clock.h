@@ -44,7 +44,9 @@ class SystemWallClock : public WallClock {
 };
 
 // The process-wide wall clock. Defaults to SystemWallClock. Install from the main thread at start-up
-// or in a test fixture; the previous clock is returned so fixtures can restore it.
+// or in a test fixture; the previous clock is returned so fixtures can restore it. Install(nullptr)
+// restores the SystemWallClock. Installing is thread-safe, and a clock once installed stays alive until
+// exit, so the reference Wall() returns never dangles.
 class Clock {
  public:
   static const WallClock& Wall();

@@ -1,0 +1,512 @@
+#include "engine/store/PlayerPrefs.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/time/Clock.h"
+
+namespace engine {
+namespace {
+
+// Variant order fixes the type tags below: 0 int, 1 float, 2 string.
+using Value = std::variant<int32_t, float, std::string>;
+constexpr const char* kTypeNames[] = {"int", "float", "string"};
+
+// Exact equality (bitwise for floats, so -0.0 vs 0.0 and NaN payloads count as different).
+bool SameValue(const Value& a, const Value& b) {
+  if (a.index() != b.index()) return false;
+  if (const float* fa = std::get_if<float>(&a)) {
+    float fb = std::get<float>(b);
+    return std::memcmp(fa, &fb, sizeof(float)) == 0;
+  }
+  return a == b;
+}
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+};
+
+struct Store {
+  std::mutex mu;
+  bool open = false;
+  sqlite3* db = nullptr;  // null: in-memory store (or not open)
+  sqlite3_stmt* upsert = nullptr;
+  sqlite3_stmt* remove = nullptr;
+  sqlite3_stmt* removeAll = nullptr;
+  std::string path;
+  std::unordered_map<std::string, Value> mirror;
+  // Keys whose mirror state (present: upsert, absent: delete) has not reached the file because a
+  // write failed (disk full). Retried on every later write and on Save.
+  std::unordered_set<std::string> pending;
+  bool writeFailing = false;      // a failure streak was already logged
+  bool warnedClosedWrite = false; // "write before Open" was already logged for this closed period
+};
+
+Store& S() {
+  static Store s;
+  return s;
+}
+
+// Holds the store lock; log lines collected under it are written after it is released, so a log sink
+// may itself use the store.
+class Guard {
+ public:
+  Guard() : lock_(S().mu) {}
+  ~Guard() {
+    lock_.unlock();
+    for (auto& l : logs_) Log::Write(l.level, l.text);
+  }
+  void Add(LogLevel level, std::string text) { logs_.push_back({level, std::move(text)}); }
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+  std::vector<LogLine> logs_;
+};
+
+// ---- opening ----
+
+enum class OpenResult { Ok, Corrupt, Failed };
+
+struct OpenError {
+  OpenResult result = OpenResult::Ok;
+  std::string reason;
+};
+
+bool PathExists(const std::string& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+// Corruption-class SQLite errors: the file is there but is not a usable database.
+bool IsCorruptCode(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
+
+// An existing file that SQLite cannot open at all is put aside like a corrupt one.
+OpenError Fail(sqlite3* db, int rc, const std::string& what, const std::string& path) {
+  OpenError e;
+  bool unopenable = (rc & 0xff) == SQLITE_CANTOPEN && PathExists(path);
+  e.result = IsCorruptCode(rc) || unopenable ? OpenResult::Corrupt : OpenResult::Failed;
+  e.reason = what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  return e;
+}
+
+void FinalizeAndClose(Store& s) {
+  sqlite3_finalize(s.upsert);
+  sqlite3_finalize(s.remove);
+  sqlite3_finalize(s.removeAll);
+  s.upsert = s.remove = s.removeAll = nullptr;
+  if (s.db) sqlite3_close_v2(s.db);
+  s.db = nullptr;
+}
+
+// Runs a statement that may return rows; `onRow` sees each. Returns the final SQLite code.
+template <typename F>
+int Query(sqlite3* db, const char* sql, F&& onRow) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) onRow(st);
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+std::string ColumnText(sqlite3_stmt* st, int i) {
+  const unsigned char* t = sqlite3_column_text(st, i);
+  int n = sqlite3_column_bytes(st, i);
+  return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(n)) : std::string();
+}
+
+// Decodes one row by its `type` column (by the value's storage class when the type is unknown); false when
+// the row carries no value we can type.
+bool DecodeRow(sqlite3_stmt* st, Value* out) {
+  const std::string type = ColumnText(st, 2);
+  const int storage = sqlite3_column_type(st, 1);
+  const bool numeric = storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
+  int kind = type == "int" ? 0 : type == "float" ? 1 : type == "string" ? 2
+           : storage == SQLITE_INTEGER ? 0 : storage == SQLITE_FLOAT ? 1 : storage == SQLITE_TEXT ? 2 : -1;
+  switch (kind) {
+    case 0:
+      if (!numeric) return false;
+      *out = static_cast<int32_t>(sqlite3_column_int64(st, 1));
+      return true;
+    case 1:
+      // SQLite stores a NaN as NULL, so a float row holding NULL was a NaN.
+      if (storage == SQLITE_NULL) {
+        *out = std::nanf("");
+        return true;
+      }
+      if (!numeric) return false;
+      *out = static_cast<float>(sqlite3_column_double(st, 1));  // written from a float: exact
+      return true;
+    case 2:
+      if (storage == SQLITE_NULL) return false;
+      *out = ColumnText(st, 1);
+      return true;
+  }
+  return false;
+}
+
+// Opens the file, checks it thoroughly and loads every row into s.mirror. On failure nothing stays open.
+OpenError TryOpen(Store& s, const std::string& path, size_t* skippedRows) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (rc != SQLITE_OK) {
+    OpenError e = Fail(db, rc, "open", path);
+    sqlite3_close_v2(db);
+    return e;
+  }
+  s.db = db;
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 2000);
+  // Until the file is known to be ours, closing must not checkpoint (which would write into it) nor
+  // delete its -wal file: both are moved aside as they were.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+  auto fail = [&](int code, const std::string& what) {
+    OpenError e = Fail(db, code, what, path);
+    FinalizeAndClose(s);
+    return e;
+  };
+  auto corrupt = [&](const std::string& why) {
+    FinalizeAndClose(s);
+    return OpenError{OpenResult::Corrupt, why};
+  };
+
+  // Everything up to the schema check only reads: a file that turns out not to be ours is moved aside
+  // byte for byte as it was.
+  std::string check;
+  rc = Query(db, "PRAGMA quick_check", [&](sqlite3_stmt* st) {
+    if (check.empty()) check = ColumnText(st, 0);
+  });
+  if (rc != SQLITE_OK) return fail(rc, "quick_check");
+  if (check != "ok") return corrupt("quick_check: " + check);
+
+  int objects = 0;
+  rc = Query(db, "SELECT count(*) FROM sqlite_schema",
+             [&](sqlite3_stmt* st) { objects = sqlite3_column_int(st, 0); });
+  if (rc != SQLITE_OK) return fail(rc, "schema");
+  if (objects > 0) {
+    // A database of something else (or of another layout) is not ours to rewrite.
+    bool hasKey = false, hasValue = false, hasType = false;
+    rc = Query(db, "PRAGMA table_info(prefs)", [&](sqlite3_stmt* st) {
+      std::string col = ColumnText(st, 1);
+      hasKey |= col == "key";
+      hasValue |= col == "value";
+      hasType |= col == "type";
+    });
+    if (rc != SQLITE_OK) return fail(rc, "table_info");
+    if (!(hasKey && hasValue && hasType)) return corrupt("no prefs(key, value, type) table");
+  }
+
+  // A new file gets 1 KiB pages: rows are small, and every write appends one page to the log, so smaller
+  // pages make writes and checkpoints cheaper (a page size only takes before the first table exists).
+  if (objects == 0) sqlite3_exec(db, "PRAGMA page_size=1024", nullptr, nullptr, nullptr);
+  rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(rc, "journal_mode");
+  rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(rc, "synchronous");
+  if (objects == 0) {
+    // WITHOUT ROWID: the key is the b-tree key, so a write touches one page instead of table + index.
+    rc = sqlite3_exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value, type TEXT NOT NULL) WITHOUT ROWID",
+                      nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "create table");
+  }
+
+  rc = sqlite3_prepare_v3(db, "INSERT OR REPLACE INTO prefs(key, value, type) VALUES(?1, ?2, ?3)", -1,
+                          SQLITE_PREPARE_PERSISTENT, &s.upsert, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v3(db, "DELETE FROM prefs WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &s.remove, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v3(db, "DELETE FROM prefs", -1, SQLITE_PREPARE_PERSISTENT, &s.removeAll, nullptr);
+  if (rc != SQLITE_OK) return fail(rc, "prepare");
+
+  s.mirror.clear();
+  *skippedRows = 0;
+  rc = Query(db, "SELECT key, value, type FROM prefs", [&](sqlite3_stmt* st) {
+    Value v;
+    if (sqlite3_column_type(st, 0) == SQLITE_NULL || !DecodeRow(st, &v)) {
+      ++*skippedRows;
+      return;
+    }
+    s.mirror[ColumnText(st, 0)] = std::move(v);
+  });
+  if (rc != SQLITE_OK) {
+    s.mirror.clear();
+    return fail(rc, "read");
+  }
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  return {};
+}
+
+// Moves path (and its -wal/-shm/-journal companions) to path.corrupt-<unix seconds>[-n]. Returns the new
+// path of the main file, or empty on failure (reason in *err).
+std::string MoveAside(const std::string& path, std::string* err, bool* movedCompanions) {
+  static constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+  const std::string base = path + ".corrupt-" + std::to_string(Clock::UnixSeconds());
+  auto taken = [](const std::string& c) {
+    if (PathExists(c)) return true;
+    for (const char* suf : kCompanions)
+      if (PathExists(c + suf)) return true;
+    return false;
+  };
+  std::string target = base;
+  for (int n = 1; taken(target); ++n) target = base + "-" + std::to_string(n);
+  if (std::rename(path.c_str(), target.c_str()) != 0) {
+    *err = std::string("rename: ") + std::strerror(errno);
+    return {};
+  }
+  *movedCompanions = false;
+  for (const char* suf : kCompanions) {
+    std::string from = path + suf;
+    if (PathExists(from) && std::rename(from.c_str(), (target + suf).c_str()) == 0) *movedCompanions = true;
+  }
+  return target;
+}
+
+// ---- writing ----
+
+// Stores the mirror state of `key` in the file: an upsert when present, a delete when absent.
+// Returns an empty string on success, the SQLite error otherwise.
+std::string WriteKey(Store& s, const std::string& key) {
+  auto it = s.mirror.find(key);
+  sqlite3_stmt* st = it == s.mirror.end() ? s.remove : s.upsert;
+  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  if (it != s.mirror.end()) {
+    const Value& v = it->second;
+    if (const int32_t* i = std::get_if<int32_t>(&v)) {
+      sqlite3_bind_int64(st, 2, *i);
+    } else if (const float* f = std::get_if<float>(&v)) {
+      sqlite3_bind_double(st, 2, static_cast<double>(*f));  // float -> double -> float is exact
+    } else {
+      const std::string& str = std::get<std::string>(v);
+      sqlite3_bind_text(st, 2, str.data(), static_cast<int>(str.size()), SQLITE_STATIC);
+    }
+    sqlite3_bind_text(st, 3, kTypeNames[v.index()], -1, SQLITE_STATIC);
+  }
+  int rc = sqlite3_step(st);
+  std::string err;
+  if (rc != SQLITE_DONE) err = sqlite3_errmsg(s.db);
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  return err;
+}
+
+void NoteFailure(Store& s, Guard& g, const std::string& what, const std::string& err) {
+  if (s.writeFailing) return;  // one line per failure streak
+  s.writeFailing = true;
+  g.Add(LogLevel::Error, "PlayerPrefs: " + what + " could not be stored in " + s.path + " (" + err +
+                             "); the value stays in memory and is retried on the next write");
+}
+
+// Retries the pending keys; stops at the first one that still fails.
+void FlushPending(Store& s, Guard& g) {
+  if (s.pending.empty()) return;
+  size_t count = s.pending.size();
+  for (auto it = s.pending.begin(); it != s.pending.end();) {
+    std::string err = WriteKey(s, *it);
+    if (!err.empty()) {
+      NoteFailure(s, g, "key '" + *it + "'", err);
+      return;
+    }
+    it = s.pending.erase(it);
+  }
+  if (s.writeFailing) {
+    s.writeFailing = false;
+    g.Add(LogLevel::Info, "PlayerPrefs: writes to " + s.path + " work again; " + std::to_string(count) +
+                              " delayed value(s) stored");
+  }
+}
+
+void Persist(Store& s, Guard& g, const std::string& key) {
+  if (!s.db) {
+    if (!s.open && !s.warnedClosedWrite) {
+      s.warnedClosedWrite = true;
+      g.Add(LogLevel::Warn, "PlayerPrefs: write of '" + key + "' before Open; it is kept in memory only");
+    }
+    return;
+  }
+  if (!s.pending.empty()) {
+    s.pending.insert(key);
+    FlushPending(s, g);
+    return;
+  }
+  std::string err = WriteKey(s, key);
+  if (err.empty()) return;
+  s.pending.insert(key);
+  NoteFailure(s, g, "key '" + key + "'", err);
+}
+
+void Set(const std::string& key, Value v) {
+  Guard g;
+  Store& s = S();
+  auto it = s.mirror.find(key);
+  if (it != s.mirror.end()) {
+    // Rewriting the same value costs nothing: the file already has it (unless it is still pending).
+    if (SameValue(it->second, v) && (s.pending.empty() || !s.pending.count(key))) return;
+    it->second = std::move(v);
+  } else {
+    s.mirror.emplace(key, std::move(v));
+  }
+  Persist(s, g, key);
+}
+
+template <typename T>
+T Get(const std::string& key, const T& dft) {
+  Store& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  auto it = s.mirror.find(key);
+  if (it == s.mirror.end()) return dft;
+  const T* v = std::get_if<T>(&it->second);
+  return v ? *v : dft;
+}
+
+void CloseLocked(Store& s, Guard& g) {
+  if (s.db) {
+    FlushPending(s, g);
+    if (!s.pending.empty())
+      g.Add(LogLevel::Error, "PlayerPrefs: closing " + s.path + " with " + std::to_string(s.pending.size()) +
+                                 " value(s) that could not be stored; they are lost");
+  }
+  FinalizeAndClose(s);
+  s.mirror.clear();
+  s.pending.clear();
+  s.writeFailing = false;
+  s.warnedClosedWrite = false;
+  s.open = false;
+  s.path.clear();
+}
+
+}  // namespace
+
+std::string PlayerPrefs::Open(const std::string& path) {
+  Guard g;
+  Store& s = S();
+  CloseLocked(s, g);
+  s.path = path;
+
+  std::error_code ec;
+  std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+
+  std::string movedTo;
+  size_t skipped = 0;
+  OpenError e = TryOpen(s, path, &skipped);
+  if (e.result == OpenResult::Corrupt) {
+    std::string err;
+    bool companions = false;
+    movedTo = MoveAside(path, &err, &companions);
+    if (movedTo.empty()) {
+      e = {OpenResult::Failed, e.reason + "; could not move it aside: " + err};
+    } else {
+      g.Add(LogLevel::Warn, "PlayerPrefs: " + path + " is not a usable preference store (" + e.reason +
+                                "); moved it to " + movedTo + (companions ? " (with its -wal/-shm files)" : "") +
+                                " and started a fresh store");
+      e = TryOpen(s, path, &skipped);
+    }
+  }
+  if (e.result != OpenResult::Ok) {
+    g.Add(LogLevel::Error, "PlayerPrefs: cannot open " + path + " (" + e.reason +
+                               "); preferences are kept in memory only for this run");
+  } else if (skipped > 0) {
+    g.Add(LogLevel::Warn, "PlayerPrefs: " + std::to_string(skipped) + " row(s) of " + path +
+                              " have no usable key or value; they stay in the file but are not loaded");
+  }
+  s.open = true;
+  return movedTo;
+}
+
+void PlayerPrefs::OpenInMemory() {
+  Guard g;
+  Store& s = S();
+  CloseLocked(s, g);
+  s.path = ":memory:";
+  s.open = true;
+}
+
+void PlayerPrefs::Close() {
+  Guard g;
+  CloseLocked(S(), g);
+}
+
+bool PlayerPrefs::IsOpen() {
+  std::lock_guard<std::mutex> lock(S().mu);
+  return S().open;
+}
+
+bool PlayerPrefs::HasKey(const std::string& key) {
+  std::lock_guard<std::mutex> lock(S().mu);
+  return S().mirror.count(key) != 0;
+}
+
+int32_t PlayerPrefs::GetInt(const std::string& key, int32_t dft) { return Get<int32_t>(key, dft); }
+float PlayerPrefs::GetFloat(const std::string& key, float dft) { return Get<float>(key, dft); }
+std::string PlayerPrefs::GetString(const std::string& key, const std::string& dft) {
+  return Get<std::string>(key, dft);
+}
+
+void PlayerPrefs::SetInt(const std::string& key, int32_t value) { Set(key, value); }
+void PlayerPrefs::SetFloat(const std::string& key, float value) { Set(key, value); }
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Set(key, value); }
+
+void PlayerPrefs::DeleteKey(const std::string& key) {
+  Guard g;
+  Store& s = S();
+  if (s.mirror.erase(key) == 0 && (s.pending.empty() || !s.pending.count(key))) return;
+  Persist(s, g, key);
+}
+
+void PlayerPrefs::DeleteAll() {
+  Guard g;
+  Store& s = S();
+  if (!s.db) {
+    s.mirror.clear();
+    return;
+  }
+  std::vector<std::string> keys;
+  keys.reserve(s.mirror.size());
+  for (auto& kv : s.mirror) keys.push_back(kv.first);
+  s.mirror.clear();
+  int rc = sqlite3_step(s.removeAll);
+  sqlite3_reset(s.removeAll);
+  if (rc == SQLITE_DONE) {
+    s.pending.clear();
+    if (s.writeFailing) {
+      s.writeFailing = false;
+      g.Add(LogLevel::Info, "PlayerPrefs: writes to " + s.path + " work again");
+    }
+    return;
+  }
+  // Every key that was there must now be deleted from the file.
+  for (auto& k : keys) s.pending.insert(std::move(k));
+  NoteFailure(s, g, "DeleteAll", sqlite3_errmsg(s.db));
+}
+
+void PlayerPrefs::Save() {
+  Guard g;
+  Store& s = S();
+  if (!s.db) return;
+  FlushPending(s, g);
+  int rc = sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY)
+    g.Add(LogLevel::Warn, "PlayerPrefs: checkpoint of " + s.path + " failed (" + sqlite3_errmsg(s.db) + ")");
+}
+
+}  // namespace engine
