@@ -8,18 +8,14 @@
 
 #include "backend/Utils.h"
 #include "engine/core/Log.h"
-#include "engine/core/Settings.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/time/Clock.h"
+#include "state/GameConst.h"
 
 using engine::Log;
 using engine::PlayerPrefs;
 
 namespace {
-// The API version and the package id the backend files reports under.
-constexpr const char* kAdminVersion = "6";
-constexpr const char* kBundleId = "tessaly.spin.toss.rewards";
-
 struct Config {
   bool setUp = false;
   bool enabled = false;
@@ -103,9 +99,9 @@ void AdminService::Setup() {
   c.setUp = true;
   c.enabled = false;
   c.lastWorth.reset();
-  c.baseUrl = engine::Settings::GetString("adminUrl");
-  c.appKey = engine::Settings::GetString("adminKey");
-  c.secret = engine::Settings::GetString("adminSecret");
+  c.baseUrl = GameConst::adminUrl();
+  c.appKey = GameConst::adminKey();
+  c.secret = GameConst::adminSecret();
   std::string why;
   if (c.baseUrl.empty()) {
     Log::Warn("AdminService: no backend URL (setting adminUrl); backend reports are off");
@@ -144,9 +140,9 @@ std::optional<double> AdminService::LastAdWorth() { return C().lastWorth; }
 // ---------------------------------------------------------------- common fields and signature
 
 FormParams AdminService::CommonParams(FormParams pa) {
-  if (!Has(pa, "bundle_id")) pa.emplace_back("bundle_id", kBundleId);
+  if (!Has(pa, "bundle_id")) pa.emplace_back("bundle_id", GameConst::boundID);
   if (!Has(pa, "timestamp")) pa.emplace_back("timestamp", std::to_string(TimestampSeconds()));
-  if (!Has(pa, "version")) pa.emplace_back("version", kAdminVersion);
+  if (!Has(pa, "version")) pa.emplace_back("version", GameConst::adminVersion);
   if (!Has(pa, "nonce")) pa.emplace_back("nonce", Utils::GetRandomString());
   return pa;
 }
