@@ -4,10 +4,13 @@
 #include <cassert>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 
 namespace engine {
 
 void Transform::SetParent(Transform* p, bool worldPositionStays) {
+  // No parent means the scene's root level, as objects never float outside the tree.
+  if (!p && World::Exists()) p = World::Get().SceneRoot();
   if (p == parent_) return;
   for (Transform* a = p; a; a = a->parent_) assert(a != this && "parenting would make a cycle");
   Vec2 wpos;

@@ -22,6 +22,7 @@ class Transform : public Component {
 
   Transform* parent() const { return parent_; }
   // Reparents, keeping the local values (worldPositionStays = false) or the world position and rotation.
+  // nullptr moves the object to the scene's root level.
   void SetParent(Transform* p, bool worldPositionStays = false);
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* GetChild(int i) const { return children_[i]; }
