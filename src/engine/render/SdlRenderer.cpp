@@ -51,29 +51,33 @@ class SdlRendererBase : public Renderer, public SdlRendererAccess {
 
   void Draw(const DrawQuad& q) override {
     assert(inFrame_ && "Draw outside BeginFrame/EndFrame");
-    SDL_Texture* tex = nullptr;
+    SDL_Color c{ToByte(q.tint.r), ToByte(q.tint.g), ToByte(q.tint.b), ToByte(q.tint.a)};
+    if (c.a == 0) return;
+    const Tex* t = nullptr;
     Rect uv{0, 0, 1, 1};
     if (q.sprite) {
       if (!q.sprite->Valid()) return;
       auto it = textures_.find(q.sprite->texture);
       assert(it != textures_.end() && "sprite's texture was destroyed");
       if (it == textures_.end()) return;
-      const Tex& t = it->second;
-      tex = t.tex;
+      t = &it->second;
       const Rect& src = q.sprite->source;
-      if (src.w > 0 && src.h > 0) uv = {src.x / t.w, src.y / t.h, src.w / t.w, src.h / t.h};
+      if (src.w > 0 && src.h > 0) uv = {src.x / t->w, src.y / t->h, src.w / t->w, src.h / t->h};
     }
+    if (t && software_ && q.fill != FillMethod::Radial360 && DrawRotatedCopy(q, *t, uv, c)) return;
     quad_.clear();
     indices_.clear();
     BuildQuadGeometry(q, uv, quad_, indices_);
     if (indices_.empty()) return;
-    SDL_Color c{ToByte(q.tint.r), ToByte(q.tint.g), ToByte(q.tint.b), ToByte(q.tint.a)};
-    if (c.a == 0) return;
+    if (t) {  // geometry takes its colour from the vertices only
+      SDL_SetTextureColorMod(t->tex, 255, 255, 255);
+      SDL_SetTextureAlphaMod(t->tex, 255);
+    }
     verts_.resize(quad_.size());
     for (size_t i = 0; i < quad_.size(); ++i)
       verts_[i] = {{quad_[i].pos.x, quad_[i].pos.y}, c, {quad_[i].uv.x, quad_[i].uv.y}};
-    SDL_RenderGeometry(renderer_, tex, verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
-                       static_cast<int>(indices_.size()));
+    SDL_RenderGeometry(renderer_, t ? t->tex : nullptr, verts_.data(), static_cast<int>(verts_.size()),
+                       indices_.data(), static_cast<int>(indices_.size()));
   }
 
   void SetClip(const Rect& p) override {
@@ -109,12 +113,61 @@ class SdlRendererBase : public Renderer, public SdlRendererAccess {
 
   SDL_Renderer* renderer_ = nullptr;
   bool inFrame_ = false;
+  // SDL's software triangle filler samples textures nearest-neighbour and stretches the source by one
+  // texel, so software renderers draw textured quads that are only rotated, scaled or mirrored through
+  // SDL_RenderCopyExF instead (linear filtering, exact texel mapping). Geometry still draws the rest.
+  bool software_ = false;
 
  private:
   struct Tex {
     SDL_Texture* tex;
     int w, h;
   };
+
+  // Draws `q` as one rotated, flipped rectangle copy. False when its transform shears (geometry needed).
+  bool DrawRotatedCopy(const DrawQuad& q, const Tex& t, const Rect& uv, SDL_Color c) {
+    Vec2 ex = q.xf.ApplyVector({1, 0}), ey = q.xf.ApplyVector({0, 1});
+    float lx = ex.Length(), ly = ey.Length();
+    if (lx == 0 || ly == 0 || q.size.x == 0 || q.size.y == 0) return true;  // nothing visible
+    if (std::fabs(Vec2::Dot(ex, ey)) > 1e-4f * lx * ly) return false;
+    // The part of the quad (s along local x, t along local y, both 0..1) that the fill keeps.
+    float f = q.fill == FillMethod::None ? 1.0f : Clamp01(q.fillAmount);
+    if (!(f > 0)) return true;
+    float s0 = 0, s1 = 1, t0 = 0, t1 = 1;
+    if (q.fill == FillMethod::Horizontal) {
+      if (q.fillOrigin == 1) s0 = 1 - f;
+      else s1 = f;
+    } else if (q.fill == FillMethod::Vertical) {
+      if (q.fillOrigin == 1) t0 = 1 - f;
+      else t1 = f;
+    }
+    // Whole texels of the source; the quad is cut to match so the image is not squeezed.
+    float u0 = (uv.x + s0 * uv.w) * t.w, u1 = (uv.x + s1 * uv.w) * t.w;
+    float v0 = (uv.y + (1 - t1) * uv.h) * t.h, v1 = (uv.y + (1 - t0) * uv.h) * t.h;
+    SDL_Rect src{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)), 0, 0};
+    src.w = static_cast<int>(std::lround(u1)) - src.x;
+    src.h = static_cast<int>(std::lround(v1)) - src.y;
+    if (src.w <= 0 || src.h <= 0) return true;
+    float fullU = uv.w * t.w, fullV = uv.h * t.h;
+    s0 = (src.x - uv.x * t.w) / fullU;
+    s1 = (src.x + src.w - uv.x * t.w) / fullU;
+    t1 = 1 - (src.y - uv.y * t.h) / fullV;
+    t0 = 1 - (src.y + src.h - uv.y * t.h) / fullV;
+    Vec2 centre = q.xf.Apply({((s0 + s1) / 2 - q.pivot.x) * q.size.x, ((t0 + t1) / 2 - q.pivot.y) * q.size.y});
+    float w = lx * std::fabs(q.size.x) * (s1 - s0), h = ly * std::fabs(q.size.y) * (t1 - t0);
+    // The image's right is the quad's +x; its rows run down the quad's -y. A negative size mirrors too.
+    if (q.size.x < 0) ex = -ex;
+    if (q.size.y < 0) ey = -ey;
+    double angle = std::atan2(ex.y, ex.x);
+    Vec2 down{static_cast<float>(-std::sin(angle)), static_cast<float>(std::cos(angle))};
+    bool flip = Vec2::Dot(down, -ey) < 0;
+    SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+    SDL_SetTextureColorMod(t.tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t.tex, c.a);
+    SDL_RenderCopyExF(renderer_, t.tex, &src, &dst, angle * kRad2Deg, nullptr,
+                      flip ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    return true;
+  }
   std::unordered_map<TextureId, Tex> textures_;
   TextureId next_ = 1;
   // Scratch buffers reused by every Draw.
@@ -138,6 +191,7 @@ class HeadlessRenderer final : public SdlRendererBase {
       Log::Error(std::string("render: cannot create the software renderer: ") + SDL_GetError());
       return false;
     }
+    software_ = true;
     return true;
   }
   ~HeadlessRenderer() override {
@@ -206,6 +260,7 @@ class WindowRenderer final : public SdlRendererBase {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     int dw = 0, dh = 0;
     SDL_GetRendererOutputSize(renderer_, &dw, &dh);
     Log::Info("render: window " + std::to_string(dw) + "x" + std::to_string(dh) + " pixels via " +

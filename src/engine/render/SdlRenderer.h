@@ -7,7 +7,9 @@
 //  - CreateHeadlessRenderer: SDL's software renderer drawing into an RGBA surface. Needs no window and no
 //    video driver (the tests still set SDL_VIDEODRIVER=dummy); the output is byte-identical run to run.
 // Both draw quads with SDL_RenderGeometry (two triangles, or a fan for radial fills), tint and alpha in
-// the vertex colour, alpha blending, and linear texture filtering so scaled art looks smooth.
+// the vertex colour, alpha blending, and linear texture filtering so scaled art looks smooth. On a
+// software renderer, textured quads that are only rotated, scaled or mirrored go through
+// SDL_RenderCopyExF instead: SDL's software triangles sample nearest-neighbour and lose a texel.
 // Reach the SDL objects (debug panel, golden images) by dynamic_cast to SdlRendererAccess, or AsSdl().
 // Main thread only.
 #pragma once

@@ -177,42 +177,106 @@ TEST(RenderFill, CoversTheRightPart) {
 }
 
 TEST(RenderFill, CropsTheTextureWithTheQuad) {
-  // Half a horizontal fill from the left shows the left half of the image, not a squeezed whole.
-  auto r = CreateHeadlessRenderer(64, 64);
+  // A partial fill shows part of the image, not the whole image squeezed, also when the quad is turned.
+  struct Case {
+    const char* name;
+    FillMethod fill;
+    int origin;
+    float deg;
+    Rgba topLeft, topRight, bottomLeft, bottomRight;  // screen quadrants of the 40x40 square
+  };
+  using F = FillMethod;
+  const Rgba K = kBlack;
+  const Case cases[] = {
+      {"left half", F::Horizontal, 0, 0, kRed, K, kBlue, K},
+      {"right half", F::Horizontal, 1, 0, K, kGreen, K, kWhite},
+      {"bottom half", F::Vertical, 0, 0, K, K, kBlue, kWhite},
+      {"top half", F::Vertical, 1, 0, kRed, kGreen, K, K},
+      {"left half, turned a quarter counter-clockwise", F::Horizontal, 0, 90, K, K, kRed, kBlue},
+      {"top half, turned half way", F::Vertical, 1, 180, K, K, kGreen, kRed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = CreateHeadlessRenderer(64, 64);
+    ASSERT_TRUE(r);
+    Sprite s;
+    s.texture = MakeQuadrantTexture(*r);
+    r->BeginFrame(Color::Black());
+    DrawQuad q;
+    q.sprite = &s;
+    q.xf = ToScreen({32, 32}, c.deg);
+    q.size = {40, 40};
+    q.fill = c.fill;
+    q.fillOrigin = c.origin;
+    q.fillAmount = 0.5f;
+    r->Draw(q);
+    r->EndFrame();
+    Image img = ReadFrame(*r);
+    EXPECT_TRUE(Near(PixelAt(img, 17, 17), c.topLeft));
+    EXPECT_TRUE(Near(PixelAt(img, 46, 17), c.topRight));
+    EXPECT_TRUE(Near(PixelAt(img, 17, 46), c.bottomLeft));
+    EXPECT_TRUE(Near(PixelAt(img, 46, 46), c.bottomRight));
+  }
+}
+
+TEST(RenderHeadless, TurnedSpritesSampleTheWholeTextureSmoothly) {
+  // Two texels, black then white, stretched over a bar turned 30 degrees: the bar must run from black to
+  // white through grey along its length (linear filtering, every texel reached).
+  auto r = CreateHeadlessRenderer(100, 100);
   ASSERT_TRUE(r);
+  const uint8_t px[8] = {0, 0, 0, 255, 255, 255, 255, 255};
   Sprite s;
-  s.texture = MakeQuadrantTexture(*r);
-  r->BeginFrame(Color::Black());
+  s.texture = r->CreateTexture(2, 1, px, 8);
+  r->BeginFrame({1, 0, 0, 1});
   DrawQuad q;
   q.sprite = &s;
-  q.xf = ToScreen({32, 32});
-  q.size = {40, 40};
-  q.fill = FillMethod::Horizontal;
-  q.fillAmount = 0.5f;
+  q.size = {80, 20};
+  q.xf = ToScreen({50, 50}, 30);
   r->Draw(q);
   r->EndFrame();
   Image img = ReadFrame(*r);
-  EXPECT_TRUE(Near(PixelAt(img, 17, 22), kRed));
-  EXPECT_TRUE(Near(PixelAt(img, 17, 42), kBlue));
-  EXPECT_TRUE(Near(PixelAt(img, 42, 22), kBlack));
+  auto along = [&](float k) {  // the pixel k of the way along the bar's axis
+    Vec2 p = q.xf.Apply({(k - 0.5f) * 80, 0});
+    return PixelAt(img, static_cast<int>(p.x), static_cast<int>(p.y));
+  };
+  EXPECT_TRUE(Near(along(0.1f), kBlack, 8));
+  EXPECT_TRUE(Near(along(0.5f), {128, 128, 128, 255}, 16));
+  EXPECT_TRUE(Near(along(0.9f), kWhite, 8));
+  EXPECT_LT(along(0.3f).g, along(0.7f).g);
 }
 
 TEST(RenderHeadless, TintAlphaBlendsAndClipRestricts) {
   auto r = CreateHeadlessRenderer(64, 64);
   ASSERT_TRUE(r);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  Sprite s;
+  s.texture = r->CreateTexture(1, 1, white, 4);
   r->BeginFrame(Color{0, 0, 1, 1});
-  r->Draw(Solid({16, 32}, {20, 20}, {1, 0, 0, 0.5f}));  // half red over blue
-  r->SetClip({32, 0, 32, 64});
+  r->Draw(Solid({16, 16}, {20, 20}, {1, 0, 0, 0.5f}));  // half red over blue
+  DrawQuad tinted;
+  tinted.sprite = &s;
+  tinted.size = {16, 16};
+  tinted.xf = ToScreen({48, 16}, 30);
+  tinted.tint = {0, 1, 0, 0.5f};  // a turned sprite, half green over blue
+  r->Draw(tinted);
+  r->SetClip({32, 24, 32, 40});
   r->Draw(Solid({32, 32}, {60, 10}, {0, 1, 0, 1}));  // only its right half survives the clip
+  DrawQuad clipped = tinted;
+  clipped.xf = ToScreen({32, 48}, 45);
+  clipped.tint = Color::White();
+  r->Draw(clipped);  // a turned sprite across the clip's left edge
   r->ClearClip();
-  r->Draw(Solid({32, 56}, {60, 4}, {1, 1, 1, 1}));  // unclipped again
+  r->Draw(Solid({32, 60}, {60, 4}, {1, 1, 1, 1}));  // unclipped again
   r->EndFrame();
   Image img = ReadFrame(*r);
-  EXPECT_TRUE(Near(PixelAt(img, 16, 26), {128, 0, 127, 255}, 3));
+  EXPECT_TRUE(Near(PixelAt(img, 16, 16), {128, 0, 127, 255}, 3));
+  EXPECT_TRUE(Near(PixelAt(img, 48, 16), {0, 128, 127, 255}, 3));
   EXPECT_TRUE(Near(PixelAt(img, 28, 32), kBlue));
   EXPECT_TRUE(Near(PixelAt(img, 40, 32), kGreen));
-  EXPECT_TRUE(Near(PixelAt(img, 10, 56), kWhite));
-  EXPECT_TRUE(Near(PixelAt(img, 50, 56), kWhite));
+  EXPECT_TRUE(Near(PixelAt(img, 29, 48), kBlue));
+  EXPECT_TRUE(Near(PixelAt(img, 35, 48), kWhite));
+  EXPECT_TRUE(Near(PixelAt(img, 10, 60), kWhite));
+  EXPECT_TRUE(Near(PixelAt(img, 50, 60), kWhite));
 }
 
 TEST(RenderHeadless, IdenticalRunsAreByteIdentical) {
