@@ -178,19 +178,17 @@ std::vector<int16_t> Synthesize(const MusicParams& m, int sampleRate) {
         const size_t start = static_cast<size_t>(std::llround(startBeat * secondsPerBeat * sampleRate));
         if (!m.loop && (start + voice.size()) * kMusicChannels > mix.size())
           mix.resize((start + voice.size()) * kMusicChannels, 0.0f);
-        for (size_t i = 0; i < voice.size(); ++i) {
-          // A looping tune wraps tails past its end around to its start.
-          const size_t f = m.loop ? (start + i) % loopFrames : start + i;
+        // A looping tune wraps tails past its end around to its start.
+        size_t f = m.loop ? start % loopFrames : start;
+        for (size_t i = 0; i < voice.size(); ++i, ++f) {
+          if (m.loop && f == loopFrames) f = 0;
           mix[f * 2] += voice[i] * gainL;
           mix[f * 2 + 1] += voice[i] * gainR;
         }
       }
     }
   }
-  std::vector<int16_t> pcm(mix.size());
-  for (size_t i = 0; i < mix.size(); ++i)
-    pcm[i] = static_cast<int16_t>(std::lround(std::clamp(mix[i], -1.0f, 1.0f) * 32767.0f));
-  return pcm;
+  return audio_detail::ToPcm16(mix);
 }
 
 }  // namespace engine

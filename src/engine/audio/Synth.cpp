@@ -124,10 +124,7 @@ std::vector<int16_t> Synthesize(const ClipParams& p, int sampleRate) {
   assert(sampleRate > 0);
   std::vector<float> mix(static_cast<size_t>(std::ceil(ClipSeconds(p) * sampleRate)), 0.0f);
   Render(p, sampleRate, 0x2545F491u, mix, 0);
-  std::vector<int16_t> pcm(mix.size());
-  for (size_t i = 0; i < mix.size(); ++i)
-    pcm[i] = static_cast<int16_t>(std::lround(std::clamp(mix[i], -1.0f, 1.0f) * 32767.0f));
-  return pcm;
+  return audio_detail::ToPcm16(mix);
 }
 
 }  // namespace engine

@@ -34,6 +34,16 @@ double PolyBlep(double t, double dt) {
   return 0.0;
 }
 
+// sin(2π·phase) for phase in [0, 1): folded to a quarter wave and a 9th-order series (error < 4e-6,
+// far below 16-bit resolution) because libm's sin dominated start-up synthesis time.
+double Sin01(double phase) {
+  double x = phase < 0.5 ? phase : phase - 1.0;
+  if (x > 0.25) x = 0.5 - x;
+  else if (x < -0.25) x = -0.5 - x;
+  const double t = kTwoPi * x, t2 = t * t;
+  return t * (1 + t2 * (-1.0 / 6 + t2 * (1.0 / 120 + t2 * (-1.0 / 5040 + t2 * (1.0 / 362880)))));
+}
+
 // Envelope level at time t: rise to 1+punch, fall back to 1 across the hold, then ease to zero. The
 // fall is squared so it reaches zero with zero slope: no click at the end.
 double Envelope(const ClipParams& p, double sustain, double t) {
@@ -74,9 +84,9 @@ struct LowPass {
 };
 
 struct HighPass {
-  double y = 0, x1 = 0;
+  double y = 0, x1 = 0, a = 0, lastCutoff = -1;
   double Process(double x, double cutoff, int sampleRate) {
-    const double a = std::exp(-kTwoPi * cutoff / sampleRate);
+    if (cutoff != lastCutoff) a = std::exp(-kTwoPi * cutoff / sampleRate), lastCutoff = cutoff;
     y = a * (y + x - x1);
     x1 = x;
     return y;
@@ -90,9 +100,12 @@ size_t VoiceFrames(const ClipParams& p, double sustainSeconds, int sampleRate) {
   return static_cast<size_t>(std::ceil(seconds * sampleRate));
 }
 
-std::vector<float> RenderVoice(const ClipParams& p, double freqHz, double sustainSeconds, int sampleRate,
+std::vector<float> RenderVoice(const ClipParams& params, double freqHz, double sustainSeconds, int sampleRate,
                                uint32_t seed) {
-  assert(sampleRate > 0 && freqHz > 0 && sustainSeconds >= 0 && p.attack >= 0);
+  assert(sampleRate > 0 && freqHz > 0 && sustainSeconds >= 0 && params.attack >= 0 && params.layers.empty());
+  // A local copy: stores into the float output could otherwise alias the caller's float fields and
+  // force every field to be re-read each sample.
+  const ClipParams p = params;
   const size_t frames = VoiceFrames(p, sustainSeconds, sampleRate);
   std::vector<float> out(frames);
 
@@ -108,6 +121,8 @@ std::vector<float> RenderVoice(const ClipParams& p, double freqHz, double sustai
 
   double phase = 0, octaves = 0, slide = p.freqSlide, arp = 1.0, duty = p.duty, sinceRepeat = 0;
   bool arpDone = false;
+  double lastOctaves = 0, octaveFactor = 1;  // exp2 only while the pitch slides
+  double vibratoPhase = 0;
   for (size_t i = 0; i < frames; ++i) {
     const double t = i * dt;
     if (p.repeatSpeed > 0 && sinceRepeat >= p.repeatSpeed) {
@@ -122,19 +137,31 @@ std::vector<float> RenderVoice(const ClipParams& p, double freqHz, double sustai
       arp = p.arpMul;
       arpDone = true;
     }
-    double f = freqHz * std::exp2(octaves) * arp;
-    if (p.vibratoDepth > 0) f *= 1.0 + p.vibratoDepth * std::sin(kTwoPi * p.vibratoSpeed * t);
+    if (octaves != lastOctaves) octaveFactor = std::exp2(octaves), lastOctaves = octaves;
+    double f = freqHz * octaveFactor * arp;
+    if (p.vibratoDepth > 0) {
+      f *= 1.0 + p.vibratoDepth * Sin01(vibratoPhase);
+      vibratoPhase += p.vibratoSpeed * dt;
+      vibratoPhase -= std::floor(vibratoPhase);
+    }
     f = std::clamp(f, 10.0, maxPitch);
     const double inc = f * dt;
 
     double s = 0;
     switch (p.wave) {
       case Wave::Square:
-        s = (phase < duty ? 1.0 : -1.0) + PolyBlep(phase, inc) - PolyBlep(std::fmod(phase + 1.0 - duty, 1.0), inc);
+      {
+        const double fall = phase >= duty ? phase - duty : phase - duty + 1.0;  // phase since the falling edge
+        s = (phase < duty ? 1.0 : -1.0) + PolyBlep(phase, inc) - PolyBlep(fall, inc);
         break;
+      }
       case Wave::Saw: s = 2.0 * phase - 1.0 - PolyBlep(phase, inc); break;
-      case Wave::Sine: s = std::sin(kTwoPi * phase); break;
-      case Wave::Triangle: s = 1.0 - 4.0 * std::fabs(std::fmod(phase + 0.75, 1.0) - 0.5); break;
+      case Wave::Sine: s = Sin01(phase); break;
+      case Wave::Triangle: {
+        const double q = phase < 0.25 ? phase + 0.75 : phase - 0.25;
+        s = 1.0 - 4.0 * std::fabs(q - 0.5);
+        break;
+      }
       case Wave::Noise: s = noiseValue; break;
     }
     phase += inc;
@@ -144,10 +171,14 @@ std::vector<float> RenderVoice(const ClipParams& p, double freqHz, double sustai
     }
 
     if (p.lowPass > 0) {
-      lp.Set(std::clamp(p.lowPass * std::exp2(p.lowPassSweep * t), 20.0, maxCutoff), p.lowPassResonance, sampleRate);
+      const double cutoff = p.lowPassSweep != 0 ? p.lowPass * std::exp2(p.lowPassSweep * t) : p.lowPass;
+      lp.Set(std::clamp(cutoff, 20.0, maxCutoff), p.lowPassResonance, sampleRate);
       s = lp.Process(s);
     }
-    if (p.highPass > 0) s = hp.Process(s, std::clamp(p.highPass * std::exp2(p.highPassSweep * t), 20.0, maxCutoff), sampleRate);
+    if (p.highPass > 0) {
+      const double cutoff = p.highPassSweep != 0 ? p.highPass * std::exp2(p.highPassSweep * t) : p.highPass;
+      s = hp.Process(s, std::clamp(cutoff, 20.0, maxCutoff), sampleRate);
+    }
 
     double gain = Envelope(p, sustainSeconds, t) * p.volume;
     if (i < declick) gain *= static_cast<double>(i) / declick;
@@ -159,6 +190,15 @@ std::vector<float> RenderVoice(const ClipParams& p, double freqHz, double sustai
     sinceRepeat += dt;
   }
   return out;
+}
+
+std::vector<int16_t> ToPcm16(const std::vector<float>& mix) {
+  std::vector<int16_t> pcm(mix.size());
+  for (size_t i = 0; i < mix.size(); ++i) {
+    const float v = std::clamp(mix[i], -1.0f, 1.0f) * 32767.0f;
+    pcm[i] = static_cast<int16_t>(v + (v >= 0 ? 0.5f : -0.5f));
+  }
+  return pcm;
 }
 
 }  // namespace engine::audio_detail

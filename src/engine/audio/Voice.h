@@ -17,4 +17,7 @@ size_t VoiceFrames(const ClipParams& p, double sustainSeconds, int sampleRate);
 std::vector<float> RenderVoice(const ClipParams& p, double freqHz, double sustainSeconds, int sampleRate,
                                uint32_t seed);
 
+// Rounds -1..1 floats to 16-bit samples, clipping anything beyond.
+std::vector<int16_t> ToPcm16(const std::vector<float>& mix);
+
 }  // namespace engine::audio_detail
