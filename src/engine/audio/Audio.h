@@ -20,7 +20,8 @@ namespace engine {
 class Audio {
  public:
   // Takes the device and resets volumes and mute to their defaults (full volume, unmuted). Replaces
-  // any earlier device; its clips are gone, so LoadClips again.
+  // any earlier device; its clips are gone, so LoadClips again. Shutdown() before opening a second
+  // SdlMixerDevice: only one can be open.
   static void Init(std::unique_ptr<AudioDevice> device);
   // Drops the device and every clip. Later calls go to a silent device until the next Init.
   static void Shutdown();

@@ -19,11 +19,14 @@ constexpr int kLoopChannel = 1;
 constexpr int kFirstEffectChannel = 2;
 constexpr int kBytesPerFrame = 2 * sizeof(int16_t);
 
+bool g_open = false;  // SDL_mixer has one output per process
+
 int MixVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
 }  // namespace
 
 std::unique_ptr<SdlMixerDevice> SdlMixerDevice::Open() {
+  assert(!g_open && "close the open SdlMixerDevice (Audio::Shutdown) before opening another");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Warn(std::string("Audio: no sound output (") + SDL_GetError() + "); continuing without sound");
     return nullptr;
@@ -40,6 +43,7 @@ std::unique_ptr<SdlMixerDevice> SdlMixerDevice::Open() {
   assert(rate == kRate && format == AUDIO_S16SYS && channels == 2);
   Mix_AllocateChannels(kChannels);
   Mix_ReserveChannels(kFirstEffectChannel);
+  g_open = true;
   return std::unique_ptr<SdlMixerDevice>(new SdlMixerDevice());
 }
 
@@ -53,6 +57,7 @@ SdlMixerDevice::~SdlMixerDevice() {
   for (auto& [name, clip] : clips_) Mix_FreeChunk(clip->chunk);
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  g_open = false;
 }
 
 SdlMixerDevice::Clip* SdlMixerDevice::Find(const std::string& name) {
