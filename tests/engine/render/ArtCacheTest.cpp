@@ -6,7 +6,7 @@
 
 #include "engine/render/ArtCache.h"
 #include "engine/render/NullRenderer.h"
-#include "render/RenderTestUtil.h"
+#include "engine/render/RenderTestUtil.h"
 
 using namespace engine;
 using namespace render_test;

@@ -7,7 +7,7 @@
 
 #include "engine/render/NullRenderer.h"
 #include "engine/render/SdlRenderer.h"
-#include "render/RenderTestUtil.h"
+#include "engine/render/RenderTestUtil.h"
 
 using namespace engine;
 using namespace render_test;

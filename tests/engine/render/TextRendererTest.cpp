@@ -6,7 +6,7 @@
 #include <set>
 
 #include "engine/render/TextRenderer.h"
-#include "render/RenderTestUtil.h"
+#include "engine/render/RenderTestUtil.h"
 
 using namespace engine;
 using namespace render_test;
