@@ -350,12 +350,17 @@ class WindowRenderer final : public SdlRendererBase {
   std::function<void()> overlay_;
 };
 
+// Our textures set linear filtering themselves; the hint covers textures others create on the same
+// SDL renderer (the debug panel's).
+void UseLinearFiltering() { SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1"); }
+
 }  // namespace
 
 // ---- factories ----
 
 std::unique_ptr<Renderer> CreateWindowRenderer(const std::string& title, int w, int h, bool vsync) {
   assert(w > 0 && h > 0);
+  UseLinearFiltering();
   auto r = std::make_unique<WindowRenderer>();
   if (!r->Init(title, w, h, vsync)) return nullptr;
   return r;
@@ -363,6 +368,7 @@ std::unique_ptr<Renderer> CreateWindowRenderer(const std::string& title, int w, 
 
 std::unique_ptr<Renderer> CreateHeadlessRenderer(int w, int h) {
   assert(w > 0 && h > 0);
+  UseLinearFiltering();
   auto r = std::make_unique<HeadlessRenderer>();
   if (!r->Init(w, h)) return nullptr;
   return r;
