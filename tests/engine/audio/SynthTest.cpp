@@ -73,6 +73,15 @@ TEST(SynthTest, EveryWaveSoundsAtItsPitch) {
   }
 }
 
+TEST(SynthTest, SineHoldIsACleanSine) {
+  // 441 Hz is exactly 100 samples a period; during the hold the envelope is 1.
+  const std::vector<int16_t> s = Synthesize(Clip(R"({"wave":"sine","baseFreq":441,"sustain":0.5,"volume":1})"));
+  int worst = 0;
+  for (size_t i = 100; i < 20000; ++i)
+    worst = std::max(worst, std::abs(s[i] - static_cast<int>(std::lround(32767 * std::sin(6.283185307179586 * i / 100.0)))));
+  EXPECT_LE(worst, 2);
+}
+
 TEST(SynthTest, SlidesArpeggioAndRepeatMovePitchAsStated) {
   struct Case {
     const char* json;
