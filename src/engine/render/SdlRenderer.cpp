@@ -154,7 +154,10 @@ class SdlRendererBase : public Renderer, public SdlRendererAccess {
     t1 = 1 - (src.y - uv.y * t.h) / fullV;
     t0 = 1 - (src.y + src.h - uv.y * t.h) / fullV;
     Vec2 centre = q.xf.Apply({((s0 + s1) / 2 - q.pivot.x) * q.size.x, ((t0 + t1) / 2 - q.pivot.y) * q.size.y});
-    float w = lx * std::fabs(q.size.x) * (s1 - s0), h = ly * std::fabs(q.size.y) * (t1 - t0);
+    // Snapped to 1/256 px: a turn's rounding (128 * 0.9999999) must not truncate to 127 and make SDL
+    // rescale the image before rotating it.
+    auto snap = [](float v) { return std::round(v * 256.0f) / 256.0f; };
+    float w = snap(lx * std::fabs(q.size.x) * (s1 - s0)), h = snap(ly * std::fabs(q.size.y) * (t1 - t0));
     // The image's right is the quad's +x; its rows run down the quad's -y. A negative size mirrors too.
     if (q.size.x < 0) ex = -ex;
     if (q.size.y < 0) ey = -ey;
