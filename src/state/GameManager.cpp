@@ -1,0 +1,215 @@
+#include "state/GameManager.h"
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "state/G_Configs.h"
+#include "state/GameHooks.h"
+#include "state/LocalDataTool.h"
+#include "state/PlayerInfo.h"
+#include "ui/EventConst.h"
+#include "ui/EventCenter.h"
+#include "ui/GameTools.h"
+
+namespace {
+
+// Windows file time: 100 ns ticks since 1601-01-01 UTC.
+constexpr int64_t kFileTimeAtUnixEpoch = 116444736000000000LL;
+constexpr int64_t kTicksPerMilli = 10000;
+
+void Call(const std::function<void()>& hook) {
+  if (hook) hook();
+}
+
+void DispatchRedeem() { EventCenter::Get(GameElement::Default).Dispatch(EventConst::UpdateRedeem); }
+
+bool GetSwitch(const char* key) { return LocalDataTool::GetInt(key, 1) == 1; }
+void SetSwitch(const char* key, bool on) { LocalDataTool::SetInt(key, on ? 1 : 0); }
+
+}  // namespace
+
+// ---- in-memory state ----
+
+int GameManager::Stage() { return stage_; }
+void GameManager::SetStage(int value) {
+  stage_ = value;
+  Call(GameHooks::playSession.UpdateLable);
+}
+
+int GameManager::CurrentLife() { return currentLife_; }
+void GameManager::SetCurrentLife(int value) {
+  if (value < currentLife_) Call(GameHooks::playSession.LoseHeartAni);
+  currentLife_ = value;
+  Call(GameHooks::playSession.UpdateLife);
+}
+
+int GameManager::LevelTimes() { return levelTimes_; }
+void GameManager::SetLevelTimes(int value) { levelTimes_ = value; }
+
+int GameManager::PlayerPowerDisplay() { return playerPowerDisplay_; }
+void GameManager::SetPlayerPowerDisplay(int value) { playerPowerDisplay_ = std::max(value, 0); }
+
+// ---- persistent state ----
+
+int GameManager::PlayerPower() { return LocalDataTool::GetInt("PlayerPower", G_Configs::MaxPlayerPower); }
+
+void GameManager::SetPlayerPower(int value) {
+  const int v = std::max(value, 0);
+  const auto& timer = GameHooks::energyTimer.StartATimer;
+  if (v > G_Configs::MaxPlayerPower || v >= PlayerPower() || !timer) {
+    LocalDataTool::SetInt("PlayerPower", v);
+    return;
+  }
+  LocalDataTool::SetInt("PlayerPower", v);
+  if (v == G_Configs::MaxPlayerPower - 1) {
+    // The first point below the cap starts the recovery clock; lower drops keep counting from it.
+    GameHooks::SendEvent("player_power_1");
+    PlayerInfo::SetRevocerStartTime(static_cast<int>(GameTools::GetCurrentTimestamp()));
+  }
+  timer();
+}
+
+float GameManager::Money() {
+  // Ties to even, as the balance has always been read (the default rounding mode is to-nearest-even).
+  const double stored = PlayerInfo::PlayerMoney();
+  return static_cast<float>(std::nearbyint(stored * 1000.0) / 1000.0);
+}
+
+void GameManager::SetMoney(float value) {
+  const float c = Money();
+  if (value > c) {
+    const float t = PlayerInfo::PlayerTotalMoney();
+    const float t2 = t + (value - c);
+    const int before = static_cast<int>(t) / 10, after = static_cast<int>(t2) / 10;
+    if (before != after && GameHooks::analytics.AddedMoney)
+      GameHooks::analytics.AddedMoney(std::to_string(after * 10));
+    PlayerInfo::SetPlayerTotalMoney(t2);
+  }
+  PlayerInfo::SetPlayerMoney(value);
+  if (GameHooks::topBar.SetMoneyTarget) GameHooks::topBar.SetMoneyTarget(Money());
+  DispatchRedeem();
+}
+
+int GameManager::Gold() { return PlayerInfo::PlayerGold(); }
+
+void GameManager::SetGold(int value) {
+  const int g = PlayerInfo::PlayerGold();
+  if (g < value) {
+    const int64_t T = PlayerInfo::PlayerTotalGold();
+    const int64_t T2 = T + (static_cast<int64_t>(value) - g);
+    if (T / 500000 != T2 / 500000 && GameHooks::analytics.AddedGold)
+      GameHooks::analytics.AddedGold(std::to_string(T2 / 500000 * 500000));
+    PlayerInfo::SetPlayerTotalGold(static_cast<int>(T2));
+  }
+  PlayerInfo::SetPlayerGold(value);
+  if (GameHooks::topBar.SetGoldTarget) GameHooks::topBar.SetGoldTarget(PlayerInfo::PlayerGold());
+  DispatchRedeem();
+}
+
+int GameManager::Level() { return PlayerInfo::PlayerLevel(); }
+void GameManager::SetLevel(int value) {
+  PlayerInfo::SetPlayerLevel(value);
+  Call(GameHooks::playSession.UpdateLable);
+}
+
+int GameManager::PlayerSpLevelPro() { return LocalDataTool::GetInt("SpLevel_Knifes", 0); }
+void GameManager::SetPlayerSpLevelPro(int value) {
+  if (value == GetSpLevelMaxProcess()) GameHooks::SendEvent("splevel_max_" + std::to_string(Level()));
+  LocalDataTool::SetInt("SpLevel_Knifes", value);
+  Call(GameHooks::playSession.UpdateSplevelDoor);
+}
+
+bool GameManager::Sound() { return GetSwitch("GameSound"); }
+void GameManager::SetSound(bool value) { SetSwitch("GameSound", value); }
+bool GameManager::Music() { return GetSwitch("GameMusic"); }
+void GameManager::SetMusic(bool value) { SetSwitch("GameMusic", value); }
+bool GameManager::Vibration() { return GetSwitch("GameVibration"); }
+void GameManager::SetVibration(bool value) { SetSwitch("GameVibration", value); }
+
+int GameManager::WheelTimes() { return PlayerInfo::PlayerWheelTimes(); }
+void GameManager::SetWheelTimes(int value) { PlayerInfo::SetPlayerWheeelTimes(value); }
+
+int GameManager::SelectedKnifeIndex() { return LocalDataTool::GetInt("SelectedKnifeIndex", 0); }
+void GameManager::SetSelectedKnifeIndex(int value) { LocalDataTool::SetInt("SelectedKnifeIndex", value); }
+
+int64_t GameManager::NextGiftTime() {
+  const std::string text = LocalDataTool::GetString("LastBonusTime");
+  const int64_t now = GameTools::GetTimeStamp(false);
+  if (text.empty()) return now;
+  int64_t ticks = 0;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), ticks);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || ticks < 0) {
+    engine::Log::Warn("GameManager: LastBonusTime is not a file time; reading now");
+    return now;
+  }
+  return (ticks - kFileTimeAtUnixEpoch) / kTicksPerMilli;
+}
+
+void GameManager::SetNextGiftTime(int64_t unixMillis) {
+  LocalDataTool::SetString("LastBonusTime", std::to_string(unixMillis * kTicksPerMilli + kFileTimeAtUnixEpoch));
+}
+
+std::chrono::milliseconds GameManager::RemendingTimeSpanForGift() {
+  return std::chrono::milliseconds(NextGiftTime() - GameTools::GetTimeStamp(false));
+}
+
+bool GameManager::GiftAvalible() { return RemendingTimeSpanForGift().count() <= 0; }
+
+// ---- operations ----
+
+LevelData GameManager::GetCurrentLevelStageConfig() {
+  assert(GameHooks::playSession.LevelStages && "GetCurrentLevelStageConfig needs a play session");
+  if (!GameHooks::playSession.LevelStages) return {};
+  const auto& table = GameHooks::playSession.LevelStages();
+  assert(!table.empty() && "the level table is empty");
+  if (table.empty()) return {};
+  const int level = std::max(Level(), 1);
+  const size_t index = std::min(static_cast<size_t>(level), table.size()) - 1;
+  return table[index];
+}
+
+int GameManager::GetSpLevelMaxProcess() { return LocalDataTool::GetBool("SplevelGuidePlay") ? 105 : 32; }
+
+ItemType GameManager::GetSpLevelType() {
+  const float m = Money();
+  if (m < 20) return ItemType::Money;
+  if (m < 50) return GameTools::GetRandomResult(50, 100) ? ItemType::Money : ItemType::Gold;
+  if (m < 80) return GameTools::GetRandomResult(33, 100) ? ItemType::Money : ItemType::Gold;
+  if (m < 90) return GameTools::GetRandomResult(25, 100) ? ItemType::Money : ItemType::Gold;
+  return ItemType::Gold;
+}
+
+bool GameManager::GetGuideStatusByStage(int stage) {
+  return LocalDataTool::GetBool("PlayerGuideStep__" + std::to_string(stage));
+}
+void GameManager::SetGuideStatusByStage(int stage) {
+  LocalDataTool::SetBool("PlayerGuideStep__" + std::to_string(stage), true);
+}
+
+void GameManager::GenerateStarConfig() {
+  const float m = Money();
+  int quota = 2;
+  if (m >= 0 && m < 20) quota = 5;
+  else if (m >= 20 && m < 50) quota = GameTools::GetRandomByTween(3, 4);
+  else if (m >= 50 && m < 80) quota = GameTools::GetRandomByTween(2, 3);
+  LocalDataTool::SetInt("LevelStarConfig_" + std::to_string(Level()), quota);
+}
+
+void GameManager::ResetInterFrequency() { interstitialFc = GameTools::GetRandomByTween(2, 4); }
+
+float GameManager::ScreenHeight() {
+  if (!GameHooks::camera.mainCamera) return 0;
+  return GameHooks::camera.mainCamera().orthographicSize * 2.0f;
+}
+
+float GameManager::ScreenWidth() {
+  if (!GameHooks::camera.mainCamera) return 0;
+  const MainCameraView v = GameHooks::camera.mainCamera();
+  if (v.pixelHeight <= 0) return 0;
+  return v.orthographicSize * 2.0f * static_cast<float>(v.pixelWidth) / static_cast<float>(v.pixelHeight);
+}
+
+int64_t GameManager::GetTimeStamp(bool flag) { return GameTools::GetTimeStamp(flag); }

@@ -1,0 +1,79 @@
+// StateFixture: a harness (virtual clock, scripted random, in-memory store, a World) with every state
+// hook and event channel empty, plus recorders for what the state services send out.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "harness/Harness.h"
+#include "state/GameHooks.h"
+#include "state/GameManager.h"
+#include "ui/EventCenter.h"
+
+namespace statetest {
+
+// 2026-01-01 00:00:00 UTC; the UTC+8 day that holds it began 2025-12-31 16:00:00 UTC.
+constexpr int64_t kJan1 = 1767225600;
+constexpr int64_t kJan1DayStamp = 1767196800;
+// 2026-01-01 16:00:00 UTC: the next UTC+8 day begins.
+constexpr int64_t kJan1Rollover = kJan1 + 16 * 3600;
+
+// Counts dispatches of one event id on the Default channel.
+struct EventCounter {
+  int n = 0;
+  void On() { ++n; }
+  explicit EventCounter(int id) { EventCenter::Get().Add(id, this, &EventCounter::On); }
+};
+
+// Captures log lines (debug lines included) for the life of the object.
+struct LogCapture {
+  std::vector<std::string> lines;
+  LogCapture() {
+    engine::Log::EnableDebug(true);
+    engine::Log::SetSink([this](engine::LogLevel, const std::string& l) { lines.push_back(l); });
+  }
+  ~LogCapture() {
+    engine::Log::SetSink(nullptr);
+    engine::Log::EnableDebug(false);
+  }
+  bool Has(const std::string& part) const {
+    for (auto& l : lines)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+class StateFixture : public ::testing::Test {
+ protected:
+  StateFixture() : h(kJan1) {
+    engine::Log::EnableStderr(false);
+    GameHooks::ClearAll();
+    EventCenter::ClearData();
+    GameManager::SetStage(0);
+    GameManager::SetCurrentLife(0);
+    GameManager::SetLevelTimes(0);
+    GameManager::SetPlayerPowerDisplay(0);
+    GameManager::isGameOver = false;
+    GameManager::interstitialFc = 2;
+  }
+  ~StateFixture() override {
+    GameHooks::ClearAll();
+    EventCenter::ClearData();
+    engine::Log::EnableStderr(true);
+  }
+
+  // Records analytics: plain events as sent, milestones as "AddedGold:<text>" / "AddedMoney:<text>".
+  void RecordAnalytics() {
+    GameHooks::analytics.SendEvent = [this](const std::string& e) { sent.push_back(e); };
+    GameHooks::analytics.AddedGold = [this](const std::string& t) { sent.push_back("AddedGold:" + t); };
+    GameHooks::analytics.AddedMoney = [this](const std::string& t) { sent.push_back("AddedMoney:" + t); };
+  }
+  void SetNow(int64_t unixSeconds) { h.clock->SetUnixSeconds(unixSeconds); }
+
+  engine::test::Harness h;
+  std::vector<std::string> sent;
+};
+
+}  // namespace statetest
