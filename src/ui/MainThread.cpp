@@ -1,0 +1,42 @@
+#include "ui/MainThread.h"
+
+#include "engine/core/Content.h"
+#include "engine/core/Log.h"
+
+VOSTREL_COMPONENT(MainThread, "MainThread");
+
+void MainThread::PostTask(std::any arg, std::function<void(const std::any&)> handler) {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  if (!live_) {
+    engine::Log::Debug("PostTask failed because instance_ is null");
+    return;
+  }
+  tasksQueue.push_back(Task{std::move(handler), std::move(arg)});
+}
+
+size_t MainThread::Pending() {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  return tasksQueue.size();
+}
+
+void MainThread::Awake() {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  // A newer instance takes over draining; tasks already queued stay queued and run in order.
+  live_ = this;
+  instance_ = this;
+}
+
+void MainThread::Update() {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  if (live_ != this || tasksQueue.empty()) return;
+  Task task = std::move(tasksQueue.front());
+  tasksQueue.pop_front();
+  if (task.handler) task.handler(task.arg);
+}
+
+void MainThread::OnDestroy() {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  if (live_ != this) return;
+  live_ = nullptr;
+  tasksQueue.clear();
+}
