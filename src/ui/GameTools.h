@@ -88,13 +88,14 @@ std::vector<T> GameTools::GetRandomList(const std::vector<T>& list, int count) {
   if (count <= 0 || count >= static_cast<int>(list.size())) return list;
   struct Keyed {
     int64_t key;
+    uint32_t tie;  // equal keys fall in random order, so equal weights get equal odds
     size_t index;
   };
   std::vector<Keyed> kept;
   int64_t sum = 0;
   for (size_t i = 0; i < list.size(); ++i) {
     if (list[i].Weight == 0) continue;
-    kept.push_back({0, i});
+    kept.push_back({0, 0, i});
     sum += list[i].Weight;
   }
   // The weight sum is a table property; negative weights are a content error the tables never hold.
@@ -102,8 +103,11 @@ std::vector<T> GameTools::GetRandomList(const std::vector<T>& list, int count) {
   for (Keyed& k : kept) {
     const int64_t u = sum > 0 ? gen.Range(0, static_cast<int32_t>(sum)) : 0;
     k.key = list[k.index].Weight + u + 1;
+    k.tie = gen.NextU32();
   }
-  std::stable_sort(kept.begin(), kept.end(), [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
+  std::stable_sort(kept.begin(), kept.end(), [](const Keyed& a, const Keyed& b) {
+    return a.key != b.key ? a.key > b.key : a.tie < b.tie;
+  });
   std::vector<T> out;
   for (size_t i = 0; i < kept.size() && static_cast<int>(out.size()) < count; ++i) out.push_back(list[kept[i].index]);
   return out;
