@@ -117,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"MissingPath", "content: scenes/MissingPath.json: Game: target: no object at path 'Canvas/Nowhere'"},
         BadCase{"MissingTemplate", "content: scenes/MissingTemplate.json: Game: template: no template 'Ghost'"},
         BadCase{"BadTemplateField", "content: scenes/BadTemplateField.json: Game: spawn: no template 'Ghost'"},
-        BadCase{"NoSuchScene", "content: scenes/NoSuchScene.json: no such scene"}));
+        BadCase{"NoSuchScene", "content: scenes/NoSuchScene.json: no such scene"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.scene); });
 
 TEST_F(ContentFixture, DeferredSceneSwitchHappensAtTheEndOfTheFrame) {
   ASSERT_TRUE(h.world->LoadSceneNow("Good"));
