@@ -1,0 +1,97 @@
+// Graphics: the drawing service the app owns — the renderer, the art and text caches, the display
+// scale — and the render pass that draws the scene each frame.
+//
+// Draw order: the main camera's background; the world (every SpriteRenderer and ParticleSystem outside
+// a canvas, by sortingOrder and then tree order); then the canvases, "camera" ones before "overlay"
+// ones, each group by sortingOrder and then tree order, each drawing its UI tree in tree order (the
+// last child on top). Inactive objects and disabled components draw nothing. The 720x1280 reference
+// screen is fitted into the output keeping its aspect (black bars elsewhere); when the output's size
+// changes the art and text are redrawn at the new scale.
+// With the null renderer the pass returns at once. The pass reuses its buffers and sorts the world
+// only when the set or order of drawables changed. One Graphics at a time; main thread only.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/ArtCache.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextRenderer.h"
+#include "engine/scene/Drawable.h"
+
+namespace engine {
+
+class World;
+class Transform;
+class Canvas;
+
+class Graphics {
+ public:
+  // Makes the service over `renderer` (which must outlive it), with art from contentDir/art, and
+  // registers the render pass as `world`'s render hook (chaining any hook already there).
+  static std::unique_ptr<Graphics> Install(World& world, Renderer& renderer, const std::string& contentDir,
+                                           const std::string& fontDir = TextRenderer::kSystemFontDir);
+  ~Graphics();
+  Graphics(const Graphics&) = delete;
+  Graphics& operator=(const Graphics&) = delete;
+
+  // The live service, or null (logic tests run without one).
+  static Graphics* Current();
+
+  Renderer& renderer() const { return renderer_; }
+  ArtCache& art() { return *art_; }
+  TextRenderer& text() { return *text_; }
+  // Output pixels per reference unit.
+  float DisplayScale() const { return scale_; }
+  // A sprite of the art cache by name; null for "" or art that cannot load (logged once by the cache).
+  const Sprite* GetSprite(const std::string& name);
+  // Identifies this service, so cached sprite pointers from an earlier one are never used.
+  uint32_t Serial() const { return serial_; }
+
+  // Skips drawing while off (the app's fast headless frames nobody sees).
+  void SetDrawing(bool on) { drawing_ = on; }
+  // Draws one frame now (the render hook calls it after every World step).
+  void RenderFrame();
+  // Quads handed to the renderer in the last frame (tests, benchmarks).
+  int LastDrawCount() const { return drawCount_; }
+
+  // Drawables call these instead of the renderer directly, so clipping and counting stay in one place.
+  void Submit(const DrawQuad& q);
+
+ private:
+  Graphics(Renderer& renderer, const std::string& contentDir, const std::string& fontDir);
+  void UpdateScale();
+  void CollectWorld(Transform* t, const Affine& parent);
+  void DrawWorld();
+  void DrawUi(Transform* t, const Affine& m, float alpha);  // t active; m: t's local -> canvas
+  void PushClip(const Rect& px, Rect& saved, bool& savedOn);
+  void PopClip(const Rect& saved, bool savedOn);
+
+  struct Item {
+    Drawable* d;
+    Affine m;
+    int order;
+    uint32_t seq;
+  };
+
+  Renderer& renderer_;
+  std::unique_ptr<ArtCache> art_;
+  std::unique_ptr<TextRenderer> text_;
+  float scale_ = 1;
+  int outW_ = 0, outH_ = 0;
+  uint32_t serial_;
+  bool drawing_ = true;
+  int drawCount_ = 0;
+  // Per-frame buffers, kept between frames so a steady scene allocates nothing.
+  std::vector<Item> items_;
+  std::vector<uint32_t> perm_;                           // draw order of items_ when not in tree order
+  std::vector<std::pair<const Drawable*, int>> lastSig_;  // what perm_ was sorted for
+  std::vector<Canvas*> canvases_;
+  Rect clip_;
+  bool clipOn_ = false;
+  DrawContext ctx_;
+};
+
+}  // namespace engine
