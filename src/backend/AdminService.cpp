@@ -1,6 +1,9 @@
 // AdminService: configuration, the eight calls, common fields and signature, answer handlers.
 #include "backend/AdminService.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -89,7 +92,11 @@ bool AdminService::IsAllowedBaseUrl(const std::string& url, std::string* why) {
   if (host.empty()) return refuse("it has no host");
   if (scheme == "https") return true;
   if (scheme != "http") return refuse("its scheme is neither https nor http");
-  bool loopback = host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+  in_addr v4{};
+  in6_addr v6{};
+  bool loopback = host == "localhost" ||
+                  (inet_pton(AF_INET, host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127) ||
+                  (inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6));
   if (!loopback) return refuse("plain http is allowed only for loopback hosts");
   return true;
 }

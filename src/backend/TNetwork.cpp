@@ -172,7 +172,10 @@ engine::Routine TNetwork::Run(std::shared_ptr<::Request> req, double delay) {
                " interval " + std::to_string(req->RetryInterval));
     auto answer = std::make_shared<std::optional<HttpResult>>();
     transport_->Start(std::move(t), [answer](HttpResult r) { *answer = std::move(r); });
-    co_await engine::Until([answer] { return answer->has_value(); });
+    // The wait captures a plain pointer: `answer` lives in this frame until the wait is over, and GCC 12
+    // mishandles awaitable temporaries whose captures own resources (double release).
+    const std::optional<HttpResult>* arrived = answer.get();
+    co_await engine::Until([arrived] { return arrived->has_value(); });
 
     // Cancelled while in flight: the result is dropped and the handler never runs.
     if (req->Canceled) {

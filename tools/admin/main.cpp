@@ -88,8 +88,8 @@ std::string FieldOf(const admin::Fields& f, const std::string& name) {
   return "";
 }
 
-nlohmann::json DataFor(const std::string& path, const admin::Fields& f, admin::RequestStore& store, double worth) {
-  nlohmann::json data = nlohmann::json::object();
+nlohmann::ordered_json DataFor(const std::string& path, const admin::Fields& f, admin::RequestStore& store, double worth) {
+  nlohmann::ordered_json data = nlohmann::ordered_json::object();
   if (path == "api/ad_worth") {
     data["worth"] = worth;
   } else if (path == "api/save_setting") {
@@ -99,7 +99,7 @@ nlohmann::json DataFor(const std::string& path, const admin::Fields& f, admin::R
     data["user_id"] = user;
     data["content"] = store.GetSetting(user).value_or("");
   } else if (path == "api/init_conf") {
-    data["config"] = nlohmann::json::object();
+    data["config"] = nlohmann::ordered_json::object();
   }
   return data;
 }
@@ -158,7 +158,9 @@ int main(int argc, char** argv) {
       res.set_content(it->second, "application/json");
       return;
     }
-    nlohmann::json answer = {{"status", 1}, {"data", DataFor(path, fields, store, opt.worth)}};
+    nlohmann::ordered_json answer = nlohmann::ordered_json::object();
+    answer["status"] = 1;
+    answer["data"] = DataFor(path, fields, store, opt.worth);
     res.set_content(answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
   });
 
