@@ -1,0 +1,42 @@
+// FloatNumAttr: a money label that counts up to a new amount.
+//
+// The top bar's money counter and the reward dialog's money figure carry one on their Text. SetTarget
+// starts the count: one step per 0.1 of rise (at most 15), one step per 0.05 s of real time, landing
+// exactly on the target. A rise below 0.1 shows the target at once; a lower target shows at once.
+// Figures are the prefix, the currency sign and two decimals with a comma ("1,05").
+// Content: {"type":"FloatNumAttr", "prestr":"+"} on an object with a Text.
+// Main thread only.
+#pragma once
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+class UIText;
+}
+
+class FloatNumAttr : public engine::Component {
+ public:
+  engine::Ref<engine::UIText> label;  // its own Text
+  float current = 0;                  // the amount shown
+  float target = 0;                   // where the count ends
+  std::string prestr;                 // prefix before the currency sign
+  float last_change_time = 0;         // real-time seconds of the last step
+  int maxCount = 0;                   // steps of the running count (0: show the target at once)
+  int count = 0;                      // steps taken
+
+  // Owners at set-up: shows `amount` at once, with prefix `pre`.
+  void Init(float amount, const std::string& pre = "");
+  // Balance setters and dialogs: count toward `num`.
+  void SetTarget(float num);
+  // Shows prefix + currency sign + `r` with two decimals and a comma.
+  void SetText(float r);
+
+  static constexpr float kStepTime = 0.05f;
+
+  void Configure(const nlohmann::json& j, engine::ContentContext& ctx) override;
+  void Awake() override;
+  void Update() override;
+};
