@@ -44,7 +44,7 @@ bool HaveDisplay() {
 }
 }  // namespace
 
-App::App(Options o) : opt_(std::move(o)) {}
+App::App(Options o) : opt_(std::move(o)), processStart_(MonotonicSeconds()) {}
 App::~App() { Shutdown(); }
 
 bool App::Start(std::string& error) {
@@ -133,6 +133,7 @@ void App::Loop() {
   auto* clock = opt_.seed ? dynamic_cast<engine::VirtualWallClock*>(
                                 const_cast<engine::WallClock*>(&engine::Clock::Wall()))
                           : nullptr;
+  bool firstFrame = true;
   while (!world_->QuitRequested()) {
     if (frameLimit >= 0 && frames_ >= frameLimit) break;
     SDL_Event ev;
@@ -151,6 +152,11 @@ void App::Loop() {
     world_->Step(kFrame);
     ++frames_;
     simSeconds_ += kFrame;
+    if (firstFrame) {
+      firstFrame = false;
+      startupMs_ = (MonotonicSeconds() - processStart_) * 1000.0;
+      engine::Log::Info("first frame " + std::to_string(static_cast<int>(startupMs_ + 0.5)) + " ms after start");
+    }
     if (realTime) {
       next += kFrame;
       double now = MonotonicSeconds();
@@ -193,6 +199,7 @@ void App::WriteReport() {
   r["sim_seconds"] = simSeconds_;
   r["wall_seconds"] = wallSeconds_;
   r["scene"] = world_ ? world_->ActiveSceneName() : "";
+  r["startup_ms"] = startupMs_;
   std::ofstream out(opt_.report);
   out << r.dump(2) << "\n";
   if (!out) engine::Log::Error("report " + opt_.report + " cannot be written");

@@ -35,6 +35,8 @@ class App {
   double simSeconds_ = 0;
   double wallSeconds_ = 0;
   bool windowed_ = false;
+  double processStart_ = 0;  // monotonic seconds when the App was made (start of main, in practice)
+  double startupMs_ = 0;     // start to the end of the first frame
 };
 
 }  // namespace app

@@ -25,7 +25,7 @@ bool InstallModules(ModuleContext& ctx, std::string& error) {
     engine::Audio::Init(std::make_unique<engine::NullAudioDevice>());
   else
     engine::Audio::Init(engine::SdlMixerDevice::OpenOrNull());
-  if (!engine::Audio::LoadClips(engine::Content::Root())) {
+  if (!engine::Audio::LoadClipsInBackground(engine::Content::Root())) {
     error = "content: sound/: the sound clips cannot be loaded (see the log line above)";
     return false;
   }

@@ -2,8 +2,11 @@
 
 #include <cassert>
 #include <fstream>
+#include <future>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -15,8 +18,15 @@
 namespace engine {
 namespace {
 
+using Synthesised = std::vector<std::pair<std::string, Pcm>>;
+
 struct State {
   std::unique_ptr<AudioDevice> device;
+  // Background synthesis (start-up does not wait for it): results are handed to the device in Update.
+  std::future<Synthesised> pending;
+  bool havePendingMusic = false;
+  std::string pendingMusic;
+  bool pendingLoop = true;
   std::set<std::string> clips, tunes;
   std::set<std::string> reported;  // unknown names already logged
   float globalVolume = 1.0f;
@@ -79,6 +89,7 @@ bool ReadSoundFile(const std::string& path, const char* kind, std::map<std::stri
 void Audio::Init(std::unique_ptr<AudioDevice> device) {
   assert(device && "Audio::Init needs a device (a NullAudioDevice for silence)");
   State& s = S();
+  if (s.pending.valid()) s.pending.wait();
   s.device.reset();  // the old device goes first: at most one SDL output is open
   s = State{};
   s.device = device ? std::move(device) : std::make_unique<NullAudioDevice>();
@@ -89,6 +100,7 @@ void Audio::Init(std::unique_ptr<AudioDevice> device) {
 
 void Audio::Shutdown() {
   State& s = S();
+  if (s.pending.valid()) s.pending.wait();
   s.device.reset();
   s = State{};
 }
@@ -97,7 +109,24 @@ AudioDevice& Audio::Device() { return Dev(); }
 
 bool Audio::LoadClips() { return LoadClips(VOSTREL_CONTENT_DIR); }
 
-bool Audio::LoadClips(const std::string& contentDir) {
+bool Audio::LoadClips(const std::string& contentDir) { return LoadClipsImpl(contentDir, false); }
+
+bool Audio::LoadClipsInBackground(const std::string& contentDir) { return LoadClipsImpl(contentDir, true); }
+
+bool Audio::IsLoading() { return S().pending.valid(); }
+
+void Audio::FinishLoading() {
+  State& s = S();
+  if (!s.pending.valid()) return;
+  Synthesised done = s.pending.get();
+  for (auto& [name, pcm] : done) Dev().AddClip(name, std::move(pcm));
+  if (s.havePendingMusic) {
+    s.havePendingMusic = false;
+    Dev().PlayMusic(s.pendingMusic, s.pendingLoop);
+  }
+}
+
+bool Audio::LoadClipsImpl(const std::string& contentDir, bool background) {
   const std::string clipsPath = contentDir + "/sound/clips.json";
   const std::string musicPath = contentDir + "/sound/music.json";
   std::map<std::string, ClipParams> clips;
@@ -112,15 +141,19 @@ bool Audio::LoadClips(const std::string& contentDir) {
 
   AudioDevice& dev = Dev();
   State& s = S();
+  if (s.pending.valid()) FinishLoading();
   const int rate = dev.SampleRate();
-  for (const auto& [name, params] : clips) {
-    dev.AddClip(name, Pcm{Synthesize(params, rate), 1, rate});
-    s.clips.insert(name);
-  }
-  for (const auto& [name, tune] : tunes) {
-    dev.AddClip(name, Pcm{Synthesize(tune, rate), kMusicChannels, rate});
-    s.tunes.insert(name);
-  }
+  for (const auto& [name, params] : clips) s.clips.insert(name);
+  for (const auto& [name, tune] : tunes) s.tunes.insert(name);
+  // The parameters were validated above; synthesis itself cannot fail, so it may run off the main thread.
+  auto work = [clips = std::move(clips), tunes = std::move(tunes), rate]() {
+    Synthesised out;
+    for (const auto& [name, params] : clips) out.emplace_back(name, Pcm{Synthesize(params, rate), 1, rate});
+    for (const auto& [name, tune] : tunes) out.emplace_back(name, Pcm{Synthesize(tune, rate), kMusicChannels, rate});
+    return out;
+  };
+  s.pending = std::async(background ? std::launch::async : std::launch::deferred, std::move(work));
+  if (!background) FinishLoading();
   return true;
 }
 
@@ -128,14 +161,26 @@ bool Audio::HasClip(const std::string& name) { return S().clips.count(name) != 0
 bool Audio::HasMusic(const std::string& name) { return S().tunes.count(name) != 0; }
 
 void Audio::PlayEffect(const std::string& name, float volume) {
-  if (Known(S().clips, name, "clip")) Dev().PlayEffect(name, Clamp01(volume));
+  // While clips are still being synthesised at start-up an effect is skipped (it would be late anyway).
+  if (Known(S().clips, name, "clip") && !S().pending.valid()) Dev().PlayEffect(name, Clamp01(volume));
 }
 
 void Audio::PlayMusic(const std::string& name, bool loop) {
-  if (Known(S().tunes, name, "music")) Dev().PlayMusic(name, loop);
+  if (!Known(S().tunes, name, "music")) return;
+  State& s = S();
+  if (s.pending.valid()) {  // starts as soon as the tune exists
+    s.havePendingMusic = true;
+    s.pendingMusic = name;
+    s.pendingLoop = loop;
+    return;
+  }
+  Dev().PlayMusic(name, loop);
 }
 
-void Audio::StopMusic() { Dev().StopMusic(); }
+void Audio::StopMusic() {
+  S().havePendingMusic = false;
+  Dev().StopMusic();
+}
 bool Audio::IsMusicPlaying() { return Dev().IsMusicPlaying(); }
 double Audio::MusicPositionSeconds() { return Dev().MusicPositionSeconds(); }
 
@@ -152,7 +197,9 @@ void Audio::SetMusicMuted(bool muted) {
 bool Audio::IsMusicMuted() { return S().musicMuted; }
 
 void Audio::StartLoop(const std::string& name, float volume) {
-  if (Known(S().clips, name, "clip")) Dev().StartLoop(name, Clamp01(volume));
+  if (!Known(S().clips, name, "clip")) return;
+  if (S().pending.valid()) FinishLoading();  // a loop must not be lost: wait for the clips once
+  Dev().StartLoop(name, Clamp01(volume));
 }
 void Audio::StopLoop() { Dev().StopLoop(); }
 
@@ -162,6 +209,11 @@ void Audio::SetGlobalVolume(float volume) {
 }
 float Audio::GetGlobalVolume() { return S().globalVolume; }
 
-void Audio::Update(double dt) { Dev().Update(dt); }
+void Audio::Update(double dt) {
+  State& s = S();
+  if (s.pending.valid() && s.pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    FinishLoading();
+  Dev().Update(dt);
+}
 
 }  // namespace engine

@@ -32,6 +32,14 @@ class Audio {
   // On bad content logs one line naming the file, the clip and the field, loads nothing, returns false.
   static bool LoadClips(const std::string& contentDir);
   static bool LoadClips();  // the build's content directory
+  // Validates both files now (same errors as LoadClips) and synthesises on a worker thread, so start-up
+  // does not wait; Update hands the clips to the device when they are ready. Until then effects are
+  // skipped and a PlayMusic request is kept and started when its tune exists.
+  static bool LoadClipsInBackground(const std::string& contentDir);
+  // True while background synthesis is still running.
+  static bool IsLoading();
+  // Waits for background synthesis and installs its clips (tests, or before something that must sound).
+  static void FinishLoading();
   static bool HasClip(const std::string& name);   // an effect clip
   static bool HasMusic(const std::string& name);  // a tune
 
@@ -58,6 +66,9 @@ class Audio {
 
   // Once a frame, with unscaled seconds (a paused game's music plays on).
   static void Update(double dt);
+
+ private:
+  static bool LoadClipsImpl(const std::string& contentDir, bool background);
 };
 
 }  // namespace engine
