@@ -120,7 +120,8 @@ bool EaseFromName(const std::string& name, Ease& out) {
 // ---------------------------------------------------------------- AnimationCurve
 
 AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : keys_(std::move(keys)) {
-  for (size_t i = 1; i < keys_.size(); ++i) assert(keys_[i].time > keys_[i - 1].time && "key times must increase");
+  for (size_t i = 1; i < keys_.size(); ++i)
+    assert(keys_[i].time > keys_[i - 1].time && "key times must increase");
 }
 
 float AnimationCurve::Evaluate(float time) const {
@@ -154,7 +155,9 @@ void AnimationCurve::SmoothTangents(size_t i) {
   const size_t n = keys_.size();
   float slope = 0;
   if (n >= 2) {
-    auto seg = [&](size_t a) { return (keys_[a + 1].value - keys_[a].value) / (keys_[a + 1].time - keys_[a].time); };
+    auto seg = [&](size_t a) {
+      return (keys_[a + 1].value - keys_[a].value) / (keys_[a + 1].time - keys_[a].time);
+    };
     if (i == 0) {
       slope = seg(0);
     } else if (i == n - 1) {

@@ -51,7 +51,7 @@ void Startup(Tween& t) {
     case Kind::LocalMove: { Vec2 p = ReadLocal(tf); cur[0] = p.x; cur[1] = p.y; break; }
     case Kind::LocalMoveX: cur[0] = ReadLocal(tf).x; break;
     case Kind::LocalMoveY: cur[0] = ReadLocal(tf).y; break;
-    case Kind::AnchorPos: cur[0] = AsRect(t)->anchoredPosition.x; cur[1] = AsRect(t)->anchoredPosition.y; break;
+    case Kind::AnchorPos: { Vec2 p = AsRect(t)->anchoredPosition; cur[0] = p.x; cur[1] = p.y; break; }
     case Kind::AnchorPosX: cur[0] = AsRect(t)->anchoredPosition.x; break;
     case Kind::AnchorPosY: cur[0] = AsRect(t)->anchoredPosition.y; break;
     case Kind::Scale:
@@ -264,10 +264,14 @@ Self BasicTweenRef<Self>::SetEase(Ease ease) {
 
 template <class Self>
 Self BasicTweenRef<Self>::SetEase(const AnimationCurve& curve) {
-  assert(!curve.empty() && "an empty curve cannot shape a tween");
-  if (Tween* t = Resolve(slot_, gen_); t && !curve.empty()) {
-    t->curve = curve;
-    t->useCurve = true;
+  if (Tween* t = Resolve(slot_, gen_)) {
+    if (curve.empty()) {
+      t->ease = Ease::Linear;  // content without a curve: plain progress
+      t->useCurve = false;
+    } else {
+      t->curve = curve;
+      t->useCurve = true;
+    }
   }
   return static_cast<const Self&>(*this);
 }

@@ -54,7 +54,7 @@ class BasicTweenRef {
  public:
   // Progress shape (default OutQuad; Linear for a sequence, whose held tweens carry their own eases).
   Self SetEase(Ease ease);
-  // Progress shaped by a keyframed curve whose key times span the tween (copied).
+  // Progress shaped by a keyframed curve whose key times span the tween (copied); an empty curve is Linear.
   Self SetEase(const AnimationCurve& curve);
   // Seconds to wait before starting (once, not per loop).
   Self SetDelay(float seconds);

@@ -241,7 +241,8 @@ TEST(EaseCurveTest, BadContentIsRefusedWithAReason) {
 
 TEST(EaseCurveTest, AComponentReadsCurveAndEaseFieldsFromContent) {
   ContentContext ctx("templates/Circle.json", nullptr);
-  const json cfg = json::parse(R"({"curve":{"keys":[[0,0],[1,1]]}, "ease":"InOutSine", "bad":[[1,0],[0,1]]})");
+  const json cfg =
+      json::parse(R"({"curve":{"keys":[[0,0],[1,1]]}, "ease":"InOutSine", "bad":[[1,0],[0,1]]})");
   AnimationCurve curve;
   Ease ease = Ease::Linear;
   ctx.Read(cfg, "curve", curve);

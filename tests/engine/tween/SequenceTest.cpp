@@ -209,7 +209,9 @@ TEST_F(TweenSequenceTest, CompletingRunsWhatIsLeftInOrder) {
 TEST_F(TweenSequenceTest, OneLongFrameRunsTheWholeTimelineInOrder) {
   Transform* t = MakeT("a");
   std::vector<std::string> log;
-  auto at = [&](const char* what) { log.push_back(std::string(what) + "@" + std::to_string(int(t->localPosition.x))); };
+  auto at = [&](const char* what) {
+    log.push_back(std::string(what) + "@" + std::to_string(int(t->localPosition.x)));
+  };
   Sequence()
       .Append(DOLocalMoveX(t, 5, 0.5f).OnComplete([&] { at("first done"); }))
       .AppendCallback([&] { at("call"); })

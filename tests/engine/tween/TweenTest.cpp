@@ -18,15 +18,16 @@ using TweenTest = TweenFixture;
 // ---------------------------------------------------------------- landing and callbacks
 
 TEST_F(TweenTest, MoveLandsExactlyOnItsTargetAndCompletesOnce) {
-  Transform* t = MakeT("box", {0.1f, 0.2f});
-  const Vec2 to{3.3f, -1.7f};
+  // Values for which start + (end - start) misses end by a rounding step: the landing must still be exact.
+  Transform* t = MakeT("box", {7.3f, 1.7f});
+  const Vec2 to{-0.9f, 0.2f};
   Calls c;
   TweenRef tw = Watch(DOMove(t, to, 1.f), c);
   EXPECT_EQ(Tweens::Count(), 1);
 
   h.Step(30);  // the default OutQuad is three quarters of the way at half time
-  EXPECT_NEAR(t->position().x, 0.1f + 0.75f * (3.3f - 0.1f), 1e-3f);
-  EXPECT_NEAR(t->position().y, 0.2f + 0.75f * (-1.7f - 0.2f), 1e-3f);
+  EXPECT_NEAR(t->position().x, 7.3f + 0.75f * (-0.9f - 7.3f), 1e-3f);
+  EXPECT_NEAR(t->position().y, 1.7f + 0.75f * (0.2f - 1.7f), 1e-3f);
 
   h.Step(29);
   EXPECT_EQ(c.complete, 0);
@@ -148,7 +149,7 @@ TEST_F(TweenTest, RotationsTurnTheRightWayAndNeverWrap) {
       {"Fast goes back the short way", RotateMode::Fast, 10, 350, -10, 0},
       {"Fast to the same orientation holds still", RotateMode::Fast, 30, 390, 30, 30},
       {"LocalAxisAdd adds", RotateMode::LocalAxisAdd, 30, 90, 120, 75},
-      {"the wheel: five turns less the slot angle", RotateMode::FastBeyond360, 0, 45 - 360 * 5, -1755, -877.5f},
+      {"the wheel: five turns less the slot", RotateMode::FastBeyond360, 0, 45 - 360 * 5, -1755, -877.5f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -242,6 +243,11 @@ TEST_F(TweenTest, AKeyframedCurveShapesTheTween) {
   EXPECT_NEAR(t->localPosition.y, 8, 1e-2f);
   h.Step(48);
   EXPECT_EQ(t->localPosition.y, 10);
+
+  // A step whose content gives no curve runs straight.
+  DOLocalMoveY(t, 0, 1).SetEase(AnimationCurve());
+  h.Step(15);
+  EXPECT_NEAR(t->localPosition.y, 7.5f, 1e-3f);
 }
 
 // ---------------------------------------------------------------- time
@@ -543,7 +549,7 @@ TEST_F(TweenTest, ARotationProgrammeChainsEachStepFromTheLastOnesCompletion) {
     float time, z;
   };
   const std::vector<Step> steps = {{0.5f, 90}, {0.25f, 0}, {1, -270}, {0.5f, 400}};
-  const AnimationCurve curve = nlohmann::json::parse(R"({"keys":[[0,0,0,0],[1,1,0,0]]})").get<AnimationCurve>();
+  const auto curve = nlohmann::json::parse(R"({"keys":[[0,0,0,0],[1,1,0,0]]})").get<AnimationCurve>();
   Transform* wheel = MakeT("wheel");
   std::vector<float> starts;
   size_t index = steps.size() - 1;
