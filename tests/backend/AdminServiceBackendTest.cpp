@@ -164,8 +164,12 @@ TEST_F(AdminServiceBackend, EveryEndpointSendsItsFieldsInOrderAndIsAccepted) {
     EXPECT_EQ(r.params["app_key"], kKey);
     int64_t ts = std::stoll(r.params["timestamp"].get<std::string>());
     EXPECT_NEAR(static_cast<double>(ts), static_cast<double>(engine::Clock::UnixSeconds()), 5.0) << c.path;
-    if (r.params.contains("af_id")) EXPECT_EQ(r.params["af_id"], "af-test-1") << c.path;
-    if (r.params.contains("idfa")) EXPECT_EQ(r.params["idfa"], "6f1c2d3e-0000-4000-8000-00000000abcd") << c.path;
+    if (r.params.contains("af_id")) {
+      EXPECT_EQ(r.params["af_id"], "af-test-1") << c.path;
+    }
+    if (r.params.contains("idfa")) {
+      EXPECT_EQ(r.params["idfa"], "6f1c2d3e-0000-4000-8000-00000000abcd") << c.path;
+    }
     // The answer reaches its handler: the caller's action, or logAction's line.
     if (std::string(c.path) == "api/init_conf" || std::string(c.path) == "api/get_setting") {
       ASSERT_TRUE(StepUntil(*h, [&] { return !answers.empty(); })) << c.path;
