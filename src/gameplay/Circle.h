@@ -35,6 +35,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/tween/Tween.h"
 #include "gameplay/CircleConfigs.h"
 #include "gameplay/RegionItem.h"
 #include "state/ItemType.h"
@@ -151,9 +152,10 @@ class Circle : public engine::Component {
   bool CopyDifficultyFrom(const std::string& templateName);
   // Set-up step 5: the knives of the chosen layout.
   void SpawnStuckKnives(const LevelVariation& layout);
-  // Each rotation tween's progress: writes the local z angle.
-  void SetRotationZ(float z);
   engine::SpriteRenderer* sprite() const;
   engine::CircleCollider2D* collider() const;
   bool setUp_ = false;
+  bool bursting_ = false;     // RelaseAllKnife has started
+  float baseY_ = 0;           // local y the bounce returns to
+  engine::TweenRef bounce_;   // the bounce of the last stick
 };

@@ -1,0 +1,137 @@
+#include "gameplay/Knife.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Content.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Collision2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/random/Random.h"
+#include "engine/scene/SpriteRenderer.h"
+#include "engine/tween/Tween.h"
+#include "gameplay/Circle.h"
+#include "gameplay/GamePlayManager.h"
+#include "gameplay/WorldUnits.h"
+#include "state/GCache.h"
+#include "state/GameManager.h"
+#include "ui/SoundManager.h"
+
+VOSTREL_COMPONENT(Knife, "Knife");
+
+namespace {
+void PlaySfx(const std::string& clip, float volume) {
+  if (clip.empty()) return;
+  if (SoundManager* s = SoundManager::instance.Get()) s->PlaySingle(clip, volume);
+}
+}  // namespace
+
+void Knife::Configure(const nlohmann::json& j, engine::ContentContext& ctx) {
+  ctx.Read(j, "speed", speed);
+  ctx.ReadClip(j, "knifeHitsfx", knifeHitsfx);
+  ctx.ReadClip(j, "ThrowKnifeSfx", ThrowKnifeSfx);
+}
+
+void Knife::Awake() {
+  // Kinematic from the first moment: a knife may be thrown before its first Start would run.
+  rb = gameObject()->GetComponentInChildren<engine::Rigidbody2D>(true);
+  if (engine::Rigidbody2D* body = rb.Get()) body->SetBodyType(engine::RigidbodyType2D::Kinematic);
+  if (!isFire) SetCollidersEnabled(false);
+}
+
+engine::BoxCollider2D* Knife::boxCollider(int i) const {
+  std::vector<engine::BoxCollider2D*> boxes;
+  gameObject()->GetComponentsInChildren(boxes, true);
+  return i < static_cast<int>(boxes.size()) ? boxes[i] : nullptr;
+}
+
+void Knife::SetCollidersEnabled(bool on) {
+  for (int i = 0; i < 2; ++i)
+    if (engine::BoxCollider2D* b = boxCollider(i)) b->SetEnabled(on);
+}
+
+engine::SpriteRenderer* Knife::sprite() const {
+  return gameObject()->GetComponentInChildren<engine::SpriteRenderer>(true);
+}
+
+void Knife::ThrowKnife() {
+  if (isFire || GameManager::isGameOver) return;
+  GCache::NewUserPower();
+  isFire = true;
+  PlaySfx(ThrowKnifeSfx, 1);
+  SetCollidersEnabled(true);
+  if (engine::Rigidbody2D* body = rb.Get()) {
+    body->SetBodyType(engine::RigidbodyType2D::Dynamic);
+    body->AddImpulse({0, speed * kWorldUnit});
+  }
+}
+
+void Knife::OnCollisionEnter2D(const engine::Collision2D& c) {
+  engine::GameObject* other = c.gameObject();
+  if (!other) return;
+  if (other->CompareTag("Knife")) {
+    Knife* k = other->GetComponent<Knife>();
+    if (k && !isHitted && k->isFire && isFire && !GameManager::isGameOver) HitKnife(k);
+    return;
+  }
+  if (other->CompareTag("Wood") && !isHitted && !GameManager::isGameOver) {
+    if (Circle* circle = other->GetComponent<Circle>()) circle->OnKnifeHit(this);
+  }
+}
+
+void Knife::HitKnife(Knife* other) {
+  // 1. Both are resolved; this one no longer touches anything.
+  isHitted = true;
+  other->isHitted = true;
+  SetCollidersEnabled(false);
+
+  // 2. The clang.
+  PlaySfx(knifeHitsfx, 1);
+  if (SoundManager* s = SoundManager::instance.Get()) s->playVibrate();
+
+  // 3. It spins away downwards.
+  if (engine::Rigidbody2D* body = rb.Get()) {
+    body->SetFreezeRotation(false);
+    body->SetVelocity({0, 0});
+    engine::RandomSource& rnd = engine::Random::Engine();
+    body->SetAngularVelocity(rnd.RangeF(20, 50) * 25);
+    body->AddImpulse(engine::Vec2{rnd.RangeF(-5, 5), -10} * kWorldUnit);
+  }
+
+  // 4. It fades out.
+  DestroyMe();
+
+  // 5. A life.
+  GameManager::SetCurrentLife(GameManager::CurrentLife() - 1);
+
+  // 6. Off the launch point, so the supply may load the next knife.
+  GamePlayManager* gm = GamePlayManager::instance.Get();
+  if (gm)
+    if (engine::GameObject* rubbish = gm->rubbishCenter.Get()) {
+      const engine::Vec2 ws = transform()->lossyScale();
+      transform()->SetParent(rubbish->transform(), true);
+      const engine::Vec2 ps = rubbish->transform()->lossyScale();
+      if (ps.x != 0 && ps.y != 0) transform()->localScale = {ws.x / ps.x, ws.y / ps.y};
+    }
+
+  // 7. The attempt fails, or the lost knife goes back to the supply.
+  if (GameManager::CurrentLife() <= 0) {
+    GameManager::isGameOver = true;
+    if (gm) gm->GameOver();
+  } else if (gm) {
+    if (Circle* circle = gm->currentCircle.Get()) circle->OnKnifeDead();
+  }
+}
+
+void Knife::DestroyMe() {
+  engine::Ref<engine::GameObject> self(gameObject());
+  engine::SpriteRenderer* r = sprite();
+  if (!r) {
+    engine::Destroy(gameObject(), 2);
+    return;
+  }
+  engine::DOFade(r, 0, 2).OnComplete([self] {
+    if (engine::GameObject* go = self.Get()) engine::Destroy(go);
+  });
+}
