@@ -7,13 +7,19 @@
 #include "engine/core/Math.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Graphics.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/EventSystem.h"
 
 namespace app {
 
 namespace {
 ModuleContext g_ctx{};
 bool g_renderEnabled = true;
+std::unique_ptr<engine::Graphics> g_graphics;
 }  // namespace
 
 bool InstallModules(ModuleContext& ctx, std::string& error) {
@@ -38,24 +44,34 @@ bool InstallModules(ModuleContext& ctx, std::string& error) {
     engine::Audio::Update(engine::Time::unscaledDeltaTime());
   };
 
-  engine::Renderer* r = ctx.renderer;
-  hooks.render = [r] {
-    if (!g_renderEnabled || r->IsNull()) return;
-    r->BeginFrame(engine::Color{0.09f, 0.11f, 0.18f, 1});
-    r->EndFrame();
-  };
+  // Frame phases: input (then the UI event system), physics, tweens, drawing.
+  engine::Input::Install(*ctx.world);
+  engine::EventSystem::Install(*ctx.world);
+  engine::Physics2D::Install(*ctx.world);
+  engine::Tweens::Install(*ctx.world);
+  g_graphics = engine::Graphics::Install(*ctx.world, *ctx.renderer, engine::Content::Root());
+  if (!g_graphics) {
+    error = "the drawing service cannot start";
+    return false;
+  }
   return true;
 }
 
 void UninstallModules() {
+  g_graphics.reset();
+  engine::Tweens::Shutdown();
+  engine::Physics2D::Shutdown();
   engine::Content::SetClipChecker(nullptr);
   engine::Audio::Shutdown();
   g_ctx = ModuleContext{};
 }
 
-void FeedEvent(const SDL_Event&) {}
+void FeedEvent(const SDL_Event& ev) { engine::Input::Feed(ev); }
 
-void SetRenderEnabled(bool on) { g_renderEnabled = on; }
+void SetRenderEnabled(bool on) {
+  g_renderEnabled = on;
+  if (g_graphics) g_graphics->SetDrawing(on);
+}
 
 nlohmann::json ReportFields() { return nlohmann::json::object(); }
 
