@@ -64,7 +64,8 @@ class BasicTweenRef {
   Self SetUpdate(bool unscaledTime);
   // The end value is an offset from the start value.
   Self SetRelative(bool relative = true);
-  // Tweens::Kill(target) finds it by this object, and it ends with this object.
+  // Tweens::Kill(target) finds it by this object instead of its default target, and it also ends with
+  // this object (a transform or widget tween still ends with what it writes, too).
   Self SetTarget(Object* target);
   // Called once, when it starts after its delay.
   Self OnStart(std::function<void()> fn);

@@ -371,6 +371,19 @@ TEST(TweenWorldTest, TweensGoAwayWithTheirWorldAndInstallThemselves) {
   EXPECT_EQ(Tweens::Count(), 0);
 }
 
+TEST(TweenWorldTest, InstallChainsTheHookThatWasThereAndHappensOnce) {
+  engine::test::Harness h;
+  int before = 0;
+  h.world->Hooks().tweens = [&before] { ++before; };
+  Tweens::Install(*h.world);
+  Tweens::Install(*h.world);
+  GameObject* go = GameObject::Create("a");
+  DOLocalMoveX(go->transform(), 10, 1).SetEase(Ease::Linear);
+  h.Step(30);
+  EXPECT_EQ(before, 30);
+  EXPECT_NEAR(go->transform()->localPosition.x, 5, 1e-3f);  // advanced once per frame, not twice
+}
+
 TEST_F(TweenTest, AHandleOutlivesItsTweenSafely) {
   Transform* t = MakeT("a");
   int completes = 0;
