@@ -39,6 +39,7 @@ class SpLevelController;
 struct CircleConfig;
 
 namespace engine {
+class Button;
 class UIImage;
 class UIText;
 class Transform;
@@ -94,6 +95,10 @@ class GamePlayManager : public engine::Component {
   engine::Ref<engine::GameObject> guideParent;  // parent of the tutorial overlays and the reward dialog
   engine::Ref<engine::Transform> canvasDown;    // parent of the banners and the wheel
   engine::Ref<engine::Transform> canvasParticle;  // parent of reward particles
+  std::string oneAniTemplate, doubleAniTemplate;  // templates the door's "+1"/"+2" pop-ups are copied from
+  engine::Ref<engine::Button> btnHome;          // the play screen's home button (BackToHome)
+  engine::Ref<engine::Button> btnContinue;      // the continue view's video button (ShowAds)
+  engine::Ref<engine::Button> btnGiveUp;        // the continue view's give-up button (RestartGame(true))
 
   // ---- run-time state ----
   std::string currentBossName;        // the label during the boss stage
@@ -117,6 +122,9 @@ class GamePlayManager : public engine::Component {
   void SetupGame();
   // SetupGame: spawns and fits the target of the current stage.
   void SpawnCircle();
+  // SpawnCircle (and tests): the target template of `stage` of `level` with `totalStage` stages. For a
+  // boss of level 2 or above it draws the boss (GetBossResIndexByLevel) into *bossIndex; else -1.
+  std::string CircleTemplateFor(int level, int stage, int totalStage, int* bossIndex);
   // SetupGame, each throw, a continue: loads one knife once the launch point is empty (start it with
   // StartCoroutine).
   engine::Routine GenerateKnife();
@@ -192,7 +200,9 @@ class GamePlayManager : public engine::Component {
  private:
   // Drops the collected rewards, loads "HomeScene", hides the cash-out tips and shows the stored energy.
   void GoHome();
-  // The continue countdown's tick: held while adShowing.
+  // Stops the continue countdown, if one runs.
   void StopAdPopup();
+  // Whether the continue video asked for by ShowAds is still on screen.
+  static bool RespawnVideoOpen();
   bool loseHeartShowing_ = false;
 };
