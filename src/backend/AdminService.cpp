@@ -6,14 +6,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "backend/Utils.h"
 #include "engine/core/Log.h"
 #include "engine/store/PlayerPrefs.h"
-#include "engine/time/Clock.h"
 #include "state/GameConst.h"
+#include "ui/GameTools.h"
 
 using engine::Log;
 using engine::PlayerPrefs;
@@ -59,11 +58,6 @@ std::string PathOf(const Response& r) {
   const std::string& url = r.Request->Url;
   const std::string& base = C().baseUrl;
   return url.rfind(base, 0) == 0 ? url.substr(base.size()) : std::string("(other host)");
-}
-
-// Current Unix time in whole seconds, rounded to the nearest second.
-int64_t TimestampSeconds() {
-  return static_cast<int64_t>(std::nearbyint(static_cast<double>(engine::Clock::UnixMillis()) / 1000.0));
 }
 
 void LogStoredIdfa() { Log::Debug("AdminService: stored advertising id '" + Idfa() + "'"); }
@@ -148,7 +142,7 @@ std::optional<double> AdminService::LastAdWorth() { return C().lastWorth; }
 
 FormParams AdminService::CommonParams(FormParams pa) {
   if (!Has(pa, "bundle_id")) pa.emplace_back("bundle_id", GameConst::boundID);
-  if (!Has(pa, "timestamp")) pa.emplace_back("timestamp", std::to_string(TimestampSeconds()));
+  if (!Has(pa, "timestamp")) pa.emplace_back("timestamp", std::to_string(GameTools::GetTimeStamp(true)));
   if (!Has(pa, "version")) pa.emplace_back("version", GameConst::adminVersion);
   if (!Has(pa, "nonce")) pa.emplace_back("nonce", Utils::GetRandomString());
   return pa;
@@ -209,17 +203,23 @@ void AdminService::GetInitConfig(ResponseHandler action) {
   Send(API_INIT_CONFIG, {}, std::move(action));
 }
 
+// Both go through RunAsync with no worker step, so they are built and sent at the next frame.
 void AdminService::SaveSetting(const std::string& user_id, const std::string& content) {
   if (!Enabled()) return;
-  Send(API_SaveSetting, {{"af_id", AfId()}, {"idfa", Idfa()}, {"user_id", user_id}, {"content", content}},
-       &AdminService::logAction);
+  TNetwork::RunAsync(nullptr, [user_id, content] {
+    if (!C().enabled) return;
+    Send(API_SaveSetting, {{"af_id", AfId()}, {"idfa", Idfa()}, {"user_id", user_id}, {"content", content}},
+         &AdminService::logAction);
+  });
 }
 
 void AdminService::GetSetting(const std::string& user_id, ResponseHandler action) {
   if (!Enabled()) return;
-  Send(API_GetSetting,
-       {{"af_id", AfId()}, {"idfa", Idfa()}, {"user_id", user_id}, {"identify_field", "user_id"}},
-       std::move(action));
+  TNetwork::RunAsync(nullptr, [user_id, action = std::move(action)] {
+    if (!C().enabled) return;
+    Send(API_GetSetting,
+         {{"af_id", AfId()}, {"idfa", Idfa()}, {"user_id", user_id}, {"identify_field", "user_id"}}, action);
+  });
 }
 
 void AdminService::ReportAdWorth(const std::optional<std::string>& ad_source,
