@@ -2,6 +2,7 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
+#include "engine/scene/Graphics.h"
 #include "engine/scene/ReadEnum.h"
 #include "engine/scene/UIText.h"
 #include "engine/ui/LayoutGroup.h"
@@ -27,7 +28,8 @@ void ContentSizeFitter::Apply() {
   if (auto* g = GetComponent<LayoutGroup>(); g && g->enabled()) {
     want = g->PreferredSize();
     have = true;
-  } else if (auto* t = GetComponent<UIText>(); t && t->enabled()) {
+  } else if (auto* t = GetComponent<UIText>(); t && t->enabled() && Graphics::Current()) {
+    // Text is measured by the running Graphics; without one (logic tests) the size is left alone.
     float wrapAt = horizontalFit == Fit::Unconstrained && t->wrap ? rt->RectSize().x : 0;
     want = t->PreferredSize(wrapAt);
     have = true;

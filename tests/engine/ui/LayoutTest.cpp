@@ -2,6 +2,7 @@
 // spacing, alignment and controlled sizes, content size fitters, and rebuilding at once.
 #include <gtest/gtest.h>
 
+#include "engine/scene/UIText.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/LayoutRebuilder.h"
@@ -136,4 +137,27 @@ TEST_F(UILayout, FittersGrowWithTheirListsAndNestedListsAddUp) {
   Content::BuildNode(row("R2", 2), Find("Canvas/List")->transform(), "inline");
   h.Step();
   EXPECT_NEAR(rt->RectSize().y, 148 + 4 + 62, 1e-3);
+}
+
+namespace {
+class UILayoutText : public DrawWorld {};
+}  // namespace
+
+TEST_F(UILayoutText, AFitterSizesALabelToItsText) {
+  json label = {{"name", "Label"},
+                {"rect", {{"size", {10, 10}}}},
+                {"components",
+                 {{{"type", "Text"}, {"text", "Rp 25.000"}, {"fontSize", 40}},
+                  {{"type", "ContentSizeFitter"}, {"horizontalFit", "preferred"}, {"verticalFit", "preferred"}}}}};
+  Build(CanvasNode({label}));
+  h.Step();
+  auto* text = Get<UIText>("Canvas/Label");
+  Vec2 want = graphics->text().Measure("Rp 25.000", text->Style(0));
+  ASSERT_GT(want.x, 100);
+  Vec2 got = Find("Canvas/Label")->rectTransform()->RectSize();
+  EXPECT_NEAR(got.x, want.x, 1e-3);
+  EXPECT_NEAR(got.y, want.y, 1e-3);
+  text->text = "Rp 1.250.000";
+  h.Step();
+  EXPECT_GT(Find("Canvas/Label")->rectTransform()->RectSize().x, got.x) << "grows with its text";
 }
