@@ -26,10 +26,12 @@ std::unique_ptr<Graphics> Graphics::Install(World& world, Renderer& renderer, co
   std::unique_ptr<Graphics> g(new Graphics(renderer, contentDir, fontDir));
   auto& hooks = world.Hooks();
   auto prev = hooks.render;
-  // The hook reaches the service through Current(), so a World that outlives it draws nothing.
-  hooks.render = [prev] {
+  // The hook reaches its own service through Current() and its serial, so a World that outlives the
+  // service draws nothing, and a later Graphics installed on the same World is not drawn twice.
+  uint32_t serial = g->Serial();
+  hooks.render = [prev, serial] {
     if (prev) prev();
-    if (Graphics* cur = Graphics::Current()) cur->RenderFrame();
+    if (Graphics* cur = Graphics::Current(); cur && cur->Serial() == serial) cur->RenderFrame();
   };
   return g;
 }
@@ -84,6 +86,7 @@ void Graphics::RenderFrame() {
   if (!drawing_ || renderer_.IsNull() || !World::Exists()) return;
   UpdateScale();
   drawCount_ = 0;
+  ++framesDrawn_;
   Camera* cam = Camera::main();
   Color bg = cam ? cam->backgroundColor : Color::Black();
   Rect vp = Screen::viewport();

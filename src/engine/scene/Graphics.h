@@ -56,6 +56,8 @@ class Graphics {
   void RenderFrame();
   // Quads handed to the renderer in the last frame (tests, benchmarks).
   int LastDrawCount() const { return drawCount_; }
+  // Frames this service has drawn (the null renderer and SetDrawing(false) frames do not count).
+  int64_t FramesDrawn() const { return framesDrawn_; }
 
   // Drawables call these instead of the renderer directly, so clipping and counting stay in one place.
   void Submit(const DrawQuad& q);
@@ -84,6 +86,7 @@ class Graphics {
   uint32_t serial_;
   bool drawing_ = true;
   int drawCount_ = 0;
+  int64_t framesDrawn_ = 0;
   // Per-frame buffers, kept between frames so a steady scene allocates nothing.
   std::vector<Item> items_;
   std::vector<uint32_t> perm_;                           // draw order of items_ when not in tree order

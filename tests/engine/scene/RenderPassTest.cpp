@@ -245,9 +245,11 @@ TEST(SceneRenderNull, TheNullRendererDrawsNothingAndAHeadlessOneDrawsEachQuad) {
     auto g = Graphics::Install(*h.world, *r, FixtureRoot());
     h.Step();
     EXPECT_EQ(g->LastDrawCount(), 2);
+    EXPECT_EQ(g->FramesDrawn(), 1) << "the first service's hook, still on this World, stays quiet";
     g->SetDrawing(false);
     h.Step();
     EXPECT_EQ(g->LastDrawCount(), 2) << "a frame not drawn leaves the count alone";
+    EXPECT_EQ(g->FramesDrawn(), 1);
   }
   Content::SetRoot(VOSTREL_CONTENT_DIR);
   Screen::Reset();
