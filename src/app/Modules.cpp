@@ -1,5 +1,7 @@
 #include "app/Modules.h"
 
+#include "app/Services.h"
+
 #include "engine/audio/Audio.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/audio/SdlMixerDevice.h"
@@ -54,10 +56,12 @@ bool InstallModules(ModuleContext& ctx, std::string& error) {
     error = "the drawing service cannot start";
     return false;
   }
+  StartServices();
   return true;
 }
 
 void UninstallModules() {
+  StopServices();
   g_graphics.reset();
   engine::Tweens::Shutdown();
   engine::Physics2D::Shutdown();
