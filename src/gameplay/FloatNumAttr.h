@@ -36,6 +36,13 @@ class FloatNumAttr : public engine::Component {
 
   static constexpr float kStepTime = 0.05f;
 
+  // The currency sign before money figures ("$" in English, none in Indonesian). Money labels of the
+  // balance box use it too.
+  static std::string CurrencySign();
+  // `v` with exactly `decimals` decimals and a comma, rounded half away from zero on the float's own
+  // shortest decimal form (so 0.005f reads "0,01" as a player expects), whatever the process locale.
+  static std::string FixedDecimals(float v, int decimals);
+
   void Configure(const nlohmann::json& j, engine::ContentContext& ctx) override;
   void Awake() override;
   void Update() override;

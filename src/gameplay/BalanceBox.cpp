@@ -1,0 +1,218 @@
+#include "gameplay/BalanceBox.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Content.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/UIText.h"
+#include "engine/tween/Tween.h"
+#include "engine/tween/Tweens.h"
+#include "gameplay/FloatNumAttr.h"
+#include "gameplay/GamePlayManager.h"
+#include "gameplay/WorldUnits.h"
+#include "state/GameManager.h"
+#include "ui/GameTools.h"
+#include "ui/SoundManager.h"
+#include "ui/Timer.h"
+
+VOSTREL_COMPONENT(BalanceBox, "BalanceBox");
+
+namespace {
+
+// Money rounded to 3 decimals (the precision the balance is stored with).
+double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+// A UI object's local position: the anchored position follows so the next layout pass keeps it.
+void SetLocal(engine::Transform* t, engine::Vec2 p) {
+  if (!t) return;
+  t->localPosition = p;
+  if (t->IsRect()) static_cast<engine::RectTransform*>(t)->SyncAnchoredFromLocal();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- in-box amounts
+
+void BalanceBox::inBoxGolds(int value) {
+  const int diff = value - _inboxGolds;
+  _inboxGolds = value;
+  BalanceBox* box = instance.Get();
+  if (!box) return;  // no box on screen: the amount is kept for the level's end all the same
+  engine::Ref<BalanceBox> ref(box);
+  Timer::Schedule(box, kLabelDelay, [ref, diff] {
+    BalanceBox* b = ref.Get();
+    if (!b) return;
+    b->SpawnRewardText(b->goldRewardText, "+" + std::to_string(diff));
+    b->UpdateBalanceInfo();
+  });
+}
+
+void BalanceBox::inboxMoneys(float value) {
+  const std::string diff =
+      FloatNumAttr::FixedDecimals(static_cast<float>(Round3(static_cast<double>(value) - _inboxMoneys)), 3);
+  _inboxMoneys = value;
+  BalanceBox* box = instance.Get();
+  if (!box) return;
+  engine::Ref<BalanceBox> ref(box);
+  Timer::Schedule(box, kLabelDelay, [ref, diff] {
+    BalanceBox* b = ref.Get();
+    if (!b) return;
+    b->SpawnRewardText(b->moneyRewardText, "+" + FloatNumAttr::CurrencySign() + diff);
+    b->UpdateBalanceInfo();
+  });
+}
+
+void BalanceBox::GetBalance(int mul) {
+  GameManager::SetMoney(GameManager::Money() + _inboxMoneys * static_cast<float>(mul));
+  GameManager::SetGold(GameManager::Gold() + _inboxGolds * mul);
+  _inboxGolds = 0;
+  _inboxMoneys = 0;
+  if (BalanceBox* box = instance.Get()) box->UpdateBalanceInfo();
+}
+
+void BalanceBox::ClearBalance() {
+  // Straight to the fields: an emptied box shows no "+" labels.
+  _inboxGolds = 0;
+  _inboxMoneys = 0;
+  if (BalanceBox* box = instance.Get()) box->UpdateBalanceInfo();
+}
+
+// ---------------------------------------------------------------- content and lifecycle
+
+void BalanceBox::Configure(const nlohmann::json& j, engine::ContentContext& ctx) {
+  ctx.BindObject(j, "box", box);
+  ctx.BindObject(j, "dragonObj", dragonObj);
+  ctx.ReadTemplate(j, "goldRewardText", goldRewardText);
+  ctx.ReadTemplate(j, "moneyRewardText", moneyRewardText);
+  ctx.BindComponent(j, "currentGoldText", currentGoldText);
+  ctx.BindComponent(j, "currentMoneyText", currentMoneyText);
+  ctx.ReadTemplate(j, "goldItem", goldItem);
+  ctx.ReadTemplate(j, "moneyItem", moneyItem);
+  ctx.Read(j, "flyCurve", flyCurve);
+  ctx.BindComponent(j, "particlePos", particlePos);
+  ctx.BindComponent(j, "tsf", tsf);
+  ctx.ReadTemplate(j, "rewardPaticle", rewardPaticle);
+  ctx.BindComponent(j, "parent", parent);
+  ctx.ReadClip(j, "collectAudio", collectAudio);
+  ctx.BindComponent(j, "textParent", textParent);
+}
+
+void BalanceBox::Start() {
+  if (!instance) instance = this;
+  UpdateBalanceInfo();
+  PlayClip("auto");
+}
+
+void BalanceBox::OnDestroy() {
+  if (instance.Get() == this) instance.Reset();
+}
+
+// ---------------------------------------------------------------- labels
+
+void BalanceBox::UpdateBalanceInfo() {
+  if (engine::UIText* t = currentGoldText.Get()) t->text = std::to_string(_inboxGolds);
+  if (engine::UIText* t = currentMoneyText.Get())
+    t->text = FloatNumAttr::CurrencySign() + GameTools::FormatIndFloat(static_cast<float>(Round3(_inboxMoneys)));
+}
+
+void BalanceBox::SpawnRewardText(const std::string& tmpl, const std::string& text) {
+  if (tmpl.empty()) return;
+  engine::GameObject* go = engine::Instantiate(tmpl, textParent.Get());
+  if (!go) return;  // the content error is logged by Instantiate
+  if (auto* label = go->GetComponentInChildren<engine::UIText>(true)) {
+    label->text = text;
+    engine::DOFade(label, 0, 0.4f).SetDelay(0.6f);
+  }
+  if (engine::RectTransform* rt = go->rectTransform())
+    engine::DOAnchorPosY(rt, rt->anchoredPosition.y + 90, 1.0f).SetEase(engine::Ease::OutCubic);
+  engine::Destroy(go, 1.0f);
+}
+
+// ---------------------------------------------------------------- flights and the collect
+
+void BalanceBox::FlyReward(engine::Vec2 vec, ItemType type) {
+  const std::string& tmpl = type == ItemType::Money ? moneyItem : goldItem;
+  if (tmpl.empty()) return;
+  engine::GameObject* icon = engine::Instantiate(tmpl, parent.Get());
+  if (!icon) return;
+  icon->transform()->SetPosition(vec);
+  if (icon->transform()->IsRect()) static_cast<engine::RectTransform*>(icon->transform())->SyncAnchoredFromLocal();
+  engine::Ref<BalanceBox> self(this);
+  engine::Ref<engine::GameObject> iconRef(icon);
+  auto tw = engine::DOMove(icon->transform(), kFlyTarget * kWorldUnit, kFlyTime);
+  if (flyCurve.empty())
+    tw.SetEase(engine::Ease::InOutSine);
+  else
+    tw.SetEase(flyCurve);
+  tw.OnComplete([self, iconRef] {
+    if (BalanceBox* b = self.Get()) b->PlayClip("getmoney");
+    if (engine::GameObject* g = iconRef.Get()) engine::Destroy(g);
+  });
+}
+
+void BalanceBox::CollectBalance() {
+  PlayClip("static");
+  if (engine::GameObject* b = box.Get()) SetLocal(b->transform(), kBoxCollect);
+  if (engine::UIText* t = currentGoldText.Get())
+    if (engine::Transform* p = t->transform()->parent()) SetLocal(p, kLabelsCollect);
+  PlayParticle(particlePos.Get(), rewardPaticle);
+}
+
+void BalanceBox::PlayParticle(engine::Transform* pos, const std::string& particle) {
+  engine::Transform* layer = nullptr;
+  if (GamePlayManager* gm = GamePlayManager::instance.Get()) layer = gm->canvasParticle.Get();
+  if (!particle.empty()) {
+    if (engine::GameObject* fx = engine::Instantiate(particle, layer)) {
+      if (pos) fx->transform()->SetPosition(pos->position());
+      if (fx->transform()->IsRect()) static_cast<engine::RectTransform*>(fx->transform())->SyncAnchoredFromLocal();
+      std::vector<engine::ParticleSystem*> systems;
+      fx->GetComponentsInChildren(systems, true);
+      for (auto* ps : systems) ps->Play();
+    }
+  }
+  if (SoundManager* s = SoundManager::instance.Get(); s && !collectAudio.empty()) s->PlaySingle(collectAudio, 1);
+  CancelInvoke("ResetPosition");
+  Invoke("ResetPosition", [this] { ResetPosition(); }, 3.0f);
+}
+
+void BalanceBox::ResetPosition() {
+  if (engine::GameObject* b = box.Get()) {
+    b->SetActive(true);
+    SetLocal(b->transform(), kBoxHome);
+  }
+  PlayClip("auto");
+  if (engine::UIText* t = currentGoldText.Get())
+    if (engine::Transform* p = t->transform()->parent()) SetLocal(p, kLabelsHome);
+}
+
+void BalanceBox::SetBalanceToIdle() { PlayClip("auto"); }
+
+// ---------------------------------------------------------------- the box's clips
+
+void BalanceBox::PlayClip(const std::string& name) {
+  currentClip = name;
+  engine::GameObject* d = dragonObj.Get();
+  if (!d) return;
+  engine::Transform* t = d->transform();
+  engine::Tweens::Kill(t);
+  t->localScale = {1, 1};
+  t->localRotation = 0;
+  engine::Ref<BalanceBox> self(this);
+  if (name == "auto") {
+    // Idle: a slow breath.
+    engine::DOScale(t, engine::Vec2{1.04f, 0.97f}, 0.9f).SetEase(engine::Ease::InOutSine).SetLoops(-1, engine::LoopType::Yoyo);
+  } else if (name == "getmoney") {
+    // A pickup lands: the lid jumps; back to idle when it settles.
+    engine::DOPunchScale(t, engine::Vec2{0.22f, 0.18f}, 0.4f, 6, 0.6f).OnComplete([self] {
+      if (BalanceBox* b = self.Get()) b->SetBalanceToIdle();
+    });
+  } else if (name == "static") {
+    // The collect: the chest swells and holds while the rewards burst out of it.
+    engine::DOScale(t, 1.3f, 0.35f).SetEase(engine::Ease::OutBack);
+  } else {
+    engine::Log::Warn("BalanceBox: unknown clip '" + name + "'");
+  }
+}
