@@ -173,7 +173,7 @@ TEST_F(UIWidgets, InputFieldContentTypes) {
       {"standard", "Rp 5.000", "Rp 5.000", "Rp 5.000"},
       {"integer", "-12a3.4", "-1234", "-1234"},
       {"decimal", "1,5.2x", "1,52", "1,52"},
-      {"password", "r\xC3\xBCby", "r\xC3\xBCby", "****"},
+      {"password", "r\xC3\xBC" "by", "r\xC3\xBC" "by", "****"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
