@@ -1,0 +1,11 @@
+#include "engine/physics/Collision2D.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider2D.h"
+
+namespace engine {
+
+GameObject* Collision2D::gameObject() const { return collider ? collider->gameObject() : nullptr; }
+Transform* Collision2D::transform() const { return collider ? collider->transform() : nullptr; }
+
+}  // namespace engine
