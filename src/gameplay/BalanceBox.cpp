@@ -6,10 +6,10 @@
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/scene/Animator.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/UIText.h"
 #include "engine/tween/Tween.h"
-#include "engine/tween/Tweens.h"
 #include "gameplay/FloatNumAttr.h"
 #include "gameplay/GamePlayManager.h"
 #include "gameplay/WorldUnits.h"
@@ -195,24 +195,15 @@ void BalanceBox::SetBalanceToIdle() { PlayClip("auto"); }
 void BalanceBox::PlayClip(const std::string& name) {
   currentClip = name;
   engine::GameObject* d = dragonObj.Get();
-  if (!d) return;
-  engine::Transform* t = d->transform();
-  engine::Tweens::Kill(t);
-  t->localScale = {1, 1};
-  t->localRotation = 0;
-  engine::Ref<BalanceBox> self(this);
-  if (name == "auto") {
-    // Idle: a slow breath.
-    engine::DOScale(t, engine::Vec2{1.04f, 0.97f}, 0.9f).SetEase(engine::Ease::InOutSine).SetLoops(-1, engine::LoopType::Yoyo);
-  } else if (name == "getmoney") {
-    // A pickup lands: the lid jumps; back to idle when it settles.
-    engine::DOPunchScale(t, engine::Vec2{0.22f, 0.18f}, 0.4f, 6, 0.6f).OnComplete([self] {
-      if (BalanceBox* b = self.Get()) b->SetBalanceToIdle();
+  engine::Animator* anim = d ? d->GetComponent<engine::Animator>() : nullptr;
+  if (!anim) return;  // a box without its animation still counts and collects
+  if (!listening_) {
+    listening_ = true;
+    engine::Ref<BalanceBox> self(this);
+    anim->onComplete.AddListener([self](const std::string& state) {
+      BalanceBox* b = self.Get();
+      if (b && state == "getmoney" && b->currentClip == "getmoney") b->SetBalanceToIdle();
     });
-  } else if (name == "static") {
-    // The collect: the chest swells and holds while the rewards burst out of it.
-    engine::DOScale(t, 1.3f, 0.35f).SetEase(engine::Ease::OutBack);
-  } else {
-    engine::Log::Warn("BalanceBox: unknown clip '" + name + "'");
   }
+  anim->Play(name);
 }

@@ -8,9 +8,8 @@
 // The in-box amounts are process-wide (static): they survive a reload of the game scene and are cleared
 // only by GetBalance and ClearBalance. The box component itself is one per game scene.
 //
-// The box's animation (`dragonObj`) has three clips played by name: "auto" (idle loop), "getmoney" (a
-// pickup arrives; back to "auto" when it ends) and "static" (the collect). They are drawn with tweens
-// on the box object.
+// The box's animation (`dragonObj`, an Animator) has three states played by name: "auto" (idle loop),
+// "getmoney" (a pickup arrives; back to "auto" when it ends) and "static" (the collect).
 //
 // Content (component "BalanceBox" in the game scene):
 //   {"type":"BalanceBox", "box":{"path":..}, "dragonObj":{"path":..},
@@ -119,6 +118,7 @@ class BalanceBox : public engine::Component {
   // A delayed "+" label from `tmpl` showing `text` under textParent.
   void SpawnRewardText(const std::string& tmpl, const std::string& text);
 
+  bool listening_ = false;  // the Animator's completion is hooked
   static inline int _inboxGolds = 0;
   static inline float _inboxMoneys = 0;
 };
