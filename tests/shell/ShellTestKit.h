@@ -1,0 +1,121 @@
+// Shared set-up for the shell and UI-helper suites: a harness World with every game hook and event
+// channel empty, a scratch content folder the test writes templates and scenes into (removed afterwards),
+// captured log lines and a recorder of analytics events.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/core/Content.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "harness/Harness.h"
+#include "native/Platform.h"
+#include "state/GameHooks.h"
+#include "ui/EventCenter.h"
+
+namespace shelltest {
+
+using json = nlohmann::json;
+
+// A content folder of the test's own, under the system's temporary directory.
+class ScratchContent {
+ public:
+  ScratchContent() {
+    static int serial = 0;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("vostrel-shell-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+    std::filesystem::create_directories(dir_ / "templates");
+    std::filesystem::create_directories(dir_ / "scenes");
+    std::filesystem::create_directories(dir_ / "art");
+  }
+  ~ScratchContent() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  void Write(const std::string& relative, const json& j) const {
+    std::ofstream(dir_ / relative) << j.dump(1);
+  }
+  void Template(const std::string& name, const json& node) const { Write("templates/" + name + ".json", node); }
+  void Scene(const std::string& name, const json& objects) const {
+    Write("scenes/" + name + ".json", json{{"objects", objects}});
+  }
+  std::string Dir() const { return dir_.string(); }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// Log lines (debug ones included) for the life of the object.
+struct LogCapture {
+  std::vector<std::string> lines;
+  LogCapture() {
+    engine::Log::EnableDebug(true);
+    engine::Log::SetSink([this](engine::LogLevel, const std::string& l) { lines.push_back(l); });
+  }
+  ~LogCapture() {
+    engine::Log::SetSink(nullptr);
+    engine::Log::EnableDebug(false);
+  }
+  bool Has(const std::string& part) const {
+    for (auto& l : lines)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+// Analytics events in the order sent.
+struct EventLog {
+  std::vector<std::string> names;
+  EventLog() {
+    Platform::ClearSinks();
+    Platform::AddEventSink([this](const std::string& n) { names.push_back(n); });
+  }
+  ~EventLog() { Platform::ClearSinks(); }
+};
+
+// A UI node anchored at its parent's centre.
+inline json Ui(const std::string& name, json components = json::array(), json children = json::array(),
+               json rect = json::object()) {
+  return {{"name", name}, {"rect", rect}, {"components", components}, {"children", children}};
+}
+// A UI node stretched over its parent.
+inline json Stretch(const std::string& name, json components = json::array(), json children = json::array()) {
+  return Ui(name, components, children, {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"size", {0, 0}}});
+}
+
+class ShellWorld : public ::testing::Test {
+ protected:
+  ShellWorld() : prevRoot_(engine::Content::Root()) {
+    engine::Log::EnableStderr(false);
+    GameHooks::ClearAll();
+    EventCenter::ClearData();
+    engine::Content::ClearCache();
+  }
+  ~ShellWorld() override {
+    engine::Content::SetRoot(prevRoot_);
+    engine::Content::ClearCache();
+    EventCenter::ClearData();
+    GameHooks::ClearAll();
+  }
+  // Switches content to the scratch folder (after the test wrote what it needs there, or before).
+  void UseScratch() {
+    engine::Content::SetRoot(scratch.Dir());
+    engine::Content::ClearCache();
+  }
+  engine::GameObject* Build(const json& node) { return engine::Content::BuildNode(node, nullptr, "inline"); }
+
+  ScratchContent scratch;
+  engine::test::Harness h;
+
+ private:
+  std::string prevRoot_;
+};
+
+}  // namespace shelltest
