@@ -202,6 +202,8 @@ class GamePlayManager : public engine::Component {
   void GoHome();
   // Stops the continue countdown, if one runs.
   void StopAdPopup();
+  // The door chest's animation `state` ended: "+1"/"+2" redraw the door.
+  void DoorAnimationEnded(const std::string& state);
   // Whether the continue video asked for by ShowAds is still on screen.
   static bool RespawnVideoOpen();
   bool loseHeartShowing_ = false;
