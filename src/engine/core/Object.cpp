@@ -3,11 +3,13 @@
 #include <cassert>
 
 namespace engine {
+namespace object_internal {
+Slot* g_slots = nullptr;
+uint32_t g_slotCount = 0;
+}  // namespace object_internal
+
 namespace {
-struct Slot {
-  Object* ptr = nullptr;
-  uint32_t gen = 1;
-};
+using object_internal::Slot;
 struct Table {
   std::vector<Slot> slots{Slot{}};  // slot 0 is never used
   std::vector<uint32_t> free;
@@ -27,6 +29,8 @@ Object::Object() {
   } else {
     slot_ = static_cast<uint32_t>(t.slots.size());
     t.slots.push_back(Slot{});
+    object_internal::g_slots = t.slots.data();
+    object_internal::g_slotCount = static_cast<uint32_t>(t.slots.size());
   }
   t.slots[slot_].ptr = this;
   gen_ = t.slots[slot_].gen;
@@ -41,13 +45,6 @@ Object::~Object() {
   if (++s.gen == 0) s.gen = 1;  // 0 is reserved for "no object"
   t.free.push_back(slot_);
   --t.live;
-}
-
-Object* Object::Resolve(uint32_t slot, uint32_t gen) {
-  auto& t = T();
-  if (slot >= t.slots.size()) return nullptr;
-  const auto& s = t.slots[slot];
-  return s.gen == gen ? s.ptr : nullptr;
 }
 
 size_t Object::LiveCount() { return T().live; }

@@ -11,6 +11,17 @@
 
 namespace engine {
 
+class Object;
+namespace object_internal {
+struct Slot {
+  Object* ptr = nullptr;
+  uint32_t gen = 1;
+};
+// The slot table. Read on every Ref access, so lookups are inline; written only by Object itself.
+extern Slot* g_slots;
+extern uint32_t g_slotCount;
+}  // namespace object_internal
+
 class Object {
  public:
   Object();
@@ -20,7 +31,11 @@ class Object {
   uint32_t SlotIndex() const { return slot_; }
   uint32_t Generation() const { return gen_; }
   // Looks up a live object by slot and generation (null when gone).
-  static Object* Resolve(uint32_t slot, uint32_t gen);
+  static Object* Resolve(uint32_t slot, uint32_t gen) {
+    if (slot >= object_internal::g_slotCount) return nullptr;
+    const object_internal::Slot& s = object_internal::g_slots[slot];
+    return s.gen == gen ? s.ptr : nullptr;
+  }
   // Number of live objects (tests, leak checks).
   static size_t LiveCount();
 

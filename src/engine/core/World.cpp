@@ -94,14 +94,14 @@ void World::RunStartsAndUpdates() {
   size_t n = components_.size();  // components added during this phase wait for the next frame
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (!c || !c->isActiveAndEnabled() || !c->awoken_) continue;
+    if (!c || (c->started_ && c->noUpdate_) || !c->awoken_ || !c->isActiveAndEnabled()) continue;
     if (!c->started_) {
       c->started_ = true;
       c->Start();
       c = components_[i];
       if (!c || !c->isActiveAndEnabled()) continue;
     }
-    c->Update();
+    if (!c->noUpdate_) c->Update();
   }
 }
 
@@ -109,7 +109,7 @@ void World::RunLateUpdates() {
   size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+    if (c && c->started_ && !c->noLateUpdate_ && c->isActiveAndEnabled()) c->LateUpdate();
   }
 }
 
