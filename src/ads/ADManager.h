@@ -2,21 +2,68 @@
 //
 // A feature names a placement and, for a rewarded video, hands over the callback that pays the reward.
 // The callback runs at most once, on the main thread, after the video (or its interstitial substitute)
-// was watched to its reward; never for a video refused, not shown or closed early. Static; main thread.
+// was watched to its reward; never for a video refused, not shown or closed early. A paid video counts
+// toward today's and the lifetime ad counts (GCache). Two sources: the mediation SDK (MaxAdsController,
+// preferred) and the native SDK (OVUtils), which reports back through the close handlers below.
+// Static; main thread.
 #pragma once
 #include <functional>
+#include <map>
+#include <string>
 
 #include "ads/ADType.h"
 
 class ADManager {
  public:
-  // Requests a rewarded video. True when a video (or substitute) started or the reward was granted at
-  // once; false when refused (the player sees a toast). Callers may ignore the result.
+  // Any feature: requests a rewarded video. True when a video (or substitute) started or the reward was
+  // granted at once; false when refused (the player sees a toast unless the video is already open).
   static bool PlayRewardVideo(ADType type, std::function<void()> action);
-  // Shows an interstitial; `action` (optional) runs when it closes.
+  // Level start and cash-out screen: shows a mediation interstitial; `action` (optional) runs when it closes.
   static void PlayInterAD(ADType type, std::function<void()> action = nullptr);
-  // Whether a rewarded video can be shown now.
+  // Any feature: whether a rewarded video can be shown now (native SDK, else mediation).
   static bool RewardVideoReady();
-  // Whether an interstitial can be shown now.
+  // Any feature: whether an interstitial can be shown now (native SDK, else mediation).
   static bool InterVideoReady();
+  // PlayRewardVideo: picks the source for the current request and starts it.
+  static void PlayHigherEcpmRewardVideo();
+
+  // ---- close handlers, called by the ad sources ----
+  // Native SDK reward earned (subscribed to OVUtils::OnGetFreeRewardVideoCallback at start-up).
+  static void OnAndroidRewardVideoComplete(const std::string& value, const std::string& getFreeLockKey, int tag);
+  // Native SDK video closed (subscribed to OVUtils::OnGetFreeRewardVideoClose at start-up).
+  static void OnAndroidRewardVideoClose(const std::string& value, const std::string& getFreeLockKey, int tag);
+  // MaxAdsController, after a rewarded video closed: true with its reward (impression fields already
+  // stored), false when it closed early or failed to display.
+  static void OnMaxRewardVideoClose(bool complete);
+  // MaxAdsController, after an interstitial closed.
+  static void OnMaxInterVideoClose();
+  // The common end of a rewarded video: pays and counts when `flag`, reports native impressions.
+  static void OnRewardVideoClosed(bool flag, bool reportAd = true);
+
+  // Start-up (once): subscribes the native close handlers above to the bridge's events.
+  static void SubscribeNativeEvents();
+  // Which source owes the outcome of the rewarded video now open (None when no video is pending).
+  enum class Pending { None, Mediation, Native };
+  static Pending RewardPending() { return pending_; }
+
+  // ---- state ----
+  static inline bool isRace = false;        // both sources ready: the native SDK decides which plays
+  static inline bool isComplete = false;    // the current native video reached its reward
+  static inline std::string network_id = "Default";  // unit or network id of the last paid impression
+  static inline std::string ad_source = "Default";   // network name of the last paid impression
+  static inline std::string reven = "0";              // revenue of the last paid impression, decimal text
+  static inline std::function<void()> OnRewardVideoClose;  // the current rewarded request's reward
+  static inline std::function<void()> OnInterVideoClose;   // the current interstitial's close action
+  static inline ADType adType = static_cast<ADType>(0);    // placement of the current request
+  static inline std::map<ADType, bool> mADlock;            // placements whose rewarded video is open
+
+  // The toast of a refused or unpaid video.
+  static constexpr const char* kNotReadyText = "Ups... video pendeknya belum siap";
+
+  // Tests: every field back to its initial value.
+  static void ResetForTests();
+
+ private:
+  static inline Pending pending_ = Pending::None;  // the source of the rewarded video started and not ended
+  static inline int nativeSubscriptions_[2] = {0, 0};
 };

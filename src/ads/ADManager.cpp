@@ -1,0 +1,188 @@
+#include "ads/ADManager.h"
+
+#include "ads/MaxAdsController.h"
+#include "backend/ABTestManager.h"
+#include "backend/AdminService.h"
+#include "engine/core/Log.h"
+#include "native/OVUtils.h"
+#include "state/GCache.h"
+#include "state/GameConst.h"
+#include "ui/Toast.h"
+
+namespace {
+
+std::string Decimal(ADType t) { return std::to_string(static_cast<int32_t>(t)); }
+
+MaxAdsController* Max() { return MaxAdsController::Instance(); }
+bool MaxRewardReady() {
+  MaxAdsController* m = Max();
+  return m && m->IsRewardReady();
+}
+
+void NotReadyToast() { Toast::ShowMessage(ADManager::kNotReadyText, 1.2f); }
+
+}  // namespace
+
+// ---- readiness ----
+
+bool ADManager::RewardVideoReady() { return OVUtils::IsOvaroRewardVideoReady() || MaxRewardReady(); }
+
+bool ADManager::InterVideoReady() {
+  if (OVUtils::IsOvaroInterVideoReady()) return true;
+  MaxAdsController* m = Max();
+  return m && m->IsInterVideoReady();
+}
+
+// ---- requests ----
+
+bool ADManager::PlayRewardVideo(ADType type, std::function<void()> action) {
+  adType = type;
+
+  // Interstitial substitution: an interstitial that pays more than the video serves the request. Its
+  // close pays the reward; it does not count as a watched video.
+  MaxAdsController* max = Max();
+  if (ABTestManager::GetAB(ABType::InterAd) == "B" && InterVideoReady() && RewardVideoReady() && max &&
+      max->IsInterEcpmHigh()) {
+    OnInterVideoClose = std::move(action);
+    adType = static_cast<ADType>(static_cast<int32_t>(type) + 1000);
+    max->ShowInters(Decimal(adType));
+    return true;
+  }
+
+  // Development shortcut of debug builds: pay at once.
+  if (GameConst::NoAd && GameConst::IsDebug) {
+    if (action) action();
+    GCache::AddDailyAds(1);
+    return true;
+  }
+
+  // A second request while this placement's video is open is refused once; the refusal clears the guard.
+  auto lock = mADlock.find(adType);
+  if (lock != mADlock.end() && lock->second) {
+    mADlock.erase(lock);
+    return false;
+  }
+
+  if (!RewardVideoReady()) {
+    NotReadyToast();
+    return false;
+  }
+
+  OnRewardVideoClose = std::move(action);
+  mADlock[type] = true;
+  isComplete = false;
+  PlayHigherEcpmRewardVideo();
+  return true;
+}
+
+void ADManager::PlayHigherEcpmRewardVideo() {
+  const bool nativeReady = OVUtils::IsOvaroRewardVideoReady();
+  const bool maxReady = MaxRewardReady();
+  bool playNative = false;
+  if (nativeReady && maxReady && isRace) {
+    playNative = OVUtils::IsLeastOneRewardVideoReady(false, "");
+  } else if (maxReady) {
+    playNative = false;
+  } else if (nativeReady) {
+    playNative = true;
+  } else {
+    engine::Log::Info("ads: no rewarded video ready any more for " + ADTypeName(adType));
+    return;
+  }
+  if (playNative) {
+    pending_ = Pending::Native;
+    OVUtils::PlayOvaroAds(ADTypeName(adType));
+  } else {
+    pending_ = Pending::Mediation;
+    Max()->ShowReward(Decimal(adType));
+  }
+}
+
+void ADManager::PlayInterAD(ADType type, std::function<void()> action) {
+  adType = type;
+  OnInterVideoClose = std::move(action);
+  if (MaxAdsController* m = Max()) m->ShowInters(Decimal(type));
+}
+
+// ---- close handlers ----
+
+void ADManager::OnAndroidRewardVideoComplete(const std::string&, const std::string&, int) {
+  if (pending_ != Pending::Native) {
+    engine::Log::Info("ads: native reward with no native video open; ignored");
+    return;
+  }
+  isComplete = true;
+}
+
+void ADManager::OnAndroidRewardVideoClose(const std::string&, const std::string&, int) {
+  if (pending_ != Pending::Native) {
+    engine::Log::Info("ads: native video close with no native video open; ignored");
+    return;
+  }
+  network_id = "ovaro";
+  ad_source = "ovaro_network";
+  reven = "0";
+  OnRewardVideoClosed(isComplete, true);
+}
+
+void ADManager::OnMaxRewardVideoClose(bool complete) {
+  if (pending_ != Pending::Mediation) {
+    engine::Log::Info("ads: mediation video close with no mediation video open; ignored");
+    return;
+  }
+  OnRewardVideoClosed(complete, false);
+}
+
+void ADManager::OnMaxInterVideoClose() {
+  // Taken before running: one interstitial close runs its action once.
+  std::function<void()> action = std::move(OnInterVideoClose);
+  OnInterVideoClose = nullptr;
+  if (action) action();
+}
+
+void ADManager::OnRewardVideoClosed(bool flag, bool reportAd) {
+  if (pending_ == Pending::None) {
+    engine::Log::Info("ads: rewarded video end with no video open; ignored");
+    return;
+  }
+  pending_ = Pending::None;
+  mADlock.erase(adType);
+  // The video is over: its reward and completion are taken now, so a repeated close pays nothing.
+  std::function<void()> reward = std::move(OnRewardVideoClose);
+  OnRewardVideoClose = nullptr;
+  isComplete = false;
+  if (!flag) {
+    NotReadyToast();
+    return;
+  }
+  GCache::AddDailyAds(1);
+  if (reward) reward();
+  if (reven.empty()) reven = "0";
+  if (reportAd) AdminService::ReportAdWorth(ad_source, network_id, reven, Decimal(adType));
+}
+
+// ---- start-up and tests ----
+
+void ADManager::SubscribeNativeEvents() {
+  if (nativeSubscriptions_[0]) return;
+  nativeSubscriptions_[0] = OVUtils::OnGetFreeRewardVideoClose.Add(&ADManager::OnAndroidRewardVideoClose);
+  nativeSubscriptions_[1] = OVUtils::OnGetFreeRewardVideoCallback.Add(&ADManager::OnAndroidRewardVideoComplete);
+}
+
+void ADManager::ResetForTests() {
+  if (nativeSubscriptions_[0]) {
+    OVUtils::OnGetFreeRewardVideoClose.Remove(nativeSubscriptions_[0]);
+    OVUtils::OnGetFreeRewardVideoCallback.Remove(nativeSubscriptions_[1]);
+  }
+  nativeSubscriptions_[0] = nativeSubscriptions_[1] = 0;
+  isRace = false;
+  isComplete = false;
+  network_id = "Default";
+  ad_source = "Default";
+  reven = "0";
+  OnRewardVideoClose = nullptr;
+  OnInterVideoClose = nullptr;
+  adType = static_cast<ADType>(0);
+  mADlock.clear();
+  pending_ = Pending::None;
+}

@@ -1,0 +1,11 @@
+#include "platform/MediationSdk.h"
+
+namespace {
+std::shared_ptr<MediationSdk>& Installed() {
+  static std::shared_ptr<MediationSdk> sdk;
+  return sdk;
+}
+}  // namespace
+
+void MediationSdk::Install(std::shared_ptr<MediationSdk> sdk) { Installed() = std::move(sdk); }
+MediationSdk* MediationSdk::Get() { return Installed().get(); }

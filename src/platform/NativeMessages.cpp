@@ -1,0 +1,56 @@
+#include "platform/NativeMessages.h"
+
+#include <deque>
+#include <mutex>
+
+namespace {
+struct Mail {
+  std::string object, method, param;
+};
+std::mutex& Lock() {
+  static std::mutex m;
+  return m;
+}
+std::deque<Mail>& Queue() {
+  static std::deque<Mail> q;
+  return q;
+}
+}  // namespace
+
+void NativeMessages::Post(const std::string& objectName, const std::string& method, const std::string& param) {
+  std::lock_guard<std::mutex> g(Lock());
+  Queue().push_back({objectName, method, param});
+}
+
+void NativeMessages::Drain(const std::string& objectName,
+                           const std::function<void(const std::string&, const std::string&)>& deliver) {
+  // Take this object's mail out under the lock, deliver without it: a handler may post again.
+  std::deque<Mail> mine;
+  {
+    std::lock_guard<std::mutex> g(Lock());
+    auto& q = Queue();
+    for (auto it = q.begin(); it != q.end();) {
+      if (it->object == objectName) {
+        mine.push_back(std::move(*it));
+        it = q.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& m : mine)
+    if (deliver) deliver(m.method, m.param);
+}
+
+size_t NativeMessages::Pending(const std::string& objectName) {
+  std::lock_guard<std::mutex> g(Lock());
+  size_t n = 0;
+  for (auto& m : Queue())
+    if (m.object == objectName) ++n;
+  return n;
+}
+
+void NativeMessages::Clear() {
+  std::lock_guard<std::mutex> g(Lock());
+  Queue().clear();
+}

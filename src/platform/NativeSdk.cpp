@@ -1,0 +1,11 @@
+#include "platform/NativeSdk.h"
+
+namespace {
+std::shared_ptr<NativeSdk>& Installed() {
+  static std::shared_ptr<NativeSdk> sdk;
+  return sdk;
+}
+}  // namespace
+
+void NativeSdk::Install(std::shared_ptr<NativeSdk> sdk) { Installed() = std::move(sdk); }
+NativeSdk* NativeSdk::Get() { return Installed().get(); }
