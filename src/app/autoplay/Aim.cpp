@@ -1,0 +1,132 @@
+#include "app/autoplay/Aim.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "state/G_Configs.h"
+
+namespace autoplay {
+
+int ImpactRimAngle(float rotation) {
+  double a = std::fmod(static_cast<double>(rotation) + 90.0, 360.0);
+  if (a < 0) a += 360.0;
+  int r = static_cast<int>(std::lround(a));
+  return r == 360 ? 0 : r;
+}
+
+float RimDistance(float a, float b) {
+  float d = std::fmod(std::fabs(a - b), 360.f);
+  return d > 180.f ? 360.f - d : d;
+}
+
+void TurnsBySpeed(AimInput& in, float omega, float alpha, float flightTime, float jitter) {
+  in.turns.clear();
+  for (float dt : {flightTime - jitter, flightTime, flightTime + jitter}) {
+    in.turns.push_back(omega * dt);
+    in.turns.push_back(omega * dt + 0.5f * alpha * dt * dt);
+  }
+  in.nominalTurn = omega * flightTime;
+}
+
+namespace {
+
+// Share of a step's turn done at normalised time u (0..1): its curve over the curve's own key span.
+float Progress(const RotationVariation& s, float u) {
+  u = std::clamp(u, 0.0f, 1.0f);
+  if (s.curve.empty()) return u;
+  const float t0 = s.curve.StartTime(), t1 = s.curve.EndTime();
+  return s.curve.Evaluate(t0 + u * (t1 - t0));
+}
+
+float TurnAt(const RotationVariation& s, float elapsed) {
+  return s.time > 0 ? s.z * Progress(s, elapsed / s.time) : s.z;
+}
+
+}  // namespace
+
+float ProgrammeTurn(const std::vector<RotationVariation>& steps, int index, float elapsed, float dt) {
+  const int n = static_cast<int>(steps.size());
+  if (n == 0 || dt <= 0) return 0;
+  int i = ((index % n) + n) % n;
+  float e = std::max(elapsed, 0.0f);
+  float left = dt, turn = 0;
+  for (int guard = 0; guard < 1000 && left > 0; ++guard) {
+    const RotationVariation& s = steps[i];
+    const float rest = s.time - e;
+    if (left < rest) {
+      turn += TurnAt(s, e + left) - TurnAt(s, e);
+      break;
+    }
+    turn += s.z - TurnAt(s, std::min(e, s.time));
+    left -= std::max(rest, 0.0f);
+    e = 0;
+    i = (i + 1) % n;
+  }
+  return turn;
+}
+
+bool TurnsByProgramme(AimInput& in, const std::vector<RotationVariation>& steps, int index, float elapsed,
+                      float flightTime, float jitter) {
+  float length = 0;
+  for (const auto& s : steps) length += std::max(s.time, 0.0f);
+  if (steps.empty() || length <= 0) return false;
+  in.turns.clear();
+  for (float dt : {flightTime - jitter, flightTime, flightTime + jitter})
+    in.turns.push_back(ProgrammeTurn(steps, index, elapsed, std::max(dt, 0.0f)));
+  in.nominalTurn = in.turns[1];
+  return true;
+}
+
+AimChoice Evaluate(const AimInput& in, float margin) {
+  AimChoice out;
+  const float half = G_Configs::KnifeRegion / 2.0f;
+  out.clearance = 1e9f;
+  for (float turn : in.turns) {
+    const float a = static_cast<float>(ImpactRimAngle(in.rotation + turn));
+    for (const RimArc& arc : in.arcs) {
+      if (arc.type != ItemType::Knife && arc.type != ItemType::Boom) continue;
+      out.clearance = std::min(out.clearance, RimDistance(a, static_cast<float>(arc.centre)) - (arc.width / 2.0f + half));
+    }
+  }
+  out.impactAngle = ImpactRimAngle(in.rotation + in.nominalTurn);
+  out.safe = !in.turns.empty() && out.clearance >= margin;
+  for (const RimArc& arc : in.arcs)
+    if ((arc.type == ItemType::Gold || arc.type == ItemType::Money) &&
+        RimDistance(static_cast<float>(out.impactAngle), static_cast<float>(arc.centre)) <= arc.width / 2.0f - 2.f)
+      out.pickup = true;
+  return out;
+}
+
+void RotationTracker::Sample(double t, float rotation) {
+  if (n_ > 0 && t <= t_[0]) return;  // one sample per moment
+  t_[2] = t_[1];
+  r_[2] = r_[1];
+  t_[1] = t_[0];
+  r_[1] = r_[0];
+  t_[0] = t;
+  r_[0] = rotation;
+  if (n_ < 3) ++n_;
+}
+
+float RotationTracker::omega() const {
+  if (n_ < 2) return 0;
+  return static_cast<float>((r_[0] - r_[1]) / (t_[0] - t_[1]));
+}
+
+float RotationTracker::alpha() const {
+  if (n_ < 3) return 0;
+  const double w0 = (r_[0] - r_[1]) / (t_[0] - t_[1]);
+  const double w1 = (r_[1] - r_[2]) / (t_[1] - t_[2]);
+  return static_cast<float>((w0 - w1) / ((t_[0] - t_[2]) / 2));
+}
+
+void FlightTimer::Measured(double tapTime, double hitTime) {
+  const float t = static_cast<float>(hitTime - tapTime);
+  if (t <= 0 || t > 2.0f) return;
+  if (samples_ >= 3 && std::fabs(t - estimate_) > 0.15f) return;
+  ++samples_;
+  const float k = samples_ < 5 ? 1.0f / samples_ : 0.2f;
+  estimate_ = samples_ == 1 ? t : estimate_ + k * (t - estimate_);
+}
+
+}  // namespace autoplay

@@ -1,0 +1,428 @@
+// The autoplay bot. Sections: run facts · helpers (spots, buttons) · the driver component (session
+// tracking, knife tracking, throws, the tutorial, the continue offer, dialogs and the home screen) · Bot.
+#include "app/autoplay/Autoplay.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/autoplay/Aim.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/scene/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "gameplay/Circle.h"
+#include "gameplay/GamePlayManager.h"
+#include "gameplay/GuidManager.h"
+#include "gameplay/Knife.h"
+#include "gameplay/RegionItem.h"
+#include "gameplay/WorldUnits.h"
+#include "state/GCache.h"
+#include "state/GameManager.h"
+
+namespace autoplay {
+
+namespace {
+
+// ---------------------------------------------------------------- run facts
+
+struct Facts {
+  int levelsCompleted = 0;
+  int knivesThrown = 0;
+  int knivesStuck = 0;
+  int livesLost = 0;
+  int bombsHit = 0;
+  int continues = 0;
+  int restarts = 0;
+  int adsAtStart = 0;
+};
+
+Facts g_facts;
+bool g_watchAds = false;
+bool g_installed = false;
+engine::Ref<engine::GameObject> g_botObject;
+
+// ---------------------------------------------------------------- helpers
+
+// Canvas spots where a tap throws: on the play field, away from the HUD, the box and the door. The
+// first one that no UI covers is used.
+const engine::Vec2 kFreeSpots[] = {{0, -40}, {-220, 60}, {220, 60}, {0, -560}, {-250, -450}};
+
+// Dialog buttons a player who wants to keep playing presses, best first. The video buttons are
+// pressed first (once per dialog) only when the bot watches videos.
+const char* const kVideoButtons[] = {"btn_double", "btnVideo"};
+const char* const kPlainButtons[] = {"btn_ok",       "btn_next",   "btn_normal", "btnSpin",  "btnMultiGetReward",
+                                     "btnGetReward", "btnWithoutMulti", "btn_get", "btn_cool", "btnOk",
+                                     "btn_yes",      "btn_later",  "btn_close",  "btnClose", "btn_back"};
+
+bool Contains(const engine::Transform* root, const engine::Transform* t) {
+  for (; t; t = t->parent())
+    if (t == root) return true;
+  return false;
+}
+
+// The centre of a UI object in canvas units (UI world units are canvas units).
+engine::Vec2 CentreOf(engine::Transform* t) {
+  if (t->IsRect()) {
+    engine::Vec2 c[4];
+    static_cast<engine::RectTransform*>(t)->GetWorldCorners(c);
+    return (c[0] + c[2]) * 0.5f;
+  }
+  return t->position();
+}
+
+// True when a tap at the button's centre reaches the button (on screen, nothing drawn over it).
+bool Reachable(engine::Button* b) {
+  if (!b || !b->isActiveAndEnabled() || !b->IsInteractable()) return false;
+  const engine::Vec2 p = CentreOf(b->transform());
+  if (std::fabs(p.x) > engine::Screen::kReferenceWidth / 2 || std::fabs(p.y) > engine::Screen::kReferenceHeight / 2)
+    return false;
+  const auto hit = engine::EventSystem::Raycast(engine::Screen::CanvasToScreen(p));
+  return hit.gameObject && Contains(b->transform(), hit.gameObject->transform());
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A knife thrown by the bot, followed until it sticks, bounces or goes.
+struct Flight {
+  engine::Ref<Knife> knife;
+  double tapTime = -1;
+  bool thrown = false;
+};
+
+// ---------------------------------------------------------------- the driver
+
+// A rotation step has already turned for this long when the bot first sees it (it began in the tween
+// phase of the frame before).
+constexpr float kStepLag = 1.0f / 60.0f;
+
+class BotDriver : public engine::Component {
+ public:
+  void Update() override;
+
+ private:
+  void TrackSession(GamePlayManager* gm);
+  void TrackKnives(GamePlayManager* gm);
+  bool AnswerGuide();
+  bool AnswerContinue(GamePlayManager* gm);
+  bool AnswerDialogs(bool homeScreen);
+  bool TryThrow(GamePlayManager* gm);
+  bool FreeSpot(engine::Vec2& out) const;
+  void Tap(engine::Vec2 canvas, float cooldown);
+  bool Press(engine::Button* b, float cooldown);
+  float FlightGuess(GamePlayManager* gm, Circle* c, Knife* k) const;
+
+  double now_ = 0;
+  double busyUntil_ = 0;     // no action before this time (the last tap is being handled)
+  double nextScan_ = 0;      // dialog buttons are looked for a few times a second, not every frame
+  engine::Ref<GamePlayManager> session_;
+  bool gameSceneRun_ = false;  // the game scene has been running since the last session began
+  engine::Ref<Circle> circle_;
+  engine::Vec2 circleScale_{0, 0};
+  RotationTracker rotation_;
+  FlightTimer flight_{0.25f};
+  bool flightGuessed_ = false;
+  std::vector<Flight> flights_;
+  engine::Ref<Knife> ready_;  // the loaded knife being aimed
+  double readySince_ = -1;
+  double lastSafe_ = -1;
+  int lastLevel_ = 0;
+  int lastLife_ = 0;
+  int stepIndex_ = -1;        // the target's rotation step now
+  double stepSeenAt_ = 0;     // when that step was first seen
+  bool stepKnown_ = false;    // stepSeenAt_ is when the step began
+  double failSince_ = -1;    // the continue offer appeared at this time
+  bool continueTried_ = false;
+  std::vector<engine::Ref<engine::Button>> videoPressed_;  // video buttons already tried
+};
+
+void BotDriver::Tap(engine::Vec2 canvas, float cooldown) {
+  engine::Input::InjectTapCanvas(canvas);
+  busyUntil_ = now_ + cooldown;
+}
+
+bool BotDriver::Press(engine::Button* b, float cooldown) {
+  if (!Reachable(b)) return false;
+  Tap(CentreOf(b->transform()), cooldown);
+  return true;
+}
+
+bool BotDriver::FreeSpot(engine::Vec2& out) const {
+  for (engine::Vec2 p : kFreeSpots)
+    if (!engine::EventSystem::Raycast(engine::Screen::CanvasToScreen(p)).gameObject) {
+      out = p;
+      return true;
+    }
+  return false;
+}
+
+void BotDriver::TrackSession(GamePlayManager* gm) {
+  if (session_.Get() != gm) {
+    // One game scene straight after another (no other scene between) is a restart of the level.
+    if (gameSceneRun_) ++g_facts.restarts;
+    session_ = gm;
+    lastLife_ = GameManager::CurrentLife();
+    lastLevel_ = GameManager::Level();
+    circle_.Reset();
+    ready_.Reset();
+    flights_.clear();
+    failSince_ = -1;
+  }
+  gameSceneRun_ = true;
+  const int level = GameManager::Level();
+  if (level > lastLevel_) g_facts.levelsCompleted += level - lastLevel_;
+  lastLevel_ = level;
+  const int life = GameManager::CurrentLife();
+  if (life < lastLife_) g_facts.livesLost += lastLife_ - life;
+  if (life > lastLife_) g_facts.continues += life - lastLife_;  // only a continue gives a life back
+  lastLife_ = life;
+}
+
+void BotDriver::TrackKnives(GamePlayManager* gm) {
+  if (Knife* k = gm->currentKnife.Get()) {
+    bool known = false;
+    for (const Flight& f : flights_) known = known || f.knife.Get() == k;
+    if (!known) flights_.push_back({k, -1, false});
+  }
+  for (Flight& f : flights_) {
+    Knife* k = f.knife.Get();
+    if (!k) continue;
+    if (!f.thrown && k->isFire) {
+      f.thrown = true;
+      ++g_facts.knivesThrown;
+    }
+    if (!f.thrown) continue;
+    if (k->isBoomed) {
+      ++g_facts.bombsHit;
+      f.knife.Reset();
+    } else if (k->isHitted) {
+      engine::Transform* p = k->transform()->parent();
+      if (p && p->gameObject()->GetComponent<Circle>()) {
+        ++g_facts.knivesStuck;
+        if (f.tapTime >= 0) flight_.Measured(f.tapTime, now_);
+      }
+      f.knife.Reset();
+    }
+  }
+  flights_.erase(std::remove_if(flights_.begin(), flights_.end(), [](const Flight& f) { return !f.knife; }),
+                 flights_.end());
+}
+
+float BotDriver::FlightGuess(GamePlayManager* gm, Circle* c, Knife* k) const {
+  // Straight up from the launch point to the bottom of the rim at the throw's speed, plus the frames
+  // a tap takes to become a throw.
+  engine::Rigidbody2D* rb = k->rb.Get();
+  const float mass = rb ? std::max(rb->mass(), 0.001f) : 1.0f;
+  const float v = k->speed * kWorldUnit / mass;
+  const float rimY = c->transform()->position().y - c->RimRadius() * c->transform()->lossyScale().y;
+  const float fromY = gm->KnifeSpawnPoint ? gm->KnifeSpawnPoint->position().y : k->transform()->position().y;
+  const float d = std::max(rimY - fromY, 0.f);
+  return v > 1 ? d / v + 2.0f / 60.0f : 0.25f;
+}
+
+bool BotDriver::TryThrow(GamePlayManager* gm) {
+  Circle* c = gm->currentCircle.Get();
+  if (!c) return false;
+  if (circle_.Get() != c) {
+    circle_ = c;
+    rotation_.Reset();
+    circleScale_ = {0, 0};
+    // A new target has just started its first step.
+    stepKnown_ = true;
+    stepSeenAt_ = now_;
+    stepIndex_ = c->currentRoationIndex;
+  }
+  rotation_.Sample(now_, c->transform()->rotation());
+  // A step's start is seen when the target moves on to it; the first step seen is joined late.
+  if (c->currentRoationIndex != stepIndex_) {
+    stepIndex_ = c->currentRoationIndex;
+    stepSeenAt_ = now_;
+    stepKnown_ = true;
+  }
+  // The target grows in when it is spawned: wait until its size holds.
+  const engine::Vec2 scale = c->transform()->localScale;
+  const bool steady = std::fabs(scale.x - circleScale_.x) < 1e-4f;
+  circleScale_ = scale;
+  Knife* k = gm->currentKnife.Get();
+  if (!k || k->isFire || GameManager::isGameOver || gm->isPauseThrow) return false;
+  if (k->transform()->parent() != gm->KnifeSpawnPoint.Get()) return false;
+  if (std::fabs(k->transform()->localPosition.y) > 1.0f) return false;  // still sliding into place
+  if (!steady || !rotation_.Ready()) return false;
+  engine::Vec2 spot;
+  if (!FreeSpot(spot)) return false;
+
+  if (ready_.Get() != k) {
+    ready_ = k;
+    readySince_ = now_;
+    if (lastSafe_ < 0) lastSafe_ = now_;
+  }
+  if (!flightGuessed_) {
+    flight_ = FlightTimer(FlightGuess(gm, c, k));
+    flightGuessed_ = true;
+  }
+
+  AimInput in;
+  in.rotation = rotation_.rotation();
+  for (const RegionItem& r : c->regionList) {
+    if (!r.itemObj) continue;  // cleared by a bomb or collected: nothing there any more
+    int width = r.right - r.left;
+    if (width < 0) width += 360;
+    in.arcs.push_back({r.ag, width, r.type});
+  }
+  const float T = flight_.estimate();
+  const float jitter = flight_.samples() > 0 ? 1.5f / 60.0f : 0.06f;
+  // The programme tells the turn best, once its timing is known and it agrees with what is seen.
+  bool byProgramme = false;
+  if (stepKnown_ && c->currentRoationIndex == stepIndex_) {
+    const float elapsed = static_cast<float>(now_ - stepSeenAt_) + kStepLag;
+    const float seen = rotation_.omega();
+    const float told = ProgrammeTurn(c->randomRotation, stepIndex_, elapsed - 1.0f / 60.0f, 1.0f / 60.0f) * 60.0f;
+    if (std::fabs(seen - told) <= 30.0f + 0.2f * std::fabs(seen))
+      byProgramme = TurnsByProgramme(in, c->randomRotation, stepIndex_, elapsed, T, jitter);
+  }
+  if (!byProgramme) TurnsBySpeed(in, rotation_.omega(), rotation_.alpha(), T, jitter);
+  // A rim that never opens up: accept a thinner margin the longer the wait.
+  const double starved = now_ - lastSafe_;
+  const float margin = starved < 3 ? 3.0f : std::max(-2.0f, 3.0f - static_cast<float>(starved - 3));
+  const AimChoice choice = Evaluate(in, margin);
+  if (!choice.safe) return false;
+  lastSafe_ = now_;
+  if (!choice.pickup && now_ - readySince_ < 0.7) return false;  // wait a little for a coin to line up
+  for (Flight& f : flights_)
+    if (f.knife.Get() == k) f.tapTime = now_;
+  Tap(spot, 2.0f / 60.0f);
+  ready_.Reset();
+  return true;
+}
+
+bool BotDriver::AnswerGuide() {
+  GuidManager* g = GuidManager::instance.Get();
+  if (!g) return false;
+  for (engine::GameObject* overlay : {g->step4.Get(), g->step3.Get()})
+    if (overlay)
+      if (Press(overlay->GetComponentInChildren<engine::Button>(), 0.3f)) return true;
+  return false;
+}
+
+bool BotDriver::AnswerContinue(GamePlayManager* gm) {
+  engine::GameObject* view = gm->adsShowView.Get();
+  if (!view || !view->activeInHierarchy()) {
+    failSince_ = -1;
+    continueTried_ = false;
+    return false;
+  }
+  if (failSince_ < 0) failSince_ = now_;
+  if (now_ - failSince_ < 0.6) return false;  // let the offer settle, as a player reads it
+  if (g_watchAds && !continueTried_) {
+    if (Press(gm->btnContinue.Get(), 1.0f)) {
+      continueTried_ = true;
+      return true;
+    }
+  }
+  // No video (or it did not come): give up and play the level again. After a video was asked for,
+  // allow it a few seconds to open first.
+  if (continueTried_ && now_ - failSince_ < 4.0) return false;
+  return Press(gm->btnGiveUp.Get(), 1.0f);
+}
+
+bool BotDriver::AnswerDialogs(bool homeScreen) {
+  if (now_ < nextScan_) return false;
+  nextScan_ = now_ + 0.2;
+  std::vector<engine::Button*> buttons;
+  engine::World& w = engine::World::Get();
+  for (engine::Transform* root : {w.SceneRoot(), w.PersistentRoot()}) root->gameObject()->GetComponentsInChildren(buttons);
+  auto named = [&](const char* name) -> engine::Button* {
+    for (engine::Button* b : buttons)
+      if (b->gameObject()->name() == name && Reachable(b)) return b;
+    return nullptr;
+  };
+  if (g_watchAds)
+    for (const char* n : kVideoButtons)
+      if (engine::Button* b = named(n)) {
+        bool tried = false;
+        for (const auto& r : videoPressed_) tried = tried || r.Get() == b;
+        if (tried) continue;
+        videoPressed_.push_back(b);
+        return Press(b, 1.0f);
+      }
+  for (const char* n : kPlainButtons)
+    if (engine::Button* b = named(n)) return Press(b, 0.5f);
+  if (homeScreen)
+    for (engine::Button* b : buttons)
+      if (Lower(b->gameObject()->name()).find("play") != std::string::npos && Press(b, 1.0f)) return true;
+  return false;
+}
+
+void BotDriver::Update() {
+  now_ = engine::Time::unscaledTime();
+  GamePlayManager* gm = GamePlayManager::instance.Get();
+  const bool gameScene = engine::World::Get().ActiveSceneName() == "GameScene";
+  if (!gameScene) gameSceneRun_ = false;
+  if (gm) {
+    TrackSession(gm);
+    TrackKnives(gm);
+  }
+  if (now_ < busyUntil_) return;
+  if (gm) {
+    if (AnswerGuide() || AnswerContinue(gm) || TryThrow(gm)) return;
+    AnswerDialogs(false);
+    return;
+  }
+  AnswerDialogs(!gameScene);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Bot
+
+void Bot::Install(engine::World& world, bool watchAds) {
+  g_watchAds = watchAds;
+  if (g_installed && g_botObject) return;
+  g_installed = true;
+  g_facts = Facts{};
+  g_facts.adsAtStart = GCache::GetTotalAds();
+  engine::GameObject* go = engine::GameObject::Create("AutoplayBot", world.PersistentRoot());
+  go->AddComponent<BotDriver>();
+  g_botObject = go;
+  engine::Log::Info(std::string("autoplay: the built-in player is playing") + (watchAds ? ", watching videos" : ""));
+}
+
+nlohmann::json Bot::Report() {
+  nlohmann::json j;
+  j["levels_completed"] = g_facts.levelsCompleted;
+  j["level"] = GameManager::Level();
+  j["stage"] = GameManager::Stage();
+  j["knives_thrown"] = g_facts.knivesThrown;
+  j["knives_stuck"] = g_facts.knivesStuck;
+  j["lives_lost"] = g_facts.livesLost;
+  j["bombs_hit"] = g_facts.bombsHit;
+  j["gold"] = GameManager::Gold();
+  j["money"] = GameManager::Money();
+  j["sp_level_progress"] = GameManager::PlayerSpLevelPro();
+  j["videos_watched"] = GCache::GetTotalAds() - g_facts.adsAtStart;
+  j["continues"] = g_facts.continues;
+  j["restarts"] = g_facts.restarts;
+  return j;
+}
+
+void Bot::Uninstall() {
+  if (engine::GameObject* go = g_botObject.Get()) engine::Destroy(go);
+  g_botObject.Reset();
+  g_installed = false;
+  g_watchAds = false;
+  g_facts = Facts{};
+}
+
+}  // namespace autoplay

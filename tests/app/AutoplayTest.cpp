@@ -1,0 +1,302 @@
+// The autoplay bot: its aim on simulated targets (the prediction of where a knife lands), its dialog
+// answers by real taps, and its report.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/autoplay/Aim.h"
+#include "app/autoplay/Autoplay.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Canvas.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/scene/UIImage.h"
+#include "harness/Harness.h"
+#include "state/G_Configs.h"
+#include "state/GameManager.h"
+
+using autoplay::AimInput;
+using autoplay::RimArc;
+
+// ---------------------------------------------------------------- geometry and trackers
+
+TEST(AutoplayAim, ImpactIsAtTheBottomOfTheTurnedTarget) {
+  const std::pair<float, int> cases[] = {{0, 90}, {90, 180}, {-90, 0}, {270, 0}, {725, 95}, {-400, 50}, {269.6f, 0}};
+  for (auto [rot, want] : cases) EXPECT_EQ(autoplay::ImpactRimAngle(rot), want) << rot;
+  EXPECT_FLOAT_EQ(autoplay::RimDistance(350, 10), 20);
+  EXPECT_FLOAT_EQ(autoplay::RimDistance(10, 350), 20);
+  EXPECT_FLOAT_EQ(autoplay::RimDistance(0, 180), 180);
+}
+
+TEST(AutoplayAim, TrackerReadsSpeedAndAcceleration) {
+  autoplay::RotationTracker t;
+  for (int i = 0; i < 3; ++i) t.Sample(i / 60.0, 120.0f * i / 60.0f);
+  ASSERT_TRUE(t.Ready());
+  EXPECT_NEAR(t.omega(), 120, 0.01);
+  EXPECT_NEAR(t.alpha(), 0, 0.5);
+  autoplay::RotationTracker a;  // rotation = 50 t^2: speed 100 t, acceleration 100
+  for (int i = 0; i < 5; ++i) a.Sample(1 + i / 60.0, 50.0f * std::pow(1 + i / 60.0f, 2.0f));
+  EXPECT_NEAR(a.alpha(), 100, 2);
+  EXPECT_NEAR(a.omega(), 100 * (1 + 3.5 / 60), 1);
+}
+
+TEST(AutoplayAim, FlightTimerLearnsTheThrowAndIgnoresAStrayOne) {
+  autoplay::FlightTimer f(0.5f);
+  EXPECT_FLOAT_EQ(f.estimate(), 0.5f);
+  for (int i = 0; i < 6; ++i) f.Measured(10.0 * i, 10.0 * i + 0.2);
+  EXPECT_NEAR(f.estimate(), 0.2f, 1e-4);
+  f.Measured(100, 101.0);  // a throw that waited for something else
+  EXPECT_NEAR(f.estimate(), 0.2f, 1e-4);
+}
+
+TEST(AutoplayAim, ProgrammeTurnFollowsTheStepsAcrossTheirEnds) {
+  std::vector<RotationVariation> steps(3);
+  steps[0].time = 1;
+  steps[0].z = 90;
+  steps[1].time = 0.5f;
+  steps[1].z = 0;
+  steps[2].time = 1;
+  steps[2].z = -180;
+  EXPECT_NEAR(autoplay::ProgrammeTurn(steps, 0, 0.5f, 0.25f), 22.5f, 1e-3);
+  EXPECT_NEAR(autoplay::ProgrammeTurn(steps, 0, 0.9f, 0.3f), 9.0f, 1e-3) << "then it holds";
+  EXPECT_NEAR(autoplay::ProgrammeTurn(steps, 0, 0.9f, 0.7f), 9.0f - 18.0f, 1e-3) << "and turns back";
+  EXPECT_NEAR(autoplay::ProgrammeTurn(steps, 2, 0.9f, 0.2f), -18.0f + 9.0f, 1e-3) << "the steps cycle";
+}
+
+TEST(AutoplayAim, ClearanceCountsKnivesAndBombsButNotPickups) {
+  AimInput in;
+  in.rotation = 0;  // impact at 90
+  in.turns = {0};
+  in.nominalTurn = 0;
+  in.arcs = {{110, G_Configs::KnifeRegion, ItemType::Knife}};
+  auto c = autoplay::Evaluate(in, 3);
+  EXPECT_NEAR(c.clearance, 20 - 14, 1e-4);
+  EXPECT_TRUE(c.safe);
+  EXPECT_FALSE(c.pickup);
+  in.arcs.push_back({75, G_Configs::BommRegion, ItemType::Boom});
+  c = autoplay::Evaluate(in, 3);
+  EXPECT_NEAR(c.clearance, 15 - 19, 1e-4);
+  EXPECT_FALSE(c.safe) << "the bomb is too close";
+  in.arcs = {{92, G_Configs::GoldRegion, ItemType::Gold}};
+  c = autoplay::Evaluate(in, 3);
+  EXPECT_TRUE(c.safe);
+  EXPECT_TRUE(c.pickup);
+  in.turns = {0, 12};  // the late end of the window reaches the knife
+  in.arcs = {{110, G_Configs::KnifeRegion, ItemType::Knife}};
+  EXPECT_FALSE(autoplay::Evaluate(in, 3).safe);
+}
+
+// ---------------------------------------------------------------- aim on simulated targets
+
+namespace {
+
+struct SimResult {
+  int throws = 0;
+  int hits = 0;      // knife on knife
+  int pickups = 0;   // throws that passed through a pickup
+  int cleared = 0;   // targets cleared
+};
+
+engine::AnimationCurve Smooth(float inT, float outT) {
+  return engine::AnimationCurve({{0, 0, 0, inT}, {1, 1, outT, 0}});
+}
+
+// Plays targets the way the game turns them: a programme of eased steps, knives stuck before play,
+// coins between them. Throws land `flight` seconds after the tap (what the bot has measured).
+SimResult Simulate(bool useProgramme, int targets, uint32_t seed) {
+  std::mt19937 rng(seed);
+  SimResult r;
+  const float dt = 1.0f / 60.0f, flight = 0.2f;
+  for (int t = 0; t < targets; ++t) {
+    std::vector<RotationVariation> steps;
+    const int n = 2 + static_cast<int>(rng() % 3);
+    for (int i = 0; i < n; ++i) {
+      RotationVariation s;
+      s.time = 0.5f + (rng() % 15) / 10.0f;
+      s.z = (rng() % 3 == 0) ? 0.0f : static_cast<float>(static_cast<int>(rng() % 700) - 350);
+      s.curve = (rng() % 2) ? Smooth(0, 0) : Smooth(0, 2);
+      steps.push_back(s);
+    }
+    if (std::all_of(steps.begin(), steps.end(), [](const RotationVariation& s) { return s.z == 0; }))
+      steps[0].z = 200;  // a target that never turns cannot be cleared by anyone
+    std::vector<RimArc> arcs;
+    for (int k = 0; k < 3; ++k) arcs.push_back({static_cast<int>(k * 120 + rng() % 40), 14, ItemType::Knife});
+    for (int k = 0; k < 3; ++k) arcs.push_back({static_cast<int>(60 + k * 120 + rng() % 20), 18, ItemType::Gold});
+    // Truth: rotation as a function of time, stepping the programme from t = 0.
+    auto rotationAt = [&](double time) { return autoplay::ProgrammeTurn(steps, 0, 0, static_cast<float>(time)); };
+    autoplay::RotationTracker tracker;
+    int stuck = 0;
+    double readySince = 0.3, lastSafe = 0.3;
+    const int knives = 9;
+    int step = 0;
+    double stepStart = 0;
+    for (double now = 0; now < 60 && stuck < knives; now += dt) {
+      const float rot = rotationAt(now);
+      tracker.Sample(now, rot);
+      // Which step runs now and since when (what the bot reads from the target).
+      double acc = 0;
+      int idx = 0;
+      while (acc + steps[idx].time <= now) {
+        acc += steps[idx].time;
+        idx = (idx + 1) % n;
+      }
+      if (idx != step) {
+        step = idx;
+        stepStart = now;
+      }
+      if (now < readySince || !tracker.Ready()) continue;
+      AimInput in;
+      in.rotation = rot;
+      in.arcs = arcs;
+      if (!useProgramme || !autoplay::TurnsByProgramme(in, steps, step, static_cast<float>(now - stepStart),
+                                                       flight, 1.5f / 60))
+        autoplay::TurnsBySpeed(in, tracker.omega(), tracker.alpha(), flight, 1.5f / 60);
+      const double starved = now - lastSafe;
+      const float margin = starved < 3 ? 3.0f : std::max(-2.0f, 3.0f - static_cast<float>(starved - 3));
+      const auto choice = autoplay::Evaluate(in, margin);
+      if (!choice.safe) continue;
+      lastSafe = now;
+      if (!choice.pickup && now - readySince < 0.7) continue;
+      ++r.throws;
+      const int landed = autoplay::ImpactRimAngle(rotationAt(now + flight));
+      bool hit = false;
+      for (const RimArc& a : arcs)
+        if (a.type == ItemType::Knife && autoplay::RimDistance(static_cast<float>(landed), static_cast<float>(a.centre)) < 14)
+          hit = true;
+      for (auto it = arcs.begin(); it != arcs.end();)
+        if (it->type == ItemType::Gold && autoplay::RimDistance(static_cast<float>(landed), static_cast<float>(it->centre)) <= 9) {
+          ++r.pickups;
+          it = arcs.erase(it);
+        } else {
+          ++it;
+        }
+      if (hit) {
+        ++r.hits;
+      } else {
+        arcs.push_back({landed, 14, ItemType::Knife});
+        ++stuck;
+      }
+      readySince = now + flight + 0.1;
+    }
+    if (stuck >= knives) ++r.cleared;
+  }
+  return r;
+}
+
+}  // namespace
+
+TEST(AutoplayAim, WithTheProgrammeKnownItClearsTargetsWithoutHittingAKnife) {
+  const SimResult r = Simulate(true, 60, 7);
+  EXPECT_EQ(r.cleared, 60);
+  EXPECT_EQ(r.hits, 0) << "out of " << r.throws << " throws";
+  EXPECT_GT(r.pickups, 60) << "it waits for coins to line up";
+}
+
+TEST(AutoplayAim, FromTheSpeedAloneItRarelyHitsAKnife) {
+  const SimResult r = Simulate(false, 60, 7);
+  EXPECT_GE(r.cleared, 55);
+  EXPECT_LE(r.hits * 100, r.throws * 5) << r.hits << " hits in " << r.throws << " throws";
+}
+
+// ---------------------------------------------------------------- dialogs and the home screen
+
+namespace {
+
+class AutoplayDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Input::Install(*h.world);
+    engine::EventSystem::Install(*h.world);
+    canvas = engine::GameObject::Create("Canvas", nullptr, true);
+    canvas->AddComponent<engine::Canvas>();
+  }
+  void TearDown() override { autoplay::Bot::Uninstall(); }
+
+  // A button named `name` at canvas position `pos` that counts its clicks into `clicks[name]`.
+  engine::Button* AddButton(const std::string& name, engine::Vec2 pos, engine::Transform* parent = nullptr) {
+    auto* go = engine::GameObject::Create(name, parent ? parent : canvas->transform(), true);
+    go->rectTransform()->sizeDelta = {200, 80};
+    go->rectTransform()->anchoredPosition = pos;
+    go->AddComponent<engine::UIImage>();
+    auto* b = go->AddComponent<engine::Button>();
+    b->onClick.AddListener([this, name] { clicks.push_back(name); });
+    return b;
+  }
+
+  engine::test::Harness h;
+  engine::GameObject* canvas = nullptr;
+  std::vector<std::string> clicks;
+};
+
+}  // namespace
+
+TEST_F(AutoplayDialogs, OnTheHomeScreenItPressesPlayAndNothingElse) {
+  AddButton("btnHome", {0, 400});
+  AddButton("btn_settings", {0, 200});
+  AddButton("redeem_btn", {0, 0});
+  AddButton("btn_play", {0, -300});
+  autoplay::Bot::Install(*h.world, false);
+  h.StepSeconds(0.5);
+  ASSERT_FALSE(clicks.empty());
+  for (const std::string& c : clicks) EXPECT_EQ(c, "btn_play");
+}
+
+TEST_F(AutoplayDialogs, WithoutVideosItTakesTheRewardAsItIs) {
+  AddButton("btn_double", {0, 0});
+  AddButton("btn_normal", {0, -150});
+  autoplay::Bot::Install(*h.world, false);
+  h.StepSeconds(0.5);
+  ASSERT_FALSE(clicks.empty());
+  EXPECT_EQ(clicks.front(), "btn_normal");
+  EXPECT_EQ(std::count(clicks.begin(), clicks.end(), "btn_double"), 0);
+}
+
+TEST_F(AutoplayDialogs, WithVideosItAsksForTheVideoOnceThenGoesOn) {
+  AddButton("btn_double", {0, 0});
+  AddButton("btn_normal", {0, -150});
+  autoplay::Bot::Install(*h.world, true);
+  h.StepSeconds(2.0);
+  ASSERT_GE(clicks.size(), 2u);
+  EXPECT_EQ(clicks[0], "btn_double");
+  EXPECT_EQ(clicks[1], "btn_normal") << "a video that did not come is not asked for again";
+  EXPECT_EQ(std::count(clicks.begin(), clicks.end(), "btn_double"), 1);
+}
+
+TEST_F(AutoplayDialogs, AButtonCoveredByAnotherLayerIsNotPressed) {
+  AddButton("btn_normal", {0, -150});
+  auto* modal = engine::GameObject::Create("Modal", canvas->transform(), true);
+  modal->rectTransform()->anchorMin = {0, 0};
+  modal->rectTransform()->anchorMax = {1, 1};
+  modal->rectTransform()->sizeDelta = {0, 0};
+  modal->AddComponent<engine::UIImage>();
+  autoplay::Bot::Install(*h.world, false);
+  h.StepSeconds(0.5);
+  EXPECT_TRUE(clicks.empty());
+  AddButton("btn_close", {0, 300}, modal->transform());
+  h.StepSeconds(0.5);
+  ASSERT_FALSE(clicks.empty());
+  EXPECT_EQ(clicks.front(), "btn_close") << "the top layer's own button answers it";
+  EXPECT_EQ(std::count(clicks.begin(), clicks.end(), "btn_normal"), 0);
+}
+
+TEST(AutoplayReport, HasEveryFieldOfTheRun) {
+  engine::test::Harness h;
+  autoplay::Bot::Install(*h.world, false);
+  h.Step(3);
+  const nlohmann::json r = autoplay::Bot::Report();
+  for (const char* key : {"levels_completed", "level", "stage", "knives_thrown", "knives_stuck", "lives_lost",
+                          "bombs_hit", "gold", "money", "sp_level_progress", "videos_watched", "continues",
+                          "restarts"})
+    EXPECT_TRUE(r.contains(key) && r[key].is_number()) << key;
+  EXPECT_EQ(r["levels_completed"], 0);
+  EXPECT_EQ(r["knives_thrown"], 0);
+  EXPECT_EQ(r["gold"], GameManager::Gold());
+  autoplay::Bot::Uninstall();
+}
