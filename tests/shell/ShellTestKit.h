@@ -15,6 +15,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Screen.h"
+#include "engine/ui/EventSystem.h"
 #include "harness/Harness.h"
 #include "native/Platform.h"
 #include "state/GameHooks.h"
@@ -99,6 +102,10 @@ class ShellWorld : public ::testing::Test {
     engine::Content::ClearCache();
   }
   ~ShellWorld() override {
+    if (input_) {
+      engine::Input::Reset();
+      engine::EventSystem::Reset();
+    }
     engine::Content::SetRoot(prevRoot_);
     engine::Content::ClearCache();
     EventCenter::ClearData();
@@ -110,12 +117,25 @@ class ShellWorld : public ::testing::Test {
     engine::Content::ClearCache();
   }
   engine::GameObject* Build(const json& node) { return engine::Content::BuildNode(node, nullptr, "inline"); }
+  // Pointer input and the UI event system on the harness world (taps in canvas units).
+  void InstallInput() {
+    input_ = true;
+    engine::Screen::Reset();
+    engine::Input::Install(*h.world);
+    engine::EventSystem::Install(*h.world);
+  }
+  // Down this frame, up the next: two frames.
+  void Tap(engine::Vec2 canvas) {
+    engine::Input::InjectTapCanvas(canvas);
+    h.Step(2);
+  }
 
   ScratchContent scratch;
   engine::test::Harness h;
 
  private:
   std::string prevRoot_;
+  bool input_ = false;
 };
 
 }  // namespace shelltest

@@ -1,0 +1,5 @@
+#include "shell/HomeController.h"
+
+#include "engine/core/Content.h"
+
+VOSTREL_COMPONENT(HomeController, "HomeController");

@@ -1,0 +1,80 @@
+#include "shell/LoadingController.h"
+
+#include "backend/ABTestManager.h"
+#include "engine/core/Content.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/UIImage.h"
+#include "native/Platform.h"
+#include "shell/ShellHooks.h"
+#include "state/GameConst.h"
+#include "state/GameHooks.h"
+#include "state/GameManager.h"
+#include "state/LocalDataTool.h"
+#include "ui/LanguageManager.h"
+
+VOSTREL_COMPONENT(LoadingController, "LoadingController");
+
+void LoadingController::Configure(const nlohmann::json& j, engine::ContentContext& ctx) {
+  ctx.BindComponent(j, "image", image);
+}
+
+void LoadingController::Awake() { GameManager::SetPlayerPowerDisplay(GameManager::PlayerPower()); }
+
+void LoadingController::Start() {
+  SDKInit();
+  GameInit();
+  StartCoroutine(LoadingAni());
+}
+
+void LoadingController::SDKInit() {
+  // The game's own debug lines follow IsDebug; a developer's --verbose (already on) stays on.
+  if (GameConst::IsDebug) engine::Log::EnableDebug(true);
+  // The outside services (SDKManager::Setup) start here once their folder provides them. Input is
+  // one-finger already: the engine never tracks a second pointer.
+}
+
+void LoadingController::GameInit() {
+  if (LanguageManager* lm = LanguageManager::Instance()) lm->Setup();
+  ABTestManager::InitABTest();
+  if (ShellHooks::OnlineBoxSetup) ShellHooks::OnlineBoxSetup();
+}
+
+engine::Routine LoadingController::LoadingAni() {
+  if (image) image->fillAmount = 0;
+  for (int i = 0; i < kSteps; ++i) {
+    if (image) image->fillAmount += kStepFill;
+    co_await engine::Seconds(kStepTime);
+  }
+  LoadNextScene();
+}
+
+std::string LoadingController::ChooseScene() {
+  const bool returning = LocalDataTool::GetBool("EnterGame") || GameManager::Level() > 1;
+  return returning && GameManager::GetGuideStatusByStage(4) ? "HomeScene" : "GameScene";
+}
+
+void LoadingController::LoadNextScene() {
+  engine::World& world = engine::World::Get();
+  const std::string next = ChooseScene();
+  if (next == "HomeScene") {
+    async = world.LoadSceneAsync(next);
+    async->allowSceneActivation = false;
+  } else {
+    LocalDataTool::SetBool("EnterGame", true);
+    async = world.LoadSceneAsync(next);
+    async->allowSceneActivation = false;
+    if (GameHooks::startup.isNewUser && GameHooks::startup.isNewUser()) Platform::SendEvent("new_game_enter");
+    Platform::SendEvent("game_begin");
+  }
+  if (ShellHooks::OnlineBoxInit) ShellHooks::OnlineBoxInit();
+  Platform::SendEvent("game_enter");
+  async->allowSceneActivation = true;
+  Update();  // the bar shows the load's progress from this frame on
+}
+
+void LoadingController::Update() {
+  if (!async || async->isDone) return;
+  progressValue = async->progress < 0.9f ? async->progress : 1.0f;
+  if (image) image->fillAmount = progressValue;
+}
