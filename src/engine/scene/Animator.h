@@ -49,11 +49,14 @@ class Animator : public Component {
   void Play(const std::string& state);
   // Sets a bool parameter; when it names states, the one for the new value plays (if it changed state).
   void SetBool(const std::string& name, bool value);
+  // A bool parameter's value (false when never set).
   bool GetBool(const std::string& name) const;
+  // The state playing (or held at its end); empty before any.
   const std::string& currentState() const { return state_; }
   // Seconds into the current state, and whether it is still running (looping states always are).
   float time() const { return time_; }
   bool IsPlaying() const;
+  // True when a state of that name exists.
   bool HasState(const std::string& state) const { return clips_.count(state) != 0; }
   // Adds or replaces a state (code-made animators).
   void SetClip(const std::string& state, Clip clip) { clips_[state] = std::move(clip); }

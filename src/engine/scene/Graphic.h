@@ -24,6 +24,7 @@ class Graphic : public Drawable, public Fadable, public Tintable {
   Color GetColor() const override { return color; }
   void SetColor(const Color& c) override { color = c; }
 
+  // The rect it fills.
   RectTransform* rectTransform() const;
   // Transition tint multiplied into the drawn colour (white: none).
   void SetStateTint(Color c) { stateTint_ = c; }

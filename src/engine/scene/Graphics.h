@@ -40,6 +40,7 @@ class Graphics {
   // The live service, or null (logic tests run without one).
   static Graphics* Current();
 
+  // The renderer, art cache and text cache this service draws with.
   Renderer& renderer() const { return renderer_; }
   ArtCache& art() { return *art_; }
   TextRenderer& text() { return *text_; }

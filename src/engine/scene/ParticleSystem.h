@@ -68,11 +68,14 @@ class ParticleSystem : public Drawable {
   void Clear();
   // Emits `n` particles now (up to maxParticles).
   void Emit(int n);
+  // Emitting now.
   bool isPlaying() const { return playing_; }
   // Playing or any particle still alive.
   bool IsAlive() const { return playing_ || !particles_.empty(); }
+  // The living particles (world space) and their number.
   int particleCount() const { return static_cast<int>(particles_.size()); }
   const std::vector<Particle>& particles() const { return particles_; }
+  // The particles' art ("": solid squares).
   const std::string& sprite() const { return sprite_.name(); }
   void SetSprite(const std::string& name) { sprite_.Set(name); }
 

@@ -18,6 +18,7 @@ class SpriteRef {
   explicit SpriteRef(std::string name) : name_(std::move(name)) {}
   // The art name; empty means no sprite.
   const std::string& name() const { return name_; }
+  // True when no sprite is named.
   bool empty() const { return name_.empty(); }
   // Changes the sprite (by art name).
   void Set(std::string name);

@@ -23,6 +23,7 @@ class SpriteRenderer : public Drawable, public Fadable, public Tintable {
   bool flipY = false;
   Vec2 size;  // {0, 0}: the sprite's natural size
 
+  // The art name ("": a solid rectangle when a size is set, else nothing).
   const std::string& sprite() const { return sprite_.name(); }
   void SetSprite(const std::string& name) { sprite_.Set(name); }
   // The drawn size in local units (the override, else the sprite's; {0, 0} when unknown).

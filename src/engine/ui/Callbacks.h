@@ -15,6 +15,7 @@ class Callbacks {
   using Fn = std::function<void(Args...)>;
   // Adds a listener, called after the ones already there.
   void AddListener(Fn fn) { fns_.push_back(std::move(fn)); }
+  // Drops every listener; Count() says how many there are.
   void RemoveAllListeners() { fns_.clear(); }
   size_t Count() const { return fns_.size(); }
   // Calls every listener in order.

@@ -32,9 +32,11 @@ class InputField : public Component, public IPointerClickHandler, public ISelect
   Callbacks<const std::string&> onValueChanged;
   Callbacks<const std::string&> onEndEdit;
 
+  // The text typed so far (without the caret).
   const std::string& text() const { return text_; }
   // Replaces the text (cut to the limit and filtered by the content type); notifies when it changed.
   void SetText(const std::string& utf8);
+  // True while editing.
   bool isFocused() const { return focused_; }
   // Takes focus (as a tap does) / ends the edit.
   void ActivateInputField();

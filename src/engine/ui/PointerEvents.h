@@ -29,14 +29,17 @@ struct PointerEventData {
   bool dragging = false;
 };
 
+// The pointer went down over this object (or a graphic below it without its own handler).
 struct IPointerDownHandler {
   virtual ~IPointerDownHandler() = default;
   virtual void OnPointerDown(PointerEventData& e) = 0;
 };
+// The pointer that went down on this object went up (anywhere), or a drag took the press over.
 struct IPointerUpHandler {
   virtual ~IPointerUpHandler() = default;
   virtual void OnPointerUp(PointerEventData& e) = 0;
 };
+// Pressed and released over this object, with no drag in between.
 struct IPointerClickHandler {
   virtual ~IPointerClickHandler() = default;
   virtual void OnPointerClick(PointerEventData& e) = 0;
@@ -46,6 +49,8 @@ struct IInitializePotentialDragHandler {
   virtual ~IInitializePotentialDragHandler() = default;
   virtual void OnInitializePotentialDrag(PointerEventData& e) = 0;
 };
+// A press on this object (or below it) moved past the drag threshold; OnDrag follows each move and
+// OnEndDrag the release.
 struct IBeginDragHandler {
   virtual ~IBeginDragHandler() = default;
   virtual void OnBeginDrag(PointerEventData& e) = 0;

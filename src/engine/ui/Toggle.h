@@ -22,13 +22,16 @@ class Toggle : public Component, public IPointerClickHandler {
   Ref<Graphic> graphic;
   Callbacks<bool> onValueChanged;
 
+  // The current value.
   bool isOn() const { return isOn_; }
   // Changes the value; listeners run when it changed.
   void SetIsOn(bool on);
   void SetIsOnWithoutNotify(bool on);
+  // The group it belongs to (null: none).
   ToggleGroup* group() const { return group_.Get(); }
   // Joins `g` (null: leaves its group).
   void SetGroup(ToggleGroup* g);
+  // Interactable itself and under every canvas group above it.
   bool IsInteractable() const;
 
   void OnPointerClick(PointerEventData& e) override;
