@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/scene/UIText.h"
 #include "gameplay/BalancePanel.h"
 #include "gameplay/FloatNumAttr.h"
 #include "gameplay/IntNumAttr.h"
@@ -66,6 +67,11 @@ void GeneralFunction::OnDestroy() {
 }
 
 void GeneralFunction::Start() {
+  // The top bar is still switched off in the loading scene, so the counters have not woken up to find
+  // their Text yet; hand it to them, or the first figure would be lost.
+  if (goldLabel && !goldLabel->label) goldLabel->label = goldLabel->GetComponent<engine::UIText>();
+  if (moneyLabel && !moneyLabel->label) moneyLabel->label = moneyLabel->GetComponent<engine::UIText>();
+  if (fragmentLabel && !fragmentLabel->label) fragmentLabel->label = fragmentLabel->GetComponent<engine::UIText>();
   if (goldLabel) goldLabel->Init(GameManager::Gold(), "");
   if (moneyLabel) moneyLabel->Init(GameManager::Money(), "");
   if (fragmentLabel) fragmentLabel->Init(GCache::FragmentCount(), "");
