@@ -1,0 +1,307 @@
+// Lives, failure and the continue offer of the game scene: hearts, the heart-loss animation, the
+// continue view 0.5 s after the last life, its countdown, giving up, continuing by video (with the knife
+// given back), the video held against the countdown, and the level reward dialog.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/scene/UIImage.h"
+#include "engine/scene/UIText.h"
+#include "gameplay/Circle.h"
+#include "gameplay/GameOverLayer.h"
+#include "gameplay/GamePlayManagerTestKit.h"
+#include "gameplay/IntNumAttr.h"
+#include "native/Platform.h"
+#include "state/LocalDataTool.h"
+
+using playtest::PlayWorld;
+
+namespace {
+
+// Records the analytics events sent while it lives.
+struct Events {
+  Events() {
+    Platform::ClearSinks();
+    Platform::AddEventSink([this](const std::string& n) { names.push_back(n); });
+  }
+  ~Events() { Platform::ClearSinks(); }
+  bool Has(const std::string& n) const { return std::find(names.begin(), names.end(), n) != names.end(); }
+  std::vector<std::string> names;
+};
+
+std::string HeartSprite(GamePlayManager* gm, const std::string& n) {
+  engine::Transform* t = gm->lifeCenter->transform()->Find(n);
+  return t ? t->gameObject()->GetComponent<engine::UIImage>()->sprite() : std::string("(none)");
+}
+
+// The last life is lost the way a knife-on-knife hit loses it.
+void LoseLastLife(GamePlayManager* gm) {
+  GameManager::SetCurrentLife(0);
+  GameManager::isGameOver = true;
+  gm->GameOver();
+}
+
+}  // namespace
+
+TEST(FailureHearts, HeartsShowTheLivesLeftAndTwoQuickLossesAnimateOnce) {
+  PlayWorld w;
+  GameManager::SetLevel(3);
+  GamePlayManager* gm = w.Load();
+  ASSERT_NE(gm, nullptr);
+  EXPECT_EQ(HeartSprite(gm, "1"), gm->lifeRed);
+  EXPECT_EQ(HeartSprite(gm, "3"), gm->lifeRed);
+
+  GameManager::SetCurrentLife(2);
+  EXPECT_EQ(HeartSprite(gm, "2"), gm->lifeRed);
+  EXPECT_EQ(HeartSprite(gm, "3"), gm->lifeGreen);
+  EXPECT_TRUE(gm->loseHeart->activeSelf());
+  w.h.StepSeconds(0.3);
+  GameManager::SetCurrentLife(1);  // within the first animation: not played again
+  EXPECT_EQ(HeartSprite(gm, "2"), gm->lifeGreen);
+  w.h.StepSeconds(0.25);
+  EXPECT_FALSE(gm->loseHeart->activeSelf()) << "hidden 0.5 s after the first loss, not after the second";
+  EXPECT_FALSE(GameManager::isGameOver);
+  EXPECT_FALSE(gm->adsShowView->activeSelf()) << "play goes on with lives left";
+}
+
+TEST(FailureOffer, TheLastLifeShowsTheContinueViewHalfASecondLater) {
+  PlayWorld w;
+  Events events;
+  GameManager::SetLevel(3);
+  GamePlayManager* gm = w.Load();
+  ASSERT_NE(gm, nullptr);
+  GameManager::SetCurrentLife(2);
+  GameManager::SetCurrentLife(1);
+  LoseLastLife(gm);
+  EXPECT_TRUE(GameManager::isGameOver);
+  w.h.StepSeconds(0.4);
+  EXPECT_FALSE(gm->adsShowView->activeSelf());
+  w.h.StepSeconds(0.2);
+  EXPECT_TRUE(gm->adsShowView->activeSelf());
+  EXPECT_TRUE(events.Has("show_fail_page"));
+  EXPECT_TRUE(events.Has("respawn_ad_trigger")) << "the view's summary was drawn";
+  EXPECT_EQ(gm->timeText->text, "9");
+  EXPECT_GT(gm->timeImage->fillAmount, 0.97f);
+  w.h.StepSeconds(1.05);
+  EXPECT_EQ(gm->timeText->text, "8");
+  EXPECT_NEAR(gm->timeImage->fillAmount, 0.89f, 0.015f);
+}
+
+TEST(FailureOffer, TheCountdownRunningOutRestartsTheLevelWithFullLives) {
+  PlayWorld w;
+  Events events;
+  GameManager::SetLevel(4);
+  GamePlayManager* gm = w.Load();
+  ASSERT_NE(gm, nullptr);
+  gm->NextLevel();  // on to stage 2
+  w.h.StepSeconds(0.2);
+  ASSERT_EQ(GameManager::Stage(), 2);
+  BalanceBox::inBoxGolds(250);
+  LocalDataTool::SetBool("isrestart_game", false);
+  LoseLastLife(gm);
+  w.h.StepSeconds(0.5 + 9.8);
+  EXPECT_EQ(GamePlayManager::instance.Get(), gm) << "not yet";
+  w.h.StepSeconds(0.4);
+  GamePlayManager* fresh = GamePlayManager::instance.Get();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, gm) << "the scene was loaded again with a new controller";
+  EXPECT_TRUE(events.Has("timer_end"));
+  EXPECT_FALSE(events.Has("click_giveup_rewards"));
+  EXPECT_EQ(GameManager::Level(), 4);
+  EXPECT_EQ(GameManager::Stage(), 1);
+  EXPECT_EQ(GameManager::CurrentLife(), 3);
+  EXPECT_FALSE(GameManager::isGameOver);
+  EXPECT_EQ(BalanceBox::inBoxGolds(), 0) << "the collected rewards are dropped";
+  EXPECT_FALSE(LocalDataTool::GetBool("isrestart_game"));
+  EXPECT_FALSE(fresh->adsShowView->activeSelf());
+}
+
+TEST(FailureOffer, GivingUpRestartsAtOnceAndMarksTheRestart) {
+  PlayWorld w;
+  Events events;
+  GameManager::SetLevel(4);
+  GamePlayManager* gm = w.Load();
+  ASSERT_NE(gm, nullptr);
+  LocalDataTool::SetBool("isrestart_game", false);
+  LoseLastLife(gm);
+  w.h.StepSeconds(0.7);
+  ASSERT_TRUE(gm->btnGiveUp);
+  gm->btnGiveUp->Click();
+  w.h.Step();
+  EXPECT_NE(GamePlayManager::instance.Get(), gm);
+  EXPECT_TRUE(events.Has("click_giveup_rewards"));
+  EXPECT_FALSE(events.Has("timer_end"));
+  EXPECT_TRUE(LocalDataTool::GetBool("isrestart_game"));
+  EXPECT_EQ(GameManager::CurrentLife(), 3);
+}
+
+TEST(FailureOffer, NoEnergyAndNoVideosLeftSkipsTheOfferForTheOutOfVideosDialog) {
+  PlayWorld w;
+  GameManager::SetLevel(4);
+  GamePlayManager* gm = w.Load();
+  ASSERT_NE(gm, nullptr);
+  GameManager::SetPlayerPower(0);
+  for (int i = 0; i < 20; ++i) PlayerInfo::AddCurrentDayVideoTimes();
+  LoseLastLife(gm);
+  w.h.StepSeconds(1);
+  EXPECT_FALSE(gm->adsShowView->activeSelf());
+  EXPECT_NE(w.Dialog("OutOfTimesLayer"), nullptr);
+}
+
+// ---------------------------------------------------------------- continue by video
+
+TEST(FailureContinue, AContinueOnTheLastKnifeGivesTheKnifeBack) {
+  PlayWorld w;
+  Events events;
+  GameManager::SetLevel(3);
+  GamePlayManager* gm = w.Load();
+  ASSERT_TRUE(gm && gm->currentCircle);
+  const int total = gm->currentCircle->totalKnife;
+  // Every knife of the supply has been loaded; the last one struck a stuck knife with the last life
+  // and went to the rubbish.
+  for (engine::Transform* k : gm->KnifeSpawnPoint->children()) k->SetParent(gm->rubbishCenter->transform());
+  gm->totalSpawnKnife = total;
+  w.h.Step();
+  LoseLastLife(gm);
+  w.h.StepSeconds(2);
+  ASSERT_TRUE(gm->adsShowView->activeSelf());
+
+  playtest::Ads ads;
+  gm->btnContinue->Click();
+  ASSERT_TRUE(ads.Showing());
+  ads.Finish(true);
+  EXPECT_TRUE(events.Has("click_try_agin"));
+  EXPECT_TRUE(events.Has("respawn_ad_watch"));
+  EXPECT_FALSE(gm->adsShowView->activeSelf());
+  EXPECT_EQ(GameManager::CurrentLife(), 1);
+  EXPECT_FALSE(GameManager::isGameOver);
+  w.h.StepSeconds(0.2);
+  ASSERT_EQ(gm->KnifeSpawnPoint->childCount(), 1) << "one more knife is loaded";
+  EXPECT_EQ(gm->KnifeSpawnPoint->GetChild(0)->gameObject()->name(), "Knife" + std::to_string(total));
+  EXPECT_EQ(gm->totalSpawnKnife, total);
+  w.h.StepSeconds(11);
+  EXPECT_EQ(GamePlayManager::instance.Get(), gm) << "the countdown was stopped";
+}
+
+TEST(FailureContinue, TheCountdownHoldsWhileTheContinueVideoIsOpen) {
+  PlayWorld w;
+  playtest::Ads ads;
+  GameManager::SetLevel(3);
+  GamePlayManager* gm = w.Load();
+  ASSERT_NE(gm, nullptr);
+  LoseLastLife(gm);
+  w.h.StepSeconds(0.5 + 9.5);
+  ASSERT_TRUE(gm->adsShowView->activeSelf());
+  gm->btnContinue->Click();  // the video opens with half a second left
+  ASSERT_TRUE(gm->adShowing);
+  ASSERT_TRUE(ads.Showing());
+  w.h.StepSeconds(3);
+  EXPECT_EQ(GamePlayManager::instance.Get(), gm) << "no reload under the video";
+  gm->btnContinue->Click();  // a second request while it is open does nothing
+  EXPECT_EQ(ads.sdk->shown, 1);
+  ads.Finish(true);
+  EXPECT_FALSE(gm->adShowing);
+  EXPECT_EQ(GameManager::CurrentLife(), 1);
+  EXPECT_FALSE(gm->adsShowView->activeSelf());
+  w.h.StepSeconds(2);
+  EXPECT_EQ(GamePlayManager::instance.Get(), gm);
+}
+
+TEST(FailureContinue, AVideoClosedEarlyLetsTheCountdownGoOn) {
+  PlayWorld w;
+  playtest::Ads ads;
+  GameManager::SetLevel(3);
+  GamePlayManager* gm = w.Load();
+  ASSERT_NE(gm, nullptr);
+  LoseLastLife(gm);
+  w.h.StepSeconds(0.5 + 5);
+  gm->btnContinue->Click();
+  w.h.StepSeconds(3);
+  const std::string held = gm->timeText->text;
+  ads.Finish(false);
+  w.h.Step();
+  EXPECT_FALSE(gm->adShowing);
+  EXPECT_EQ(GameManager::CurrentLife(), 0) << "no reward for a video closed early";
+  w.h.StepSeconds(1.2);
+  EXPECT_NE(gm->timeText->text, held) << "the countdown runs again";
+  w.h.StepSeconds(5);
+  EXPECT_NE(GamePlayManager::instance.Get(), gm) << "and ends in a restart";
+}
+
+TEST(FailureContinue, ALateRewardAfterTheSceneChangedDoesNothing) {
+  PlayWorld w;
+  playtest::Ads ads;
+  GameManager::SetLevel(3);
+  GamePlayManager* gm = w.Load();
+  ASSERT_NE(gm, nullptr);
+  LoseLastLife(gm);
+  w.h.StepSeconds(0.7);
+  gm->btnContinue->Click();
+  w.h.world->LoadScene("GameScene");  // the scene went away under the video
+  w.h.Step();
+  GamePlayManager* fresh = GamePlayManager::instance.Get();
+  ASSERT_NE(fresh, nullptr);
+  ASSERT_NE(fresh, gm);
+  const int lives = GameManager::CurrentLife();
+  const int knives = fresh->totalSpawnKnife;
+  ads.Finish(true);
+  w.h.Step();
+  EXPECT_EQ(GameManager::CurrentLife(), lives);
+  EXPECT_EQ(fresh->totalSpawnKnife, knives);
+  EXPECT_FALSE(fresh->adsShowView->activeSelf());
+}
+
+// ---------------------------------------------------------------- level reward dialog
+
+TEST(FailureLevelReward, LevelOneWithNoGoldPaysOneHundredAndDoublingPaysTwoHundred) {
+  for (bool doubled : {false, true}) {
+    PlayWorld w;
+    playtest::Ads ads;
+    GameManager::SetLevel(1);
+    GameManager::SetGold(5000);
+    GamePlayManager* gm = w.Load();
+    ASSERT_NE(gm, nullptr);
+    BalanceBox::ClearBalance();
+    GameManager::SetStage(GameManager::GetCurrentLevelStageConfig().totalStage);
+    gm->NextLevel();
+    w.h.StepSeconds(1.2);  // nothing collected: no collect animation
+    GameOverLayer* dlg = gm->guideParent->GetComponentInChildren<GameOverLayer>();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->gold, 100);
+    EXPECT_EQ(BalanceBox::inBoxGolds(), 100);
+    ASSERT_TRUE(dlg->goldText);
+    EXPECT_EQ(dlg->goldText->current, 100);
+    EXPECT_TRUE(dlg->btn_double->gameObject()->activeInHierarchy());
+    if (doubled) {
+      dlg->btn_double->Click();
+      ads.Finish(true);
+      EXPECT_EQ(dlg->mul, 2);
+      EXPECT_TRUE(dlg->btn_next->gameObject()->activeInHierarchy());
+      EXPECT_FALSE(dlg->btn_double->gameObject()->activeInHierarchy());
+      dlg->btn_next->Click();
+    } else {
+      dlg->OnClickCool();
+    }
+    w.h.Step(2);
+    EXPECT_EQ(GameManager::Gold(), doubled ? 5200 : 5100);
+    EXPECT_EQ(BalanceBox::inBoxGolds(), 0);
+  }
+}
+
+TEST(FailureLevelReward, NothingCollectedAfterLevelOneOffersOnlyTheNextButton) {
+  PlayWorld w;
+  GameManager::SetLevel(5);
+  GamePlayManager* gm = w.Load();
+  ASSERT_NE(gm, nullptr);
+  BalanceBox::ClearBalance();
+  GameManager::SetStage(GameManager::GetCurrentLevelStageConfig().totalStage);
+  gm->NextLevel();
+  w.h.StepSeconds(1.2);
+  GameOverLayer* dlg = gm->guideParent->GetComponentInChildren<GameOverLayer>();
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(dlg->gold, 0);
+  EXPECT_FALSE(dlg->btn_double->gameObject()->activeInHierarchy());
+  EXPECT_TRUE(dlg->btn_next->gameObject()->activeInHierarchy());
+}
