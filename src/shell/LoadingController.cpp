@@ -3,6 +3,7 @@
 #include "backend/ABTestManager.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/scene/UIImage.h"
 #include "native/Platform.h"
@@ -14,6 +15,11 @@
 #include "ui/LanguageManager.h"
 
 VOSTREL_COMPONENT(LoadingController, "LoadingController");
+
+namespace {
+// Summed frame times fall a hair short of the step times they add up to.
+constexpr double kTimeSlack = 1e-6;
+}  // namespace
 
 void LoadingController::Configure(const nlohmann::json& j, engine::ContentContext& ctx) {
   ctx.BindComponent(j, "image", image);
@@ -41,10 +47,19 @@ void LoadingController::GameInit() {
 }
 
 engine::Routine LoadingController::LoadingAni() {
+  // Step i adds its 0.01 at i * 0.015 s on the sequence's own clock, not one step per frame: at 60 fps a
+  // frame is longer than a step, and the fill must still end 1.5 s after it began.
   if (image) image->fillAmount = 0;
-  for (int i = 0; i < kSteps; ++i) {
-    if (image) image->fillAmount += kStepFill;
-    co_await engine::Seconds(kStepTime);
+  const double start = engine::Time::time();
+  int done = 0;
+  while (true) {
+    const double elapsed = engine::Time::time() - start + kTimeSlack;
+    while (done < kSteps && done * static_cast<double>(kStepTime) <= elapsed) {
+      if (image) image->fillAmount += kStepFill;
+      ++done;
+    }
+    if (elapsed >= kSteps * static_cast<double>(kStepTime)) break;
+    co_await engine::NextFrame();
   }
   LoadNextScene();
 }

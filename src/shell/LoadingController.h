@@ -2,7 +2,8 @@
 //
 // Once per launch, in order: the displayed energy is seeded from the stored energy (when created); on
 // the first frame the game's log switch is set and the outside services start; then the texts, the A/B
-// slots and the online box are set up; the bar fills in 100 steps of 0.01 every 0.015 s (1.5 s); then
+// slots and the online box are set up; the bar fills in 100 steps of 0.01, one every 0.015 s of game time
+// (several in one frame when a frame is longer), 1.5 s in all; then
 // the next scene loads asynchronously: "HomeScene" for a returning player who finished the tutorial,
 // "GameScene" otherwise (which marks "EnterGame"). Until the load is done the bar shows its progress
 // (1.0 from 0.9 on). Analytics: "new_game_enter" (first launch) and "game_begin" on the game-scene path,

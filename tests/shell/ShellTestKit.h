@@ -20,6 +20,7 @@
 #include "engine/ui/EventSystem.h"
 #include "harness/Harness.h"
 #include "native/Platform.h"
+#include "shell/ShellHooks.h"
 #include "state/GameHooks.h"
 #include "ui/EventCenter.h"
 
@@ -43,9 +44,23 @@ class ScratchContent {
     std::filesystem::remove_all(dir_, ec);
   }
   void Write(const std::string& relative, const json& j) const {
+    std::error_code ec;
+    std::filesystem::remove(dir_ / relative, ec);  // a link to the game's file is replaced, not written through
     std::ofstream(dir_ / relative) << j.dump(1);
   }
   void Template(const std::string& name, const json& node) const { Write("templates/" + name + ".json", node); }
+  // Makes this folder a copy of the game's content (links to its files), so a test can run the real
+  // scenes and templates and still replace single files (Write over a link replaces the link).
+  void MirrorGameContent() const {
+    const std::filesystem::path game = engine::Content::Root();
+    for (const auto& e : std::filesystem::recursive_directory_iterator(game)) {
+      const auto rel = std::filesystem::relative(e.path(), game);
+      if (e.is_directory())
+        std::filesystem::create_directories(dir_ / rel);
+      else
+        std::filesystem::create_symlink(e.path(), dir_ / rel);
+    }
+  }
   void Scene(const std::string& name, const json& objects) const {
     Write("scenes/" + name + ".json", json{{"objects", objects}});
   }
@@ -98,6 +113,7 @@ class ShellWorld : public ::testing::Test {
   ShellWorld() : prevRoot_(engine::Content::Root()) {
     engine::Log::EnableStderr(false);
     GameHooks::ClearAll();
+    ShellHooks::ClearAll();
     EventCenter::ClearData();
     engine::Content::ClearCache();
   }
@@ -110,6 +126,7 @@ class ShellWorld : public ::testing::Test {
     engine::Content::ClearCache();
     EventCenter::ClearData();
     GameHooks::ClearAll();
+    ShellHooks::ClearAll();
   }
   // Switches content to the scratch folder (after the test wrote what it needs there, or before).
   void UseScratch() {
