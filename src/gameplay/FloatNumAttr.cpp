@@ -8,24 +8,13 @@
 #include "engine/core/Content.h"
 #include "engine/core/Time.h"
 #include "engine/scene/UIText.h"
-
-#if __has_include("ui/LanguageManager.h")
 #include "ui/LanguageManager.h"
-#define VOSTREL_HAS_LANGUAGE_MANAGER 1
-#endif
+
 
 VOSTREL_COMPONENT(FloatNumAttr, "FloatNumAttr");
 
 
-std::string FloatNumAttr::CurrencySign() {
-#ifdef VOSTREL_HAS_LANGUAGE_MANAGER
-  return LanguageManager::GetHB();
-#else
-  // The shipped language is Indonesian, whose money figures carry no sign; the localisation service
-  // takes over once it is part of the build.
-  return "";
-#endif
-}
+std::string FloatNumAttr::CurrencySign() { return LanguageManager::GetHB(); }
 
 std::string FloatNumAttr::FixedDecimals(float v, int decimals) {
   char buf[96];

@@ -16,6 +16,7 @@
 #include "engine/ui/EventSystem.h"
 #include "gameplay/GuidManager.h"
 #include "harness/Harness.h"
+#include "native/Platform.h"
 #include "state/GameManager.h"
 #include "ui/EventCenter.h"
 #include "ui/EventConst.h"
@@ -26,6 +27,8 @@ class GuidManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EventCenter::ClearData();
+    Platform::ClearSinks();
+    Platform::AddEventSink([this](const std::string& e) { events.push_back(e); });
     engine::Input::Install(*h.world);
     engine::EventSystem::Install(*h.world);
     canvas = engine::GameObject::Create("Canvas", nullptr, true);
@@ -41,7 +44,10 @@ class GuidManagerTest : public ::testing::Test {
     ASSERT_NE(guide, nullptr);
     EventCenter::Get(GameElement::Default).Add(EventConst::GuideComplete, this, &GuidManagerTest::OnGuideComplete);
   }
-  void TearDown() override { EventCenter::ClearData(); }
+  void TearDown() override {
+    EventCenter::ClearData();
+    Platform::ClearSinks();
+  }
 
   // A player's tap on the first button of `overlay`, at its place on the screen.
   void TapButtonOf(engine::GameObject* overlay) {
@@ -62,6 +68,7 @@ class GuidManagerTest : public ::testing::Test {
   engine::GameObject* serviceObj = nullptr;
   GuidManager* guide = nullptr;
   int completed = 0;
+  std::vector<std::string> events;
 };
 
 }  // namespace
@@ -74,6 +81,7 @@ TEST_F(GuidManagerTest, StepThreeLeadsToStepFourWhichCompletesTheTutorial) {
   EXPECT_EQ(guide->step3->name(), "GuideStep3");
   EXPECT_EQ(guide->step3->transform()->parent(), guideParent->transform());
   EXPECT_FALSE(GameManager::GetGuideStatusByStage(3));
+  EXPECT_EQ(events, (std::vector<std::string>{"guide_step3"}));
 
   TapButtonOf(guide->step3.Get());
   EXPECT_TRUE(GameManager::GetGuideStatusByStage(3));
@@ -83,12 +91,14 @@ TEST_F(GuidManagerTest, StepThreeLeadsToStepFourWhichCompletesTheTutorial) {
   EXPECT_EQ(guide->step4->name(), "GuideStep4");
   EXPECT_EQ(OverlaysUnderParent(), 1);
   EXPECT_EQ(completed, 0);
+  EXPECT_EQ(events, (std::vector<std::string>{"guide_step3", "guide_step4", "new_teach_2"}));
 
   TapButtonOf(guide->step4.Get());
   EXPECT_TRUE(GameManager::GetGuideStatusByStage(4));
   EXPECT_EQ(completed, 1) << "the guide-complete event, once";
   EXPECT_FALSE(guide->step4);
   EXPECT_EQ(OverlaysUnderParent(), 0);
+  EXPECT_EQ(events.size(), 3u) << "closing step 4 sends nothing more";
 }
 
 TEST_F(GuidManagerTest, OverlaysStretchOverTheScreenAndCatchEveryTap) {
@@ -123,6 +133,7 @@ TEST_F(GuidManagerTest, StepFourIsRefusedAboveLevelOne) {
   h.Step();
   EXPECT_FALSE(guide->step4);
   EXPECT_EQ(OverlaysUnderParent(), 0);
+  EXPECT_TRUE(events.empty()) << "a refused step sends nothing";
   // Step 3 on level 2 (no step of the game asks for it) still marks itself, but leads nowhere.
   guide->TriggerGuideStep3(guideParent);
   h.Step();
@@ -139,6 +150,7 @@ TEST_F(GuidManagerTest, StepsOneAndTwoMarkThemselvesAndAskForTheHand) {
   guide->TriggerGuideStep1(nullptr);
   guide->TriggerGuideStep2();
   GuidManager::mainMenuGuideHand = nullptr;
+  EXPECT_EQ(events, (std::vector<std::string>{"guide_step1", "guide_step2"}));
   EXPECT_TRUE(GameManager::GetGuideStatusByStage(1));
   EXPECT_TRUE(GameManager::GetGuideStatusByStage(2));
   EXPECT_FALSE(GameManager::GetGuideStatusByStage(3));

@@ -11,6 +11,7 @@
 #include "gameplay/FloatNumAttr.h"
 #include "gameplay/IntNumAttr.h"
 #include "harness/Harness.h"
+#include "ui/LanguageManager.h"
 
 namespace {
 
@@ -221,4 +222,14 @@ TEST(FloatNumAttr, FixedDecimalsRoundHalfAwayFromZeroOnTheShownDigits) {
                         {0.1f, 3, "0,100"},   {-0.001f, 2, "0,00"}, {-1.25f, 1, "-1,3"},  {3.0f, 0, "3"},
                         {0.0049f, 2, "0,00"}, {123456.5f, 2, "123456,50"}};
   for (const Case& c : cases) EXPECT_EQ(FloatNumAttr::FixedDecimals(c.v, c.decimals), c.want) << c.v;
+}
+
+TEST(FloatNumAttr, MoneyCarriesTheSignOfTheLanguage) {
+  engine::test::Harness h;
+  auto l = MakeLabel<FloatNumAttr>();
+  l.attr->Init(1.5f, "+");
+  EXPECT_EQ(l.text->text, "+1,50") << "Indonesian figures have no sign";
+  LanguageManager::Instance()->SetLanguage(::Language::EN);
+  l.attr->SetText(1.5f);
+  EXPECT_EQ(l.text->text, "+$1,50");
 }
