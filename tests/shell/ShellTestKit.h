@@ -57,7 +57,7 @@ class ScratchContent {
       const auto rel = std::filesystem::relative(e.path(), game);
       if (e.is_directory())
         std::filesystem::create_directories(dir_ / rel);
-      else
+      else if (!std::filesystem::exists(dir_ / rel))  // files the test wrote first stay
         std::filesystem::create_symlink(e.path(), dir_ / rel);
     }
   }
