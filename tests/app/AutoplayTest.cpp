@@ -14,6 +14,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/tween/Tweens.h"
+#include "engine/core/Content.h"
+#include "gameplay/BalanceBox.h"
+#include "gameplay/GamePlayManager.h"
 #include "engine/scene/Canvas.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
@@ -299,4 +304,54 @@ TEST(AutoplayReport, HasEveryFieldOfTheRun) {
   EXPECT_EQ(r["knives_thrown"], 0);
   EXPECT_EQ(r["gold"], GameManager::Gold());
   autoplay::Bot::Uninstall();
+}
+
+// ---------------------------------------------------------------- the real game scene
+
+namespace {
+
+// The game scene with the frame phases the app runs (no drawing, no sound).
+class AutoplayGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Input::Install(*h.world);
+    engine::EventSystem::Install(*h.world);
+    engine::Physics2D::Install(*h.world);
+    engine::Tweens::Install(*h.world);
+    std::string error;
+    ASSERT_TRUE(h.world->LoadSceneNow("GameScene", &error)) << error;
+  }
+  void TearDown() override {
+    autoplay::Bot::Uninstall();
+    BalanceBox::ClearBalance();
+    engine::Tweens::Shutdown();
+    engine::Physics2D::Shutdown();
+  }
+  engine::test::Harness h;
+};
+
+}  // namespace
+
+TEST_F(AutoplayGame, ClearsLevelOneOfAFreshGameWithoutLosingALifeMoreThanRarely) {
+  autoplay::Bot::Install(*h.world, false);
+  nlohmann::json r;
+  for (int s = 0; s < 120; ++s) {
+    h.StepSeconds(1.0);
+    r = autoplay::Bot::Report();
+    if (r["levels_completed"] >= 1) break;
+  }
+  EXPECT_GE(r["levels_completed"], 1) << r.dump();
+  // Level 1: the tutorial targets, then the tutorial boss; a knife lost to a knife is given back.
+  const auto knivesOf = [](const char* tmpl) {
+    for (const auto& c : engine::Content::Json(std::string("templates/") + tmpl + ".json")["components"])
+      if (c["type"] == "Circle") return c.value("totalKnife", 5);
+    return 5;
+  };
+  GamePlayManager* gm = GamePlayManager::instance.Get();
+  ASSERT_NE(gm, nullptr);
+  const int stages = gm->LevelStages.empty() ? 5 : gm->LevelStages[0].totalStage;
+  EXPECT_EQ(r["knives_stuck"], (stages - 1) * knivesOf("GuideCircle") + knivesOf("GuidBoss")) << r.dump();
+  EXPECT_EQ(r["knives_thrown"], r["knives_stuck"].get<int>() + r["lives_lost"].get<int>()) << r.dump();
+  EXPECT_LE(r["lives_lost"], 1) << r.dump();
+  EXPECT_TRUE(GameManager::GetGuideStatusByStage(4)) << "it went through the tutorial";
 }

@@ -191,7 +191,9 @@ void BotDriver::TrackSession(GamePlayManager* gm) {
 }
 
 void BotDriver::TrackKnives(GamePlayManager* gm) {
-  if (Knife* k = gm->currentKnife.Get()) {
+  // A knife is followed from the moment it is loaded; the controller keeps naming the last knife
+  // loaded after it has flown, so a knife first seen already thrown is one already counted.
+  if (Knife* k = gm->currentKnife.Get(); k && !k->isFire) {
     bool known = false;
     for (const Flight& f : flights_) known = known || f.knife.Get() == k;
     if (!known) flights_.push_back({k, -1, false});
@@ -359,6 +361,7 @@ bool BotDriver::AnswerDialogs(bool homeScreen) {
       }
   for (const char* n : kPlainButtons)
     if (engine::Button* b = named(n)) return Press(b, 0.5f);
+
   if (homeScreen)
     for (engine::Button* b : buttons)
       if (Lower(b->gameObject()->name()).find("play") != std::string::npos && Press(b, 1.0f)) return true;
