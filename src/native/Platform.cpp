@@ -1,36 +1,58 @@
 #include "native/Platform.h"
 
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
 
 namespace {
 struct Sinks {
-  std::vector<Platform::EventSink> events;
-  std::vector<Platform::RevenueSink> revenue;
+  std::vector<std::pair<int, Platform::EventSink>> events;
+  std::vector<std::pair<int, Platform::RevenueSink>> revenue;
   std::function<std::string()> deviceId;
 };
 Sinks& S() {
   static Sinks s;
   return s;
 }
+int g_lastId = 0;
+
+template <class V>
+void RemoveId(V& v, int id) {
+  for (auto it = v.begin(); it != v.end(); ++it)
+    if (it->first == id) {
+      v.erase(it);
+      return;
+    }
+}
 }  // namespace
 
 void Platform::SendEvent(const std::string& name) {
   engine::Log::Debug("event " + name);
-  for (auto& sink : S().events)
+  // A copy: a receiver may register or remove receivers while it runs.
+  const auto sinks = S().events;
+  for (auto& [id, sink] : sinks)
     if (sink) sink(name);
 }
 
 void Platform::WorthTrigger(const std::string& value) {
   engine::Log::Debug("revenue USD " + value);
-  for (auto& sink : S().revenue)
+  const auto sinks = S().revenue;
+  for (auto& [id, sink] : sinks)
     if (sink) sink(value);
 }
 
 std::string Platform::AppflyersID() { return S().deviceId ? S().deviceId() : std::string(); }
 
-void Platform::AddEventSink(EventSink sink) { S().events.push_back(std::move(sink)); }
-void Platform::AddRevenueSink(RevenueSink sink) { S().revenue.push_back(std::move(sink)); }
+int Platform::AddEventSink(EventSink sink) {
+  S().events.emplace_back(++g_lastId, std::move(sink));
+  return g_lastId;
+}
+int Platform::AddRevenueSink(RevenueSink sink) {
+  S().revenue.emplace_back(++g_lastId, std::move(sink));
+  return g_lastId;
+}
+void Platform::RemoveEventSink(int id) { RemoveId(S().events, id); }
+void Platform::RemoveRevenueSink(int id) { RemoveId(S().revenue, id); }
 void Platform::SetDeviceIdSource(std::function<std::string()> source) { S().deviceId = std::move(source); }
 void Platform::ClearSinks() { S() = Sinks{}; }

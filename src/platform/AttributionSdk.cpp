@@ -1,0 +1,11 @@
+#include "platform/AttributionSdk.h"
+
+namespace {
+std::shared_ptr<AttributionSdk>& Installed() {
+  static std::shared_ptr<AttributionSdk> sdk;
+  return sdk;
+}
+}  // namespace
+
+void AttributionSdk::Install(std::shared_ptr<AttributionSdk> sdk) { Installed() = std::move(sdk); }
+AttributionSdk* AttributionSdk::Get() { return Installed().get(); }

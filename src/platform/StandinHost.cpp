@@ -1,0 +1,39 @@
+#include "platform/StandinHost.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Routine.h"
+#include "engine/core/World.h"
+
+namespace {
+
+class StandinHostComponent : public engine::Component {
+ public:
+  static StandinHostComponent* Get() {
+    if (auto* h = instance.Get()) return h;
+    if (!engine::World::Exists()) return nullptr;
+    auto* go = engine::GameObject::Create("StandinHost");
+    engine::World::Get().DontDestroyOnLoad(go);
+    auto* h = go->AddComponent<StandinHostComponent>();
+    instance = h;
+    return h;
+  }
+  engine::Routine Run(std::function<void()> fn, double delay) {
+    co_await engine::NextFrame();
+    if (delay > 0) co_await engine::RealSeconds(delay);
+    if (fn) fn();
+  }
+  static inline engine::Ref<StandinHostComponent> instance;
+};
+
+}  // namespace
+
+void StandinHost::After(double realSeconds, std::function<void()> fn) {
+  StandinHostComponent* host = StandinHostComponent::Get();
+  if (!host) {
+    engine::Log::Error("stand-in: engine not running; answer dropped");
+    return;
+  }
+  host->StartCoroutine(host->Run(std::move(fn), realSeconds));
+}

@@ -1,0 +1,143 @@
+#include "platform/StandinVideo.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Content.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/scene/UIImage.h"
+#include "engine/scene/UIText.h"
+#include "engine/ui/Button.h"
+
+VOSTREL_COMPONENT(StandinVideo, "StandinVideo");
+
+namespace {
+constexpr float kKnifeStartY = -420;
+constexpr float kKnifeHitY = -150;
+constexpr double kKnifeCycle = 0.9;  // seconds per throw in the clip
+}  // namespace
+
+StandinVideo* StandinVideo::Show(StandinVideoSpec spec) {
+  if (IsShowing()) {
+    engine::Log::Warn("ad stand-in: a video is already showing; the new one is not shown");
+    return nullptr;
+  }
+  if (!engine::World::Exists()) return nullptr;
+  engine::GameObject* go = engine::Instantiate(kTemplate, engine::World::Get().PersistentRoot());
+  StandinVideo* v = go ? go->GetComponent<StandinVideo>() : nullptr;
+  if (!v) {
+    engine::Log::Error("ad stand-in: template StandinVideo cannot be made; no video shown");
+    if (go) engine::Destroy(go);
+    return nullptr;
+  }
+  v->Begin(std::move(spec));
+  return v;
+}
+
+bool StandinVideo::IsShowing() {
+  StandinVideo* v = current_.Get();
+  return v && !v->closed_;
+}
+
+void StandinVideo::Configure(const nlohmann::json& j, engine::ContentContext& ctx) {
+  ctx.BindComponent(j, "btnClose", btnClose);
+  ctx.BindComponent(j, "lblCountdown", lblCountdown);
+  ctx.BindComponent(j, "imgRing", imgRing);
+  ctx.BindComponent(j, "lblMessage", lblMessage);
+  ctx.BindComponent(j, "lblCaption", lblCaption);
+  ctx.BindComponent(j, "target", target);
+  ctx.BindComponent(j, "knife", knife);
+  ctx.BindComponent(j, "logo", logo);
+}
+
+void StandinVideo::Awake() {
+  if (btnClose) btnClose->onClick.AddListener([this] { Close(); });
+}
+
+void StandinVideo::Begin(StandinVideoSpec spec) {
+  spec_ = std::move(spec);
+  spec_.seconds = std::max(0.1, spec_.seconds);
+  current_ = this;
+  if (spec_.muteAudio) {
+    volumeBefore_ = engine::Audio::GetGlobalVolume();
+    engine::Audio::SetGlobalVolume(0.0f);
+    muted_ = true;
+  }
+  if (lblCaption) lblCaption->text = spec_.caption;
+  if (lblMessage) lblMessage->text = spec_.rewarded ? "Tonton sampai habis untuk hadiahmu" : "Iklan";
+  Animate();
+  if (spec_.onStart) spec_.onStart();
+}
+
+double StandinVideo::Remaining() const { return std::max(0.0, spec_.seconds - elapsed_); }
+
+void StandinVideo::Update() {
+  if (closed_) return;
+  const double dt = engine::Time::unscaledDeltaTime();
+  if (!ended_) {
+    elapsed_ += dt;
+    if (elapsed_ >= spec_.seconds) {
+      elapsed_ = spec_.seconds;
+      ended_ = true;
+      if (lblMessage) lblMessage->text = spec_.rewarded ? "Hadiah didapat!" : "";
+      if (spec_.rewarded && spec_.onReward) spec_.onReward();
+      if (closed_) return;  // the reward handler closed it
+    }
+  } else {
+    sinceEnd_ += dt;
+    if (spec_.autoCloseSeconds >= 0 && sinceEnd_ >= spec_.autoCloseSeconds) {
+      Finish(true);
+      return;
+    }
+  }
+  Animate();
+}
+
+void StandinVideo::Animate() {
+  const double t = elapsed_;
+  if (target) target->localRotation = static_cast<float>(-t * 140.0);
+  if (knife) {
+    const double phase = std::fmod(t, kKnifeCycle) / kKnifeCycle;
+    const double fly = std::min(1.0, phase / 0.35);  // the throw, then it rests in the wood
+    knife->anchoredPosition.y = static_cast<float>(kKnifeStartY + (kKnifeHitY - kKnifeStartY) * fly);
+  }
+  if (logo) {
+    const float s = 1.0f + 0.06f * static_cast<float>(std::sin(t * 5.0));
+    logo->localScale = {s, s};
+    logo->anchoredPosition.y = 330.0f + 18.0f * static_cast<float>(std::fabs(std::sin(t * 3.0)));
+  }
+  const double left = Remaining();
+  if (lblCountdown) lblCountdown->text = ended_ ? "\u2713" : std::to_string(static_cast<int>(std::ceil(left)));
+  if (imgRing) imgRing->fillAmount = static_cast<float>(left / spec_.seconds);
+}
+
+void StandinVideo::Close() {
+  if (closed_) return;
+  Finish(ended_);
+}
+
+void StandinVideo::Finish(bool watched) {
+  closed_ = true;
+  if (muted_) {
+    engine::Audio::SetGlobalVolume(volumeBefore_);
+    muted_ = false;
+  }
+  if (current_.Get() == this) current_ = nullptr;
+  engine::Destroy(gameObject());
+  // Last: the handler may show the next video at once.
+  auto done = std::move(spec_.onClosed);
+  spec_.onClosed = nullptr;
+  if (done) done(watched);
+}
+
+void StandinVideo::OnDestroy() {
+  // Torn down with the World while showing: give the sound back; nobody is left to hear the outcome.
+  if (muted_) engine::Audio::SetGlobalVolume(volumeBefore_);
+  muted_ = false;
+  if (current_.Get() == this) current_ = nullptr;
+}
