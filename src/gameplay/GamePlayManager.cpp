@@ -155,6 +155,7 @@ void GamePlayManager::Awake() {
   hooks.LevelStages = [this]() -> const std::vector<LevelData>& { return LevelStages; };
   GameHooks::playSession = std::move(hooks);
 
+  playscreen::EnsureTexts();
   // The tutorial service lives across scenes and is made on first use (the first game scene).
   if (!GuidManager::instance && engine::Content::Exists("templates/GuidManager.json")) engine::Instantiate("GuidManager");
 

@@ -40,6 +40,10 @@ bool SetOutOfTimesOk(engine::GameObject* dialog, std::function<void()> ok) {
   return false;
 }
 
+void EnsureTexts() {
+  if (LanguageManager* l = LanguageManager::Instance()) l->Setup();
+}
+
 std::string CurrencySign() { return LanguageManager::GetHB(); }
 
 }  // namespace playscreen

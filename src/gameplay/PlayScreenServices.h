@@ -25,6 +25,9 @@ void RedrawEnergy();
 void InitOutOfPower(engine::GameObject* dialog);
 // The "OutOfTimesLayer" dialog: sets its OK action. False when the dialog has no such component.
 bool SetOutOfTimesOk(engine::GameObject* dialog, std::function<void()> ok);
+// The game scene's start: the text table its labels and dialogs read (loaded once; the loading scene
+// normally has loaded it already).
+void EnsureTexts();
 // The currency sign of the current language ("$" in English, none in Indonesian).
 std::string CurrencySign();
 
