@@ -2,11 +2,14 @@
 // and the reward-count table chosen by the player's cash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <utility>
 
 #include "engine/scene/SpriteRenderer.h"
 #include "gameplay/CircleTestFixture.h"
 #include "gameplay/Gold.h"
+#include "gameplay/GuidManager.h"
 #include "gameplay/Money.h"
 
 using namespace circle_test;
@@ -224,6 +227,32 @@ TEST_F(RimRewards, BombFromStageThreeOfLevelEightOnly) {
     }
     engine::Destroy(c->gameObject());
     h.Step();
+  }
+}
+
+TEST_F(RimRewards, TutorialTargetsPlaceTheGuidesFixedRewardsOfTheStage) {
+  SetTables();
+  GuidManager* guide = engine::GameObject::Create("Guide")->AddComponent<GuidManager>();
+  guide->rewardAngles = {
+      {"stage1", {{ItemType::Gold, 270}}},
+      {"stage2", {{ItemType::Money, 0}, {ItemType::Gold, 5}, {ItemType::Gold, 120}}},  // 0 and 5 overlap: not tested
+  };
+  GameManager::SetLevel(1);
+  GameManager::SetStage(2);
+  Circle* c = MakeTarget({{"totalKnife", 3}, {"isGuide", true}});
+  ASSERT_EQ(c->regionList.size(), 3u) << "the drawn rewards are not placed on a tutorial target";
+  std::vector<std::pair<int, ItemType>> placed;
+  for (const RegionItem& r : c->regionList) placed.push_back({r.ag, r.type});
+  std::sort(placed.begin(), placed.end());
+  EXPECT_EQ(placed, (std::vector<std::pair<int, ItemType>>{{0, ItemType::Money}, {5, ItemType::Gold}, {120, ItemType::Gold}}));
+  for (const RegionItem& r : c->regionList) {
+    if (r.type == ItemType::Gold) {
+      const int v = r.itemObj->GetComponent<Gold>()->value;
+      EXPECT_GE(v, 100);
+      EXPECT_LE(v, 150);
+    } else {
+      EXPECT_FLOAT_EQ(r.itemObj->GetComponent<Money>()->value, 0.05f);
+    }
   }
 }
 
