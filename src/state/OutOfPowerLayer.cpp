@@ -23,7 +23,6 @@ void OutOfPowerLayer::Configure(const nlohmann::json& j, engine::ContentContext&
   ctx.BindComponent(j, "btnWatch", btnWatch);
   ctx.BindComponent(j, "btnLater", btnLater);
   ctx.BindComponent(j, "btnClose", btnClose);
-  ctx.Read(j, "type", type);
 }
 
 void OutOfPowerLayer::Awake() {
