@@ -147,6 +147,8 @@ void GamePlayManager::OnRewardAdClosed() {
   Platform::SendEvent("respawn_ad_watch");
   StopAdPopup();
   if (adsShowView) adsShowView->SetActive(false);
+  // The countdown's tick is a looping sound: it ends with the offer, or it would tick on through play.
+  if (SoundManager* s = SoundManager::instance.Get()) s->StopTimerSound();
   GameManager::SetCurrentLife(GameManager::CurrentLife() + 1);
   // The knife that failed is given back: one more knife is loaded and must stick.
   totalSpawnKnife -= 1;
