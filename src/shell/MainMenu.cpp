@@ -64,6 +64,22 @@ void MainMenu::Awake() {
   UITool::BindClick(transform()->Find("BaseScreen/btn_adjoe"), [self] {
     if (self) self->OnClickAdJoe();
   });
+  // The screen's own buttons (content cannot name a handler, so the menu binds them by path).
+  UITool::BindClick(transform()->Find("BaseScreen/btn_play"), [self] {
+    if (self) self->OnPlayClick();
+  });
+  UITool::BindClick(transform()->Find("BaseScreen/btn_settings"), [self] {
+    if (self) self->OpenSettingUI();
+  });
+  UITool::BindClick(transform()->Find("BaseScreen/btn_rate"), [self] {
+    if (self) self->RateGame();
+  });
+  UITool::BindClick(transform()->Find("BaseScreen/Btns/btn_sign"), [self] {
+    if (self) self->OnClickSign();
+  });
+  UITool::BindClick(transform()->Find("BaseScreen/Btns/btn_online"), [self] {
+    if (self) self->OnClickOnline();
+  });
   auto& center = EventCenter::Get(GameElement::Default);
   center.Add(EventConst::UpdateRedeem, this, &MainMenu::CheckCanRedeem);
   center.Add(EventConst::UpdateSign, this, &MainMenu::CheckCanSign);

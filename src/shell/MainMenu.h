@@ -9,7 +9,9 @@
 // Content: {"type":"MainMenu", "levelLabel":{"path":..}, "guideHand":{"path":..},
 //   "redeemGuide":{"path":..}, "signSpine":{"path":..} (an Animator with states "1" and "2"),
 //   optionally "guidePower", "guide2Pos"}
-// The scene's Play, settings, rating, check-in and online-box buttons call the operations below.
+// The screen's buttons are bound when the menu is created: "BaseScreen/btn_play" (OnPlayClick),
+// "BaseScreen/btn_settings" (OpenSettingUI), "BaseScreen/btn_rate" (RateGame, when the screen has one),
+// "BaseScreen/Btns/btn_sign" (OnClickSign), "BaseScreen/Btns/btn_online" (OnClickOnline).
 // Main thread only.
 #pragma once
 #include "engine/core/Component.h"

@@ -108,6 +108,28 @@ TEST_F(Home, PlaySendsItsEventsInOrderAndClearsTheRestartFlag) {
   EXPECT_EQ(GameManager::PlayerPower(), 1);  // Play itself takes no energy
 }
 
+TEST_F(Home, ATapOnThePlayButtonOfTheScreenStartsTheGame) {
+  InstallInput();
+  Energy(5);
+  Open();
+  engine::Vec2 at = At("BaseScreen/btn_play")->transform()->position();
+  Tap(at);
+  h.Step();
+  EXPECT_EQ(h.world->ActiveSceneName(), "GameScene");
+}
+
+TEST_F(Home, ATapOnTheCheckInButtonOpensThePanel) {
+  InstallInput();
+  Open("B");
+  auto* panel = engine::GameObject::Create("SignLayer");
+  panel->SetActive(false);
+  GeneralFunction::intance->signLayer = panel->transform();
+  events.names.clear();
+  Tap(At("BaseScreen/Btns/btn_sign")->transform()->position());
+  EXPECT_TRUE(panel->activeSelf());
+  EXPECT_EQ(events.names, (std::vector<std::string>{"day7_click"}));
+}
+
 TEST_F(Home, StartShowsTheLevelAndTheTopBar) {
   GameManager::SetLevel(7);
   Open();
