@@ -22,11 +22,12 @@ std::string Shown(const std::string& s) {
   return out;
 }
 
-// Whole-field decimal 32-bit integer with an optional minus sign; nothing else.
+// Whole-field decimal 32-bit integer with an optional sign; nothing else (no spaces, no hex).
 bool ParseInt32(const std::string& s, int32_t& out) {
-  if (s.empty()) return false;
   const char* b = s.data();
   const char* e = s.data() + s.size();
+  if (b < e && *b == '+') ++b;  // from_chars takes "-" but not "+"
+  if (b == e || (*b == '-' && b != s.data())) return false;
   auto r = std::from_chars(b, e, out);
   return r.ec == std::errc() && r.ptr == e;
 }
