@@ -25,6 +25,7 @@
 #include "ui/EventCenter.h"
 #include "ui/EventConst.h"
 #include "ui/GameTools.h"
+#include "ui/LanguageManager.h"
 #include "ui/SoundManager.h"
 #include "ui/UITool.h"
 
@@ -55,6 +56,9 @@ void MainMenu::Configure(const nlohmann::json& j, engine::ContentContext& ctx) {
 
 void MainMenu::Awake() {
   intance = this;
+  // The loading scene loads the texts; a home screen opened on its own (a developer's --scene) loads
+  // them here, before its labels ask (loading twice does nothing).
+  if (LanguageManager* lm = LanguageManager::Instance()) lm->LoadLocalConfig();
   online.Find(transform(), "BaseScreen/Btns/btn_online/");
   engine::Ref<MainMenu> self = this;
   UITool::BindClick(transform()->Find("BaseScreen/Btns/redeem_btn"), [] {
