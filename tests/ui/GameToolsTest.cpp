@@ -151,7 +151,9 @@ TEST(GameToolsFormat, IndependentOfTheProcessLocale) {
 
   const std::string savedC = std::setlocale(LC_ALL, nullptr);
   for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "id_ID.UTF-8", "C.UTF-8"}) {
-    if (std::setlocale(LC_ALL, name)) EXPECT_EQ(outputs(), expected) << name;
+    if (std::setlocale(LC_ALL, name)) {
+      EXPECT_EQ(outputs(), expected) << name;
+    }
   }
   std::setlocale(LC_ALL, savedC.c_str());
 }
