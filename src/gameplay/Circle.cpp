@@ -168,7 +168,6 @@ void Circle::Start() {
   else
     SpawnReward();
   if (GameManager::Stage() >= 3 && !isGuide && GameManager::Level() >= 8) SpawnBoom();
-  setUp_ = true;
 }
 
 void Circle::SpawnStuckKnives(const LevelVariation& layout) {

@@ -154,7 +154,6 @@ class Circle : public engine::Component {
   void SpawnStuckKnives(const LevelVariation& layout);
   engine::SpriteRenderer* sprite() const;
   engine::CircleCollider2D* collider() const;
-  bool setUp_ = false;
   bool bursting_ = false;     // RelaseAllKnife has started
   float baseY_ = 0;           // local y the bounce returns to
   engine::TweenRef bounce_;   // the bounce of the last stick

@@ -7,7 +7,7 @@
 // (Circle::OnKnifeHit), on a flying-into-stuck knife it spins away and costs a life.
 // Its first two BoxCollider2Ds (blade and handle) are off while it waits and on once thrown.
 //
-// Content: {"type":"Knife", "speed":22, "knifeHitsfx":{"clip":...}, "ThrowKnifeSfx":{"clip":...}}
+// Content: {"type":"Knife", "speed":25, "knifeHitsfx":{"clip":...}, "ThrowKnifeSfx":{"clip":...}}
 // `speed` is in scene units (the throw's impulse is (0, speed * kWorldUnit)). Main thread only.
 #pragma once
 #include <nlohmann/json_fwd.hpp>
