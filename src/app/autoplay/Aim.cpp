@@ -19,9 +19,17 @@ float RimDistance(float a, float b) {
   return d > 180.f ? 360.f - d : d;
 }
 
-void TurnsBySpeed(AimInput& in, float omega, float alpha, float flightTime, float jitter) {
+std::vector<float> WindowTimes(float flightTime, float early, float late) {
+  std::vector<float> out;
+  const float from = std::max(flightTime - early, 0.0f), to = flightTime + late;
+  for (float t = from; t < to; t += 1.0f / 120.0f) out.push_back(t);
+  out.push_back(to);
+  return out;
+}
+
+void TurnsBySpeed(AimInput& in, float omega, float alpha, float flightTime, float early, float late) {
   in.turns.clear();
-  for (float dt : {flightTime - jitter, flightTime, flightTime + jitter}) {
+  for (float dt : WindowTimes(flightTime, early, late)) {
     in.turns.push_back(omega * dt);
     in.turns.push_back(omega * dt + 0.5f * alpha * dt * dt);
   }
@@ -66,15 +74,19 @@ float ProgrammeTurn(const std::vector<RotationVariation>& steps, int index, floa
 }
 
 bool TurnsByProgramme(AimInput& in, const std::vector<RotationVariation>& steps, int index, float elapsed,
-                      float flightTime, float jitter) {
+                      float flightTime, float early, float late) {
   float length = 0;
   for (const auto& s : steps) length += std::max(s.time, 0.0f);
   if (steps.empty() || length <= 0) return false;
   in.turns.clear();
-  for (float dt : {flightTime - jitter, flightTime, flightTime + jitter})
-    in.turns.push_back(ProgrammeTurn(steps, index, elapsed, std::max(dt, 0.0f)));
-  in.nominalTurn = in.turns[1];
+  for (float dt : WindowTimes(flightTime, early, late)) in.turns.push_back(ProgrammeTurn(steps, index, elapsed, dt));
+  in.nominalTurn = ProgrammeTurn(steps, index, elapsed, flightTime);
   return true;
+}
+
+float MarginAfter(float waited) {
+  if (waited < 2.0f) return 10.0f - 3.5f * waited;
+  return std::max(-2.0f, 3.0f - 0.8f * (waited - 2.0f));
 }
 
 AimChoice Evaluate(const AimInput& in, float margin) {

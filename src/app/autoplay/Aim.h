@@ -32,16 +32,22 @@ struct AimInput {
   std::vector<float> turns;   // every turn the window of doubt allows (the nominal one included)
 };
 
-// Fills nominalTurn and turns from steady turning: early, nominal and late impact (flightTime -+
-// jitter), each by the present speed alone and by speed and acceleration.
-void TurnsBySpeed(AimInput& in, float omega, float alpha, float flightTime, float jitter);
+// The stuck knives stick out below the rim, so the thrown knife passes among their handles for a
+// while before its point reaches the wood: the window of doubt runs from `early` seconds before the
+// impact (flightTime) to `late` after it, and every moment in it must be clear.
+//
+// Fills nominalTurn and turns from steady turning over the window, each moment by the present speed
+// alone and by speed and acceleration.
+void TurnsBySpeed(AimInput& in, float omega, float alpha, float flightTime, float early, float late);
 // Turn of a rotation programme from `elapsed` seconds into step `index` over the next `dt` seconds
 // (steps run in order and cycle, each eased by its curve, as the target plays them).
 float ProgrammeTurn(const std::vector<RotationVariation>& steps, int index, float elapsed, float dt);
-// Fills nominalTurn and turns from the programme: early, nominal and late impact. False (and nothing
-// filled) when the programme is empty or has no length.
+// Fills nominalTurn and turns from the programme over the window. False (and nothing filled) when the
+// programme is empty or has no length.
 bool TurnsByProgramme(AimInput& in, const std::vector<RotationVariation>& steps, int index, float elapsed,
-                      float flightTime, float jitter);
+                      float flightTime, float early, float late);
+// The moments of the window, 1/120 s apart, both ends included.
+std::vector<float> WindowTimes(float flightTime, float early, float late);
 
 struct AimChoice {
   bool safe = false;       // clear of every knife and bomb by at least the margin
@@ -54,6 +60,10 @@ struct AimChoice {
 int ImpactRimAngle(float rotation);
 // Shortest distance between two rim angles, degrees (0..180).
 float RimDistance(float a, float b);
+// Degrees of clearance to demand after waiting `waited` seconds with a knife loaded: a wide gap first
+// (the wood drags a knife a few degrees as it bites, and the impact frame can slip by one), a narrower
+// one the longer the rim stays crowded, and in the end a small overlap rather than no throw at all.
+float MarginAfter(float waited);
 // The decision for one frame; `margin` in degrees on top of the knife's own half width.
 AimChoice Evaluate(const AimInput& in, float margin);
 

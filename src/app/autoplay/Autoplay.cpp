@@ -17,6 +17,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/scene/SpriteRenderer.h"
 #include "engine/scene/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
@@ -36,6 +37,8 @@ namespace {
 // ---------------------------------------------------------------- run facts
 
 struct Facts {
+  double aimErrorSum = 0;  // |expected - actual| rim angle of the knives that stuck
+  int aimed = 0;
   int levelsCompleted = 0;
   int knivesThrown = 0;
   int knivesStuck = 0;
@@ -100,6 +103,9 @@ struct Flight {
   engine::Ref<Knife> knife;
   double tapTime = -1;
   bool thrown = false;
+  int aimedAt = -1;        // the rim angle the bot expected it to stick at
+  bool byProgramme = false;
+  float clearance = 0;
 };
 
 // ---------------------------------------------------------------- the driver
@@ -123,6 +129,7 @@ class BotDriver : public engine::Component {
   void Tap(engine::Vec2 canvas, float cooldown);
   bool Press(engine::Button* b, float cooldown);
   float FlightGuess(GamePlayManager* gm, Circle* c, Knife* k) const;
+  float HandleTime(Circle* c, Knife* k) const;
 
   double now_ = 0;
   double busyUntil_ = 0;     // no action before this time (the last tap is being handled)
@@ -137,9 +144,10 @@ class BotDriver : public engine::Component {
   std::vector<Flight> flights_;
   engine::Ref<Knife> ready_;  // the loaded knife being aimed
   double readySince_ = -1;
-  double lastSafe_ = -1;
   int lastLevel_ = 0;
   int lastLife_ = 0;
+  bool wasGameOver_ = false;
+  bool continuePending_ = false;  // the bot asked for the continue video
   int stepIndex_ = -1;        // the target's rotation step now
   double stepSeenAt_ = 0;     // when that step was first seen
   bool stepKnown_ = false;    // stepSeenAt_ is when the step began
@@ -175,6 +183,8 @@ void BotDriver::TrackSession(GamePlayManager* gm) {
     session_ = gm;
     lastLife_ = GameManager::CurrentLife();
     lastLevel_ = GameManager::Level();
+    wasGameOver_ = false;
+    continuePending_ = false;
     circle_.Reset();
     ready_.Reset();
     flights_.clear();
@@ -186,8 +196,14 @@ void BotDriver::TrackSession(GamePlayManager* gm) {
   lastLevel_ = level;
   const int life = GameManager::CurrentLife();
   if (life < lastLife_) g_facts.livesLost += lastLife_ - life;
-  if (life > lastLife_) g_facts.continues += life - lastLife_;  // only a continue gives a life back
+  // A continue is the one way out of a failed attempt that keeps the scene: a life back with the
+  // failure cleared.
+  if (continuePending_ && wasGameOver_ && !GameManager::isGameOver && life > lastLife_) {
+    ++g_facts.continues;
+    continuePending_ = false;
+  }
   lastLife_ = life;
+  wasGameOver_ = GameManager::isGameOver;
 }
 
 void BotDriver::TrackKnives(GamePlayManager* gm) {
@@ -214,6 +230,15 @@ void BotDriver::TrackKnives(GamePlayManager* gm) {
       if (p && p->gameObject()->GetComponent<Circle>()) {
         ++g_facts.knivesStuck;
         if (f.tapTime >= 0) flight_.Measured(f.tapTime, now_);
+        if (f.aimedAt >= 0) {
+          const int actual = Circle::RimAngleOf(k->transform()->localPosition);
+          g_facts.aimErrorSum += RimDistance(static_cast<float>(actual), static_cast<float>(f.aimedAt));
+          ++g_facts.aimed;
+        }
+      } else {
+        engine::Log::Debug("autoplay: a knife aimed at " + std::to_string(f.aimedAt) + " (clearance " +
+                           std::to_string(f.clearance) + (f.byProgramme ? ", by the programme" : ", by the speed") +
+                           ") struck a knife");
       }
       f.knife.Reset();
     }
@@ -232,6 +257,26 @@ float BotDriver::FlightGuess(GamePlayManager* gm, Circle* c, Knife* k) const {
   const float fromY = gm->KnifeSpawnPoint ? gm->KnifeSpawnPoint->position().y : k->transform()->position().y;
   const float d = std::max(rimY - fromY, 0.f);
   return v > 1 ? d / v + 2.0f / 60.0f : 0.25f;
+}
+
+float BotDriver::HandleTime(Circle* c, Knife* k) const {
+  // How far the stuck knives stick out below the rim, over the throw's speed.
+  engine::Rigidbody2D* rb = k->rb.Get();
+  const float v = k->speed * kWorldUnit / (rb ? std::max(rb->mass(), 0.001f) : 1.0f);
+  const engine::Vec2 centre = c->transform()->position();
+  const float rim = c->RimRadius() * std::fabs(c->transform()->lossyScale().y);
+  float out = 0;
+  for (const RegionItem& r : c->regionList) {
+    if (r.type != ItemType::Knife || !r.itemObj) continue;
+    auto* sr = r.itemObj->GetComponentInChildren<engine::SpriteRenderer>(true);
+    if (!sr) continue;
+    const engine::Vec2 d = r.itemObj->transform()->position() - centre;
+    const float half = sr->DrawSize().y * std::fabs(sr->transform()->lossyScale().y) / 2;
+    out = std::max(out, std::sqrt(d.x * d.x + d.y * d.y) + half - rim);
+    break;  // every knife is the same knife
+  }
+  if (out <= 0 || v <= 1) return 0.06f;
+  return out / v + 1.0f / 60.0f;
 }
 
 bool BotDriver::TryThrow(GamePlayManager* gm) {
@@ -268,7 +313,6 @@ bool BotDriver::TryThrow(GamePlayManager* gm) {
   if (ready_.Get() != k) {
     ready_ = k;
     readySince_ = now_;
-    if (lastSafe_ < 0) lastSafe_ = now_;
   }
   if (!flightGuessed_) {
     flight_ = FlightTimer(FlightGuess(gm, c, k));
@@ -285,6 +329,7 @@ bool BotDriver::TryThrow(GamePlayManager* gm) {
   }
   const float T = flight_.estimate();
   const float jitter = flight_.samples() > 0 ? 1.5f / 60.0f : 0.06f;
+  const float early = HandleTime(c, k) + jitter;
   // The programme tells the turn best, once its timing is known and it agrees with what is seen.
   bool byProgramme = false;
   if (stepKnown_ && c->currentRoationIndex == stepIndex_) {
@@ -292,18 +337,28 @@ bool BotDriver::TryThrow(GamePlayManager* gm) {
     const float seen = rotation_.omega();
     const float told = ProgrammeTurn(c->randomRotation, stepIndex_, elapsed - 1.0f / 60.0f, 1.0f / 60.0f) * 60.0f;
     if (std::fabs(seen - told) <= 30.0f + 0.2f * std::fabs(seen))
-      byProgramme = TurnsByProgramme(in, c->randomRotation, stepIndex_, elapsed, T, jitter);
+      byProgramme = TurnsByProgramme(in, c->randomRotation, stepIndex_, elapsed, T, early, jitter);
   }
-  if (!byProgramme) TurnsBySpeed(in, rotation_.omega(), rotation_.alpha(), T, jitter);
+  if (!byProgramme) TurnsBySpeed(in, rotation_.omega(), rotation_.alpha(), T, early, jitter);
+  // A fast target drags the knife along as it bites: the knife ends further round than the turn alone
+  // says (about 0.012 s of turn, measured on the game's targets). Both ends count as occupied.
+  const float drag = std::clamp(rotation_.omega() * 0.012f, -12.0f, 12.0f);
+  for (size_t i = 0, n = in.turns.size(); i < n; ++i) in.turns.push_back(in.turns[i] + drag);
   // A rim that never opens up: accept a thinner margin the longer the wait.
-  const double starved = now_ - lastSafe_;
-  const float margin = starved < 3 ? 3.0f : std::max(-2.0f, 3.0f - static_cast<float>(starved - 3));
+  // The wood drags a knife a few degrees as it bites and the impact frame can slip by one, so the bot
+  // waits for a wide gap first and accepts a narrower one the longer the rim stays crowded.
+  const float waited = static_cast<float>(now_ - readySince_);
+  const float margin = MarginAfter(waited);
   const AimChoice choice = Evaluate(in, margin);
   if (!choice.safe) return false;
-  lastSafe_ = now_;
   if (!choice.pickup && now_ - readySince_ < 0.7) return false;  // wait a little for a coin to line up
   for (Flight& f : flights_)
-    if (f.knife.Get() == k) f.tapTime = now_;
+    if (f.knife.Get() == k) {
+      f.tapTime = now_;
+      f.aimedAt = choice.impactAngle;
+      f.byProgramme = byProgramme;
+      f.clearance = choice.clearance;
+    }
   Tap(spot, 2.0f / 60.0f);
   ready_.Reset();
   return true;
@@ -330,6 +385,7 @@ bool BotDriver::AnswerContinue(GamePlayManager* gm) {
   if (g_watchAds && !continueTried_) {
     if (Press(gm->btnContinue.Get(), 1.0f)) {
       continueTried_ = true;
+      continuePending_ = true;
       return true;
     }
   }
@@ -417,6 +473,8 @@ nlohmann::json Bot::Report() {
   j["videos_watched"] = GCache::GetTotalAds() - g_facts.adsAtStart;
   j["continues"] = g_facts.continues;
   j["restarts"] = g_facts.restarts;
+  // How well the bot foresaw where its knives would stick (mean miss, degrees of rim).
+  j["aim_error_deg"] = g_facts.aimed ? g_facts.aimErrorSum / g_facts.aimed : 0.0;
   return j;
 }
 
