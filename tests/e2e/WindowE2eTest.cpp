@@ -1,0 +1,185 @@
+// The game in a real window on a private Xvfb display, played with mouse clicks sent by xdotool: it
+// opens its window, a new player's tutorial overlays close on their buttons (and not on a tap beside
+// them), the run ends on its own with exit 0 and leaves a screenshot of the window's size.
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "e2e/E2eKit.h"
+
+using e2e::ChildProcess;
+using e2e::TempDir;
+
+namespace {
+
+constexpr int kWinW = 405, kWinH = 720;  // the window size asked for, in points (portrait 9:16)
+constexpr double kBound = 60;            // any single wait of this test
+
+// A point of the 720x1280 reference canvas (origin at its centre, y up) in window coordinates.
+struct WinPoint {
+  int x, y;
+};
+WinPoint FromCanvas(float refX, float refY) {
+  const float scale = static_cast<float>(kWinW) / 720.0f;
+  return {static_cast<int>((360.0f + refX) * scale + 0.5f), static_cast<int>((640.0f - refY) * scale + 0.5f)};
+}
+// The tutorial overlays' "MENGERTI" buttons (content/templates/GuideStep3.json, GuideStep4.json).
+const WinPoint kStep3Button = FromCanvas(0, -520);
+const WinPoint kStep4Button = FromCanvas(-60, -520);
+// The middle of the window: the target, under the overlay.
+const WinPoint kMiddle = {kWinW / 2, kWinH / 2};
+
+class E2eWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xvfbPath = e2e::FindOnPath("Xvfb");
+    if (xvfbPath.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it)";
+    xdotoolPath = e2e::FindOnPath("xdotool");
+    ASSERT_FALSE(xdotoolPath.empty()) << "xdotool is not installed (scripts/install-deps.sh installs it)";
+    ASSERT_FALSE(tmp.path().empty());
+    StartXvfb();
+  }
+
+  void TearDown() override {
+    game.reset();  // kills the game if it is still running
+    if (xvfb) xvfb->Terminate(5);
+    xvfb.reset();
+  }
+
+  // Xvfb picks a free display itself and writes its number to a pipe (-displayfd), so parallel runs
+  // never race for a display number.
+  void StartXvfb() {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    e2e::ChildEnv env;
+    xvfb = std::make_unique<ChildProcess>(
+        "xvfb",
+        std::vector<std::string>{xvfbPath, "-displayfd", std::to_string(fds[1]), "-screen", "0", "720x1280x24",
+                                 "-nolisten", "tcp"},
+        env, tmp.path(), fds[1]);
+    close(fds[1]);
+    std::string got;
+    const double deadline = e2e::NowSeconds() + kBound;
+    while (got.find('\n') == std::string::npos && e2e::NowSeconds() < deadline && xvfb->Running()) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[64];
+      ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    ASSERT_NE(got.find('\n'), std::string::npos) << "Xvfb did not announce its display: " << xvfb->Describe();
+    display = ":" + got.substr(0, got.find('\n'));
+  }
+
+  // One xdotool command on our display; returns its stdout, fails the test when it does not succeed.
+  std::string Xdo(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {xdotoolPath};
+    all.insert(all.end(), args.begin(), args.end());
+    e2e::ChildEnv env;
+    env.set["DISPLAY"] = display;
+    auto r = e2e::Run("xdotool", all, env, tmp.path(), kBound);
+    EXPECT_TRUE(r.exitCode && *r.exitCode == 0) << r.described;
+    return r.out;
+  }
+
+  void Click(const std::string& window, WinPoint p) {
+    Xdo({"mousemove", "--window", window, std::to_string(p.x), std::to_string(p.y), "click", "1"});
+  }
+
+  // The value under `key` in the running game's store ("" when absent or unreadable).
+  std::string Pref(const std::string& key) {
+    auto prefs = e2e::ReadPrefs(data + "/prefs.db");
+    if (!prefs) return "";
+    auto it = prefs->find(key);
+    return it == prefs->end() ? "" : it->second;
+  }
+
+  // Polls the store until `key` holds `want`, while the game runs, for at most `seconds`.
+  bool WaitPref(const std::string& key, const std::string& want, double seconds) {
+    const double deadline = e2e::NowSeconds() + seconds;
+    while (e2e::NowSeconds() < deadline) {
+      if (Pref(key) == want) return true;
+      if (!game->Running()) return Pref(key) == want;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  // Clicks `p` until `key` holds "True" (a click that lands before the overlay is up is harmless).
+  bool ClickUntil(const std::string& window, WinPoint p, const std::string& key) {
+    for (int attempt = 0; attempt < 10 && game->Running(); ++attempt) {
+      Click(window, p);
+      if (WaitPref(key, "True", 1.5)) return true;
+    }
+    return Pref(key) == "True";
+  }
+
+  TempDir tmp{"vostrel-e2e-x"};
+  std::string data = tmp / "data";
+  std::string shot = tmp / "shot.png";
+  std::string xvfbPath, xdotoolPath, display;
+  std::unique_ptr<ChildProcess> xvfb;
+  std::unique_ptr<ChildProcess> game;
+};
+
+}  // namespace
+
+TEST_F(E2eWindow, ClicksCloseTheTutorialOverlaysAndTheRunEndsCleanlyWithAScreenshot) {
+  e2e::ChildEnv env = e2e::GameEnv(tmp.path());
+  env.set["DISPLAY"] = display;
+  env.set["SDL_FRAMEBUFFER_ACCELERATION"] = "0";
+  env.unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};  // SDL picks x11
+  game = std::make_unique<ChildProcess>(
+      "vostrel",
+      std::vector<std::string>{e2e::BinPath("vostrel"), "--seconds", "8", "--data-dir", data, "--screenshot", shot,
+                               "--width", std::to_string(kWinW), "--height", std::to_string(kWinH)},
+      env, tmp.path());
+  ASSERT_TRUE(game->Started());
+
+  std::string found = Xdo({"search", "--sync", "--name", "Vostrel"});
+  auto ids = e2e::Lines(found);
+  ASSERT_FALSE(ids.empty()) << "no Vostrel window appeared; game: " << game->Describe();
+  const std::string window = ids[0];
+  auto geometry = Xdo({"getwindowgeometry", window});
+  EXPECT_NE(geometry.find(std::to_string(kWinW) + "x" + std::to_string(kWinH)), std::string::npos) << geometry;
+
+  // A new player goes from the loading scene straight into the game scene, which marks the first step
+  // and puts the step-3 overlay over the play screen.
+  ASSERT_TRUE(WaitPref("PlayerGuideStep__1Bool", "True", kBound))
+      << "the game scene did not start; game: " << game->Describe();
+  for (int i = 0; i < 3; ++i) Click(window, kMiddle);
+  ASSERT_TRUE(game->Running()) << game->Describe();
+  EXPECT_EQ(Pref("PlayerGuideStep__3Bool"), "") << "a tap beside the overlay's button closed the tutorial step";
+
+  EXPECT_TRUE(ClickUntil(window, kStep3Button, "PlayerGuideStep__3Bool"))
+      << "clicks on the step-3 button did not complete step 3; game: " << game->Describe();
+  EXPECT_TRUE(ClickUntil(window, kStep4Button, "PlayerGuideStep__4Bool"))
+      << "clicks on the step-4 button did not complete step 4; game: " << game->Describe();
+
+  auto code = game->Wait(kBound);
+  ASSERT_TRUE(code) << "the game did not end on its own: " << game->Describe();
+  EXPECT_EQ(*code, 0) << game->Describe();
+  EXPECT_NE(game->Stdout().find("screenshot: " + shot), std::string::npos) << game->Stdout();
+
+  auto size = e2e::ReadPngHeader(shot);
+  ASSERT_TRUE(size) << shot << " is missing or not a PNG";
+  EXPECT_EQ(size->width, kWinW);
+  EXPECT_EQ(size->height, kWinH);
+  auto px = e2e::ReadPixelStats(shot);
+  ASSERT_TRUE(px);
+  EXPECT_GE(px->distinctColours, 256u);
+  EXPECT_LT(px->commonestShare, 0.5);
+
+  // What the clicks did is kept after the game has gone.
+  EXPECT_EQ(Pref("PlayerGuideStep__3Bool"), "True");
+  EXPECT_EQ(Pref("PlayerGuideStep__4Bool"), "True");
+}
