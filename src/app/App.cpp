@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/DataDir.h"
+#include "app/autoplay/Autoplay.h"
 #include "app/Modules.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
@@ -120,6 +121,7 @@ bool App::Start(std::string& error) {
     return false;
   }
   if (!world_->LoadSceneNow(first, &error)) return false;
+  if (opt_.autoplay) autoplay::Bot::Install(*world_, opt_.botAds);
   return true;
 }
 
@@ -195,6 +197,7 @@ int App::Run() {
 void App::WriteReport() {
   if (opt_.report.empty()) return;
   nlohmann::json r = ReportFields();
+  if (opt_.autoplay) r.update(autoplay::Bot::Report());
   r["frames"] = frames_;
   r["sim_seconds"] = simSeconds_;
   r["wall_seconds"] = wallSeconds_;

@@ -1,6 +1,7 @@
 #include "app/Modules.h"
 
 #include "app/Services.h"
+#include "state/GameManager.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/NullAudioDevice.h"
@@ -77,6 +78,13 @@ void SetRenderEnabled(bool on) {
   if (g_graphics) g_graphics->SetDrawing(on);
 }
 
-nlohmann::json ReportFields() { return nlohmann::json::object(); }
+nlohmann::json ReportFields() {
+  // What any run can tell; the autoplay bot adds its own counts.
+  return {{"level", GameManager::Level()},
+          {"stage", GameManager::Stage()},
+          {"gold", GameManager::Gold()},
+          {"money", GameManager::Money()},
+          {"sp_level_progress", GameManager::PlayerSpLevelPro()}};
+}
 
 }  // namespace app
