@@ -26,6 +26,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/scene/UIImage.h"
 #include "harness/Harness.h"
+#include "platform/StandinVideo.h"
 #include "state/G_Configs.h"
 #include "state/GameManager.h"
 
@@ -361,4 +362,26 @@ TEST_F(AutoplayGame, ClearsLevelOneOfAFreshGameWithoutLosingALifeMoreThanRarely)
   EXPECT_EQ(r["knives_thrown"], r["knives_stuck"].get<int>() + r["lives_lost"].get<int>()) << r.dump();
   EXPECT_LE(r["lives_lost"], 1) << r.dump();
   EXPECT_TRUE(GameManager::GetGuideStatusByStage(4)) << "it went through the tutorial";
+}
+
+TEST_F(AutoplayDialogs, ItSitsThroughAVideoAndClosesItOnlyOnceItHasPaid) {
+  autoplay::Bot::Install(*h.world, true);
+  bool rewarded = false, closed = false, watched = false;
+  StandinVideoSpec spec;
+  spec.seconds = 2;
+  spec.autoCloseSeconds = -1;  // stays until its X is tapped
+  spec.muteAudio = false;
+  spec.onReward = [&] { rewarded = true; };
+  spec.onClosed = [&](bool toEnd) {
+    closed = true;
+    watched = toEnd;
+  };
+  ASSERT_NE(StandinVideo::Show(spec), nullptr);
+  h.StepSeconds(1.5);
+  EXPECT_FALSE(closed) << "closing early would forfeit the reward";
+  h.StepSeconds(1.5);
+  EXPECT_TRUE(rewarded);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(watched);
+  EXPECT_FALSE(StandinVideo::IsShowing());
 }

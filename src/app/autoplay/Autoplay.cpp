@@ -27,6 +27,7 @@
 #include "gameplay/Knife.h"
 #include "gameplay/RegionItem.h"
 #include "gameplay/WorldUnits.h"
+#include "platform/StandinVideo.h"
 #include "state/GCache.h"
 #include "state/GameManager.h"
 
@@ -121,6 +122,7 @@ class BotDriver : public engine::Component {
  private:
   void TrackSession(GamePlayManager* gm);
   void TrackKnives(GamePlayManager* gm);
+  bool WatchVideo();
   bool AnswerGuide();
   bool AnswerContinue(GamePlayManager* gm);
   bool AnswerDialogs(bool homeScreen);
@@ -364,6 +366,15 @@ bool BotDriver::TryThrow(GamePlayManager* gm) {
   return true;
 }
 
+bool BotDriver::WatchVideo() {
+  // A video on screen: sit through it (closing early forfeits the reward), then close it if it has
+  // not gone by itself.
+  StandinVideo* v = StandinVideo::Current();
+  if (!v) return false;
+  if (v->Ended()) Press(v->btnClose.Get(), 0.5f);
+  return true;
+}
+
 bool BotDriver::AnswerGuide() {
   GuidManager* g = GuidManager::instance.Get();
   if (!g) return false;
@@ -434,6 +445,7 @@ void BotDriver::Update() {
     TrackKnives(gm);
   }
   if (now_ < busyUntil_) return;
+  if (WatchVideo()) return;
   if (gm) {
     if (AnswerGuide() || AnswerContinue(gm) || TryThrow(gm)) return;
     AnswerDialogs(false);
