@@ -385,3 +385,25 @@ TEST_F(AutoplayDialogs, ItSitsThroughAVideoAndClosesItOnlyOnceItHasPaid) {
   EXPECT_TRUE(watched);
   EXPECT_FALSE(StandinVideo::IsShowing());
 }
+
+TEST_F(AutoplayGame, WithoutVideosAFailedAttemptIsGivenUpAndTheLevelPlayedAgain) {
+  autoplay::Bot::Install(*h.world, false);
+  h.StepSeconds(3.0);
+  GamePlayManager* gm = GamePlayManager::instance.Get();
+  ASSERT_NE(gm, nullptr);
+  engine::Ref<GamePlayManager> first(gm);
+  // The last life goes, as a knife on a knife would take it.
+  GameManager::isGameOver = true;
+  gm->GameOver();
+  h.StepSeconds(0.7);
+  ASSERT_TRUE(gm->adsShowView && gm->adsShowView->activeInHierarchy()) << "the continue offer is up";
+  h.StepSeconds(2.0);
+  EXPECT_FALSE(first) << "the bot gave up: the game scene was loaded again";
+  const nlohmann::json r0 = autoplay::Bot::Report();
+  EXPECT_EQ(r0["restarts"], 1) << r0.dump();
+  EXPECT_EQ(r0["continues"], 0) << r0.dump();
+  EXPECT_EQ(h.world->ActiveSceneName(), "GameScene");
+  h.StepSeconds(5.0);
+  const nlohmann::json r1 = autoplay::Bot::Report();
+  EXPECT_GT(r1["knives_thrown"].get<int>(), r0["knives_thrown"].get<int>()) << "and plays on";
+}
