@@ -1,4 +1,4 @@
-// The built-in player in the real binary: two simulated minutes clear at least one level and the report
+// The built-in player in the real binary: two simulated minutes clear a level and bank its rewards, the report
 // tells the run as the store keeps it; a seeded run repeats itself exactly; and (only with
 // VOSTREL_E2E_PERF=1) ten simulated minutes take less than half a wall minute.
 #include <gtest/gtest.h>
@@ -83,6 +83,11 @@ TEST(E2eAutoplay, TwoSimulatedMinutesClearALevelAndTheReportMatchesTheStore) {
   EXPECT_EQ(Num(r, "level"), storedLevel);
   EXPECT_EQ(Num(r, "gold"), storedGold);
   EXPECT_GE(storedLevel, 1 + Num(r, "levels_completed")) << r.dump();
+  // A cleared level's rim rewards are banked when its reward dialog is closed; the first level's
+  // targets carry gold, so a run that went on past that dialog holds more than a new player's 29900.
+  EXPECT_GT(storedGold, 29900) << "the first level's rewards were never banked: did the run stall on the level "
+                                  "reward dialog? report: "
+                               << r.dump();
   EXPECT_EQ(p["PlayerGuideStep__4Bool"], "True") << "the bot went past the tutorial without finishing it";
   std::printf("[ autoplay ] %s (%.1f wall s for the process)\n", r.dump().c_str(), b.run.wallSeconds);
 }
