@@ -2,6 +2,7 @@
 // tutorial; both cover the play screen; step 4 is refused above level 1; the tutorial targets' layouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -10,6 +11,8 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/tween/Tweens.h"
 #include "engine/scene/Canvas.h"
 #include "engine/scene/Screen.h"
 #include "engine/ui/Button.h"
@@ -223,4 +226,82 @@ TEST(GuidManagerContent, ABadRewardLayoutIsAContentErrorNamingTheField) {
   } catch (const engine::ContentError& e) {
     EXPECT_NE(std::string(e.what()).find("rewardAngles"), std::string::npos) << e.what();
   }
+}
+
+// ---------------------------------------------------------------- in the game scene
+
+namespace {
+
+class GuidManagerGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EventCenter::ClearData();
+    Platform::ClearSinks();
+    Platform::AddEventSink([this](const std::string& e) { events.push_back(e); });
+    engine::Input::Install(*h.world);
+    engine::EventSystem::Install(*h.world);
+    engine::Physics2D::Install(*h.world);
+    engine::Tweens::Install(*h.world);
+  }
+  void TearDown() override {
+    EventCenter::ClearData();
+    Platform::ClearSinks();
+    engine::Tweens::Shutdown();
+    engine::Physics2D::Shutdown();
+  }
+  void Load() {
+    std::string error;
+    ASSERT_TRUE(h.world->LoadSceneNow("GameScene", &error)) << error;
+    h.Step(2);
+  }
+  void Tap(engine::GameObject* overlay) {
+    auto* b = overlay->GetComponentInChildren<engine::Button>(true);
+    ASSERT_NE(b, nullptr);
+    engine::Vec2 c[4];
+    static_cast<engine::RectTransform*>(b->transform())->GetWorldCorners(c);
+    engine::Input::InjectTapCanvas((c[0] + c[2]) * 0.5f);
+    h.Step(3);
+  }
+  bool Sent(const std::string& e) const { return std::find(events.begin(), events.end(), e) != events.end(); }
+
+  engine::test::Harness h;
+  std::vector<std::string> events;
+};
+
+}  // namespace
+
+TEST_F(GuidManagerGame, TheFirstStageOfTheFirstGameRunsTheTutorialToItsEnd) {
+  Load();
+  GuidManager* g = GuidManager::instance.Get();
+  ASSERT_NE(g, nullptr);
+  ASSERT_TRUE(g->step3) << "the step-3 overlay covers the first stage";
+  auto teach = std::find(events.begin(), events.end(), "new_teach_1");
+  auto step3 = std::find(events.begin(), events.end(), "guide_step3");
+  ASSERT_NE(teach, events.end());
+  ASSERT_NE(step3, events.end());
+  EXPECT_LT(teach, step3) << "new_teach_1, then guide_step3";
+  Tap(g->step3.Get());
+  ASSERT_TRUE(g->step4);
+  EXPECT_TRUE(Sent("new_teach_2"));
+  EXPECT_TRUE(Sent("guide_step4"));
+  Tap(g->step4.Get());
+  EXPECT_TRUE(GameManager::GetGuideStatusByStage(4));
+  EXPECT_FALSE(g->step4);
+}
+
+TEST_F(GuidManagerGame, OnceCompleteTheTutorialShowsNothingMore) {
+  for (int i = 1; i <= 4; ++i) GameManager::SetGuideStatusByStage(i);
+  Load();
+  GuidManager* g = GuidManager::instance.Get();
+  EXPECT_TRUE(!g || (!g->step3 && !g->step4));
+  EXPECT_FALSE(Sent("guide_step3"));
+}
+
+TEST_F(GuidManagerGame, StepThreeDoneButNotStepFourShowsStepThreeAgain) {
+  GameManager::SetGuideStatusByStage(3);
+  Load();
+  GuidManager* g = GuidManager::instance.Get();
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(g->step3);
+  EXPECT_TRUE(Sent("guide_step3"));
 }
