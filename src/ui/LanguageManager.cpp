@@ -2,11 +2,9 @@
 #include "ui/LanguageManager.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <unordered_map>
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"

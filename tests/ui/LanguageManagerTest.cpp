@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "harness/Harness.h"
@@ -243,6 +245,40 @@ TEST(LanguageManagerShipped, TableHasTheCodeKeysInBothLanguages) {
     EXPECT_NE(lm->GetTextWithKey(key).find("{0}"), std::string::npos) << key;
     lm->SetLanguage(Language::IND);
   }
+}
+
+// Every key a scene or template asks for through a LocalTool is in the shipped table: a missing one would
+// show its raw key on screen.
+void CollectKeys(const nlohmann::json& node, const std::string& file, std::vector<std::pair<std::string, std::string>>& out) {
+  if (node.is_object()) {
+    const auto type = node.find("type");
+    if (type != node.end() && *type == "LocalTool" && node.contains("text_key") && node["text_key"].is_string() &&
+        !node["text_key"].get<std::string>().empty())
+      out.emplace_back(file, node["text_key"].get<std::string>());
+    for (auto& [k, v] : node.items()) CollectKeys(v, file, out);
+  } else if (node.is_array()) {
+    for (auto& v : node) CollectKeys(v, file, out);
+  }
+}
+
+TEST(LanguageManagerShipped, EveryKeyTheContentAsksForIsInTheTable) {
+  engine::test::Harness h;
+  LanguageManager* lm = LanguageManager::Instance();
+  lm->Setup();
+  ASSERT_TRUE(lm->m_LanguageData);
+  std::set<std::string> keys;
+  for (const auto& item : lm->m_LanguageData->items) keys.insert(item.KEY);
+  std::vector<std::pair<std::string, std::string>> asked;
+  for (const char* dir : {"scenes", "templates"}) {
+    const std::filesystem::path d = std::filesystem::path(engine::Content::Root()) / dir;
+    if (!std::filesystem::exists(d)) continue;
+    for (auto& e : std::filesystem::directory_iterator(d)) {
+      if (e.path().extension() != ".json") continue;
+      CollectKeys(nlohmann::json::parse(std::ifstream(e.path()), nullptr, false), e.path().filename().string(), asked);
+    }
+  }
+  EXPECT_FALSE(asked.empty()) << "no LocalTool found in the content";
+  for (const auto& [file, key] : asked) EXPECT_TRUE(keys.count(key)) << file << " asks for \"" << key << "\"";
 }
 
 }  // namespace
