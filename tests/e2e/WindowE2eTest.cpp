@@ -137,6 +137,9 @@ TEST_F(E2eWindow, ClicksCloseTheTutorialOverlaysAndTheRunEndsCleanlyWithAScreens
   e2e::ChildEnv env = e2e::GameEnv(tmp.path());
   env.set["DISPLAY"] = display;
   env.set["SDL_FRAMEBUFFER_ACCELERATION"] = "0";
+  // SDL's software renderer in the window: the test then needs no GL stack on the machine, and the GL
+  // driver Xvfb offers (Mesa) leaks at exit, which fails the run under the leak checker.
+  env.set["SDL_RENDER_DRIVER"] = "software";
   env.unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};  // SDL picks x11
   game = std::make_unique<ChildProcess>(
       "vostrel",
