@@ -120,7 +120,11 @@ bool App::Start(std::string& error) {
     error = "content: game.json: firstScene: missing";
     return false;
   }
-  if (!world_->LoadSceneNow(first, &error)) return false;
+  // The load logs its content error; the caller prints it once as the program's own line.
+  engine::Log::EnableStderr(false);
+  bool loaded = world_->LoadSceneNow(first, &error);
+  engine::Log::EnableStderr(true);
+  if (!loaded) return false;
   if (opt_.autoplay) autoplay::Bot::Install(*world_, opt_.botAds);
   return true;
 }
@@ -175,7 +179,6 @@ int App::Run() {
   std::string error;
   if (!Start(error)) {
     std::fprintf(stderr, "vostrel: %s\n", error.c_str());
-    engine::Log::Error(error);
     return 1;
   }
   Loop();
