@@ -69,7 +69,7 @@ void StandinVideo::Begin(StandinVideoSpec spec) {
     muted_ = true;
   }
   if (lblCaption) lblCaption->text = spec_.caption;
-  if (lblMessage) lblMessage->text = spec_.rewarded ? "Tonton sampai habis untuk hadiahmu" : "Iklan";
+  if (lblMessage) lblMessage->text = spec_.rewarded ? "Tonton sampai habis untuk hadiahmu" : "";
   Animate();
   if (spec_.onStart) spec_.onStart();
 }
