@@ -284,17 +284,17 @@ TEST_F(BalancePanelTest, EachKindFliesItsIconToItsCounterAndLandsThere) {
   const Case cases[] = {{&BalancePanel::ShowGetMoneyAnimation, "FlyMoneyIcon", "money"},
                         {&BalancePanel::ShowGetChipAnimation, "FlyGoldIcon", "gold"},
                         {&BalancePanel::ShowGetFragmentAnimation, "FlyFragmentIcon", "fragment"}};
+  BalancePanel* p = panel;
   for (const Case& c : cases) {
-    const engine::Vec2 dest = panel->transform()->Find(c.dest)->position();
+    const engine::Vec2 dest = p->transform()->Find(c.dest)->position();
     engine::Vec2 firstAtFinish{1e9f, 1e9f};
     int finished = 0;
-    (panel->*c.show)(
-        [&] {
-          ++finished;
-          // The first icon is still there (destroyed at the end of the frame), sitting on the counter.
-          firstAtFinish = panel->transform()->GetChild(3)->position();
-        },
-        from, 5, 5);
+    BalancePanel::Finish finish = [&finished, &firstAtFinish, p] {
+      ++finished;
+      // The first icon is still there (destroyed at the end of the frame), sitting on the counter.
+      firstAtFinish = p->transform()->GetChild(3)->position();
+    };
+    (p->*c.show)(finish, from, 5, 5);
     ASSERT_EQ(Icons(), 5) << c.icon;
     for (int i = 3; i < panel->transform()->childCount(); ++i) {
       engine::Transform* icon = panel->transform()->GetChild(i);
