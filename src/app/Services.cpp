@@ -3,13 +3,22 @@
 #include <string>
 
 #include "backend/AdminService.h"
+#include "state/GameHooks.h"
 #include "engine/store/PlayerPrefs.h"
 #include "native/Platform.h"
+#include "native/TrackerManager.h"
 #include "platform/AdvertisingId.h"
 
 namespace app {
 
 void StartServices() {
+  // The state services' analytics (milestones, energy and first-launch events) go to the analytics sinks.
+  GameHooks::analytics.owner = &GameHooks::analytics;
+  GameHooks::analytics.SendEvent = &Platform::SendEvent;
+  GameHooks::analytics.AddedGold = &TrackerManager::AddedGold;
+  GameHooks::analytics.AddedMoney = &TrackerManager::AddedMoney;
+  GameHooks::analytics.AFID = &Platform::AppflyersID;
+
   // Backend: reports carry the attribution id; the device and login reports follow the advertising id.
   AdminService::SetAttributionIdSource(&Platform::AppflyersID);
   AdminService::Setup();
@@ -21,6 +30,6 @@ void StartServices() {
   });
 }
 
-void StopServices() {}
+void StopServices() { GameHooks::Release(GameHooks::analytics, &GameHooks::analytics); }
 
 }  // namespace app
