@@ -341,6 +341,7 @@ class AutoplayGame : public ::testing::Test {
 }  // namespace
 
 TEST_F(AutoplayGame, ClearsLevelOneOfAFreshGameWithoutLosingALifeMoreThanRarely) {
+  const int startGold = GameManager::Gold();
   autoplay::Bot::Install(*h.world, false);
   nlohmann::json r;
   for (int s = 0; s < 120; ++s) {
@@ -362,6 +363,14 @@ TEST_F(AutoplayGame, ClearsLevelOneOfAFreshGameWithoutLosingALifeMoreThanRarely)
   EXPECT_EQ(r["knives_thrown"], r["knives_stuck"].get<int>() + r["lives_lost"].get<int>()) << r.dump();
   EXPECT_LE(r["lives_lost"], 1) << r.dump();
   EXPECT_TRUE(GameManager::GetGuideStatusByStage(4)) << "it went through the tutorial";
+  // It answers the level's reward dialog, which banks the box, and plays on into level 2.
+  for (int s = 0; s < 30 && GameManager::Gold() == startGold; ++s) h.StepSeconds(1.0);
+  EXPECT_GT(GameManager::Gold(), startGold) << "the level's box was banked";
+  h.StepSeconds(10);
+  r = autoplay::Bot::Report();
+  EXPECT_GE(r["level"], 2);
+  EXPECT_GT(r["knives_stuck"].get<int>(), (stages - 1) * knivesOf("GuideCircle") + knivesOf("GuidBoss"))
+      << "level 2 is being played: " << r.dump();
 }
 
 TEST_F(AutoplayDialogs, ItSitsThroughAVideoAndClosesItOnlyOnceItHasPaid) {
