@@ -276,6 +276,22 @@ TEST_F(AutoplayDialogs, WithVideosItAsksForTheVideoOnceThenGoesOn) {
   EXPECT_EQ(std::count(clicks.begin(), clicks.end(), "btn_double"), 1);
 }
 
+TEST_F(AutoplayDialogs, OutOfEnergyItWatchesForEnergyOnlyWhenItWatchesVideos) {
+  for (bool ads : {false, true}) {
+    clicks.clear();
+    auto* dialog = engine::GameObject::Create("OutOfPower", canvas->transform(), true);
+    AddButton("btnWatch", {0, 0}, dialog->transform());
+    AddButton("btnClose", {250, 400}, dialog->transform());
+    autoplay::Bot::Install(*h.world, ads);
+    h.StepSeconds(0.3);
+    ASSERT_FALSE(clicks.empty());
+    EXPECT_EQ(clicks.front(), ads ? "btnWatch" : "btnClose");
+    autoplay::Bot::Uninstall();
+    engine::Destroy(dialog);
+    h.Step();
+  }
+}
+
 TEST_F(AutoplayDialogs, AButtonCoveredByAnotherLayerIsNotPressed) {
   AddButton("btn_normal", {0, -150});
   auto* modal = engine::GameObject::Create("Modal", canvas->transform(), true);

@@ -63,7 +63,7 @@ const engine::Vec2 kFreeSpots[] = {{0, -40}, {-220, 60}, {220, 60}, {0, -560}, {
 
 // Dialog buttons a player who wants to keep playing presses, best first. The video buttons are
 // pressed first (once per dialog) only when the bot watches videos.
-const char* const kVideoButtons[] = {"btn_double", "btnVideo"};
+const char* const kVideoButtons[] = {"btn_double", "btnVideo", "btnWatch"};
 const char* const kPlainButtons[] = {"btn_ok",       "btn_next",   "btn_normal", "btnSpin",  "btnMultiGetReward",
                                      "btnGetReward", "btnWithoutMulti", "btn_get", "btn_cool", "btnOk",
                                      "btn_yes",      "btn_later",  "btn_close",  "btnClose", "btn_back"};
