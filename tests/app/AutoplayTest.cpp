@@ -392,16 +392,16 @@ TEST_F(AutoplayGame, ClearsLevelOneOfAFreshGameWithoutLosingALifeMoreThanRarely)
 TEST_F(AutoplayDialogs, ItSitsThroughAVideoAndClosesItOnlyOnceItHasPaid) {
   autoplay::Bot::Install(*h.world, true);
   bool rewarded = false, closed = false, watched = false;
-  StandinVideoSpec spec;
-  spec.seconds = 2;
-  spec.autoCloseSeconds = -1;  // stays until its X is tapped
-  spec.muteAudio = false;
-  spec.onReward = [&] { rewarded = true; };
-  spec.onClosed = [&](bool toEnd) {
+  StandinVideoSpec video;
+  video.seconds = 2;
+  video.autoCloseSeconds = -1;  // stays until its X is tapped
+  video.muteAudio = false;
+  video.onReward = [&] { rewarded = true; };
+  video.onClosed = [&](bool toEnd) {
     closed = true;
     watched = toEnd;
   };
-  ASSERT_NE(StandinVideo::Show(spec), nullptr);
+  ASSERT_NE(StandinVideo::Show(video), nullptr);
   h.StepSeconds(1.5);
   EXPECT_FALSE(closed) << "closing early would forfeit the reward";
   h.StepSeconds(1.5);
