@@ -1,7 +1,10 @@
 #include "ads/AdsStartup.h"
 
+#include <string>
+
 #include "ads/ADManager.h"
 #include "ads/MaxAdsController.h"
+#include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "native/AppsFlyerTool.h"
 #include "native/OVApplication.h"
@@ -24,6 +27,10 @@ void AdsStartup::Init() {
   g_nativeRevenueSink = Platform::AddRevenueSink([](const std::string& usd) { OVUtils::TrackRevenue(1, usd); });
 
   ADManager::SubscribeNativeEvents();
-  if (MaxAdsController* max = MaxAdsController::Instance())
-    max->InitMaxAds(engine::Settings::GetString("max_reward"), engine::Settings::GetString("max_inter"));
+  const std::string reward = engine::Settings::GetString("max_reward");
+  const std::string inters = engine::Settings::GetString("max_inter");
+  // Without its unit ids the mediation SDK fills nothing: say so once instead of failing loads silently.
+  if (reward.empty() || inters.empty())
+    engine::Log::Warn("ads: settings max_reward / max_inter missing; the mediation SDK has no unit to fill");
+  if (MaxAdsController* max = MaxAdsController::Instance()) max->InitMaxAds(reward, inters);
 }
