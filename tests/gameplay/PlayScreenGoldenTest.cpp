@@ -1,0 +1,140 @@
+// The play screens a player sees most, drawn headless at 360x640 from the game's own GameScene and Shell,
+// each compared with its golden image in tests/data/golden within a small per-pixel tolerance:
+//   game_scene.png     level 2, stage 1, a second after the target grew in
+//   continue_view.png  the continue offer 0.75 s after the last life was lost
+//   level_reward.png   the level reward dialog of level 2 with 1.152 gold and 0,15 collected
+// On a mismatch the frame is written next to the build for a look. Regenerate on purpose only, never to
+// make a failure go away: VOSTREL_UPDATE_GOLDEN=1 writes the goldens from this run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/audio/Audio.h"
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/core/Content.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Image.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/scene/Graphics.h"
+#include "engine/scene/Screen.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/EventSystem.h"
+#include "gameplay/GameOverLayer.h"
+#include "gameplay/GamePlayManager.h"
+#include "harness/Harness.h"
+#include "state/GameHooks.h"
+#include "state/GameManager.h"
+#include "ui/LanguageManager.h"
+
+namespace {
+
+const bool kDummyVideo = (setenv("SDL_VIDEODRIVER", "dummy", 1), true);
+
+class PlayScreenGolden : public ::testing::Test {
+ protected:
+  PlayScreenGolden() {
+    (void)kDummyVideo;
+    GameHooks::ClearAll();
+    engine::Screen::Reset();
+    engine::Audio::Init(std::make_unique<engine::NullAudioDevice>());
+    engine::Input::Install(*h.world);
+    engine::EventSystem::Install(*h.world);
+    engine::Physics2D::Install(*h.world);
+    engine::Tweens::Install(*h.world);
+    renderer = engine::CreateHeadlessRenderer(360, 640);
+    EXPECT_TRUE(renderer);
+    if (renderer) graphics = engine::Graphics::Install(*h.world, *renderer, engine::Content::Root());
+    // A returning player who finished the tutorial, on level 2, as the loading scene leaves things.
+    for (int step = 1; step <= 4; ++step) GameManager::SetGuideStatusByStage(step);
+    GameManager::SetLevel(2);
+    GameManager::SetPlayerPowerDisplay(GameManager::PlayerPower());
+    LanguageManager::Instance()->Setup();
+    if (engine::GameObject* shell = engine::Instantiate("Shell")) engine::DontDestroyOnLoad(shell);
+  }
+  ~PlayScreenGolden() override {
+    graphics.reset();
+    renderer.reset();
+    engine::Tweens::Shutdown();
+    engine::Physics2D::Shutdown();
+    engine::Audio::Shutdown();
+    GameHooks::ClearAll();
+  }
+
+  // Compares this frame with tests/data/golden/NAME.png: 99.9% of the pixels within 8 per channel.
+  void ExpectFrameMatches(const std::string& name) {
+    engine::Image got;
+    auto* sdl = engine::AsSdl(*renderer);
+    ASSERT_NE(sdl, nullptr);
+    ASSERT_TRUE(sdl->ReadFrame(got));
+    const std::string golden = std::string(VOSTREL_TEST_DATA) + "/golden/" + name + ".png";
+    const char* update = std::getenv("VOSTREL_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+      ASSERT_TRUE(engine::WritePng(golden, got));
+      GTEST_SKIP() << "golden image rewritten: " << golden << " (look at it before committing)";
+    }
+    engine::Image want;
+    ASSERT_TRUE(engine::ReadPng(golden, want)) << "no golden image; run once with VOSTREL_UPDATE_GOLDEN=1";
+    ASSERT_EQ(want.width, got.width);
+    ASSERT_EQ(want.height, got.height);
+    int off = 0, worst = 0;
+    for (int y = 0; y < got.height; ++y)
+      for (int x = 0; x < got.width; ++x) {
+        const uint8_t* a = got.At(x, y);
+        const uint8_t* b = want.At(x, y);
+        int d = 0;
+        for (int c = 0; c < 4; ++c) d = std::max(d, std::abs(int(a[c]) - int(b[c])));
+        worst = std::max(worst, d);
+        off += d > 8;
+      }
+    const int total = got.width * got.height;
+    if (off > total / 1000) {
+      const std::string actual = std::string(VOSTREL_BIN_DIR) + "/" + name + "_actual.png";
+      engine::WritePng(actual, got);
+      ADD_FAILURE() << name << ": " << off << " of " << total << " pixels differ by more than 8 (worst " << worst
+                    << "); this run's frame: " << actual;
+    }
+  }
+
+  engine::test::Harness h;
+  std::unique_ptr<engine::Renderer> renderer;
+  std::unique_ptr<engine::Graphics> graphics;
+};
+
+TEST_F(PlayScreenGolden, TheGameSceneAndTheContinueViewMatchTheirGoldenImages) {
+  ASSERT_TRUE(graphics);
+  std::string error;
+  ASSERT_TRUE(h.world->LoadSceneNow("GameScene", &error)) << error;
+  h.Step(60);
+  ExpectFrameMatches("game_scene");
+
+  GamePlayManager* gm = GamePlayManager::instance.Get();
+  ASSERT_NE(gm, nullptr);
+  GameManager::SetCurrentLife(0);
+  GameManager::isGameOver = true;
+  gm->GameOver();
+  h.Step(45);
+  ASSERT_TRUE(gm->adsShowView && gm->adsShowView->activeInHierarchy()) << "the continue view is open";
+  ExpectFrameMatches("continue_view");
+}
+
+TEST_F(PlayScreenGolden, TheLevelRewardDialogMatchesItsGoldenImage) {
+  ASSERT_TRUE(graphics);
+  std::string error;
+  ASSERT_TRUE(h.world->LoadSceneNow("GameScene", &error)) << error;
+  h.Step(30);
+  GamePlayManager* gm = GamePlayManager::instance.Get();
+  ASSERT_NE(gm, nullptr);
+  engine::GameObject* dialog = engine::Instantiate(gm->gameOverLayer, gm->guideParent->transform());
+  ASSERT_NE(dialog, nullptr);
+  auto* layer = dialog->GetComponent<GameOverLayer>();
+  ASSERT_NE(layer, nullptr);
+  layer->InitReward(2, 1152, 0.15f);
+  h.Step(60);
+  ExpectFrameMatches("level_reward");
+}
+
+}  // namespace
