@@ -57,7 +57,7 @@ bool InstallModules(ModuleContext& ctx, std::string& error) {
     error = "the drawing service cannot start";
     return false;
   }
-  StartServices();
+  StartServices(ctx.dataDir);
   return true;
 }
 

@@ -2,16 +2,22 @@
 
 #include <string>
 
+#include "ads/AdsStartup.h"
 #include "backend/AdminService.h"
 #include "state/GameHooks.h"
 #include "engine/store/PlayerPrefs.h"
 #include "native/Platform.h"
 #include "native/TrackerManager.h"
 #include "platform/AdvertisingId.h"
+#include "platform/Standins.h"
 
 namespace app {
 
-void StartServices() {
+void StartServices(const std::string& dataDir) {
+  // The phone's services are played by the desktop stand-ins; then the ad and analytics services start.
+  Standins::InstallDesktop(dataDir);
+  AdsStartup::Init();
+
   // The state services' analytics (milestones, energy and first-launch events) go to the analytics sinks.
   GameHooks::analytics.owner = &GameHooks::analytics;
   GameHooks::analytics.SendEvent = &Platform::SendEvent;
@@ -30,6 +36,9 @@ void StartServices() {
   });
 }
 
-void StopServices() { GameHooks::Release(GameHooks::analytics, &GameHooks::analytics); }
+void StopServices() {
+  GameHooks::Release(GameHooks::analytics, &GameHooks::analytics);
+  Standins::UninstallAll();
+}
 
 }  // namespace app
