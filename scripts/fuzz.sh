@@ -24,7 +24,7 @@ printf '5#$#101' > "$OUT/corpus/two_fields"
 printf '5#$#x#$#10a' > "$OUT/corpus/bad_action"
 printf '4#$#v#$#999' > "$OUT/corpus/unknown"
 
-"$OUT/native_callback_fuzz" -max_total_time="$SECONDS_TO_RUN" -max_len=4096 "$OUT/corpus" \
+"$OUT/native_callback_fuzz" -artifact_prefix="$OUT/" -max_total_time="$SECONDS_TO_RUN" -max_len=4096 "$OUT/corpus" \
   > "$OUT/last_run.log" 2>&1 || { tail -n 40 "$OUT/last_run.log"; echo "fuzz: native_callback_fuzz FAILED (see build-fuzz/last_run.log)"; exit 1; }
 RUNS=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$OUT/last_run.log" | tail -n 1)
 echo "fuzz: native_callback_fuzz ran ${SECONDS_TO_RUN}s, ${RUNS:-?} inputs, no crash"

@@ -117,21 +117,21 @@ void MediationStandin::Show(const std::string& unit, const std::string& placemen
     StandinHost::After(0.1, [displayFailed, err] { displayFailed(err); });
     return;
   }
-  StandinVideoSpec spec;
-  spec.rewarded = rewarded;
-  spec.seconds = rewarded ? knobs_.reward_seconds : knobs_.inter_seconds;
-  spec.autoCloseSeconds = knobs_.auto_close_seconds;
-  spec.muteAudio = true;
-  spec.caption = info.NetworkName + " \u00b7 " + placement;
-  spec.onStart = [weak, unit, rewarded, info] {
+  StandinVideoSpec video;
+  video.rewarded = rewarded;
+  video.seconds = rewarded ? knobs_.reward_seconds : knobs_.inter_seconds;
+  video.autoCloseSeconds = knobs_.auto_close_seconds;
+  video.muteAudio = true;
+  video.caption = info.NetworkName + " \u00b7 " + placement;
+  video.onStart = [weak, unit, rewarded, info] {
     auto self = weak.lock();
     if (self && rewarded && self->listener_.OnRewardedAdDisplayed) self->listener_.OnRewardedAdDisplayed(unit, info);
   };
-  spec.onReward = [weak, unit, info] {
+  video.onReward = [weak, unit, info] {
     auto self = weak.lock();
     if (self && self->listener_.OnRewardedAdReceivedReward) self->listener_.OnRewardedAdReceivedReward(unit, "coins", info);
   };
-  spec.onClosed = [weak, unit, rewarded, info](bool) {
+  video.onClosed = [weak, unit, rewarded, info](bool) {
     auto self = weak.lock();
     if (!self) return;
     self->units_[unit].showing = false;
@@ -140,7 +140,7 @@ void MediationStandin::Show(const std::string& unit, const std::string& placemen
     if (!rewarded && l.OnInterstitialHidden) l.OnInterstitialHidden(unit, info);
   };
   u.showing = true;
-  if (!StandinVideo::Show(std::move(spec))) {
+  if (!StandinVideo::Show(std::move(video))) {
     units_[unit].showing = false;
     StandinHost::After(0.1, [displayFailed] { displayFailed({-23, "Display failed"}); });
   }

@@ -94,21 +94,21 @@ void NativeSdkStandin::PlayOwn(bool rewarded, int tag) {
   }
   Ready(rewarded) = false;
   std::weak_ptr<NativeSdkStandin> weak = weak_from_this();
-  StandinVideoSpec spec;
-  spec.rewarded = rewarded;
-  spec.seconds = rewarded ? knobs_.reward_seconds : knobs_.inter_seconds;
-  spec.autoCloseSeconds = knobs_.auto_close_seconds;
-  spec.muteAudio = false;  // the game mutes itself on the start callback
-  spec.caption = "Ovaro";
-  spec.onStart = [weak, tag, start] { if (auto s = weak.lock()) s->Post(tag, "", start); };
-  spec.onReward = [weak, tag] { if (auto s = weak.lock()) s->Post(tag, "", kVideoReward); };
-  spec.onClosed = [weak, tag, close, rewarded](bool) {
+  StandinVideoSpec video;
+  video.rewarded = rewarded;
+  video.seconds = rewarded ? knobs_.reward_seconds : knobs_.inter_seconds;
+  video.autoCloseSeconds = knobs_.auto_close_seconds;
+  video.muteAudio = false;  // the game mutes itself on the start callback
+  video.caption = "Ovaro";
+  video.onStart = [weak, tag, start] { if (auto s = weak.lock()) s->Post(tag, "", start); };
+  video.onReward = [weak, tag] { if (auto s = weak.lock()) s->Post(tag, "", kVideoReward); };
+  video.onClosed = [weak, tag, close, rewarded](bool) {
     auto s = weak.lock();
     if (!s) return;
     s->Post(tag, "", close);
     s->LoadOwn(rewarded);
   };
-  if (!StandinVideo::Show(std::move(spec))) {
+  if (!StandinVideo::Show(std::move(video))) {
     Post(tag, "", close);
     LoadOwn(rewarded);
   }

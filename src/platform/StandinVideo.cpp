@@ -22,7 +22,7 @@ constexpr float kKnifeHitY = -150;
 constexpr double kKnifeCycle = 0.9;  // seconds per throw in the clip
 }  // namespace
 
-StandinVideo* StandinVideo::Show(StandinVideoSpec spec) {
+StandinVideo* StandinVideo::Show(StandinVideoSpec video) {
   if (IsShowing()) {
     engine::Log::Warn("ad stand-in: a video is already showing; the new one is not shown");
     return nullptr;
@@ -35,7 +35,7 @@ StandinVideo* StandinVideo::Show(StandinVideoSpec spec) {
     if (go) engine::Destroy(go);
     return nullptr;
   }
-  v->Begin(std::move(spec));
+  v->Begin(std::move(video));
   return v;
 }
 
@@ -59,38 +59,38 @@ void StandinVideo::Awake() {
   if (btnClose) btnClose->onClick.AddListener([this] { Close(); });
 }
 
-void StandinVideo::Begin(StandinVideoSpec spec) {
-  spec_ = std::move(spec);
-  spec_.seconds = std::max(0.1, spec_.seconds);
+void StandinVideo::Begin(StandinVideoSpec video) {
+  video_ = std::move(video);
+  video_.seconds = std::max(0.1, video_.seconds);
   current_ = this;
-  if (spec_.muteAudio) {
+  if (video_.muteAudio) {
     volumeBefore_ = engine::Audio::GetGlobalVolume();
     engine::Audio::SetGlobalVolume(0.0f);
     muted_ = true;
   }
-  if (lblCaption) lblCaption->text = spec_.caption;
-  if (lblMessage) lblMessage->text = spec_.rewarded ? "Tonton sampai habis untuk hadiahmu" : "";
+  if (lblCaption) lblCaption->text = video_.caption;
+  if (lblMessage) lblMessage->text = video_.rewarded ? "Tonton sampai habis untuk hadiahmu" : "";
   Animate();
-  if (spec_.onStart) spec_.onStart();
+  if (video_.onStart) video_.onStart();
 }
 
-double StandinVideo::Remaining() const { return std::max(0.0, spec_.seconds - elapsed_); }
+double StandinVideo::Remaining() const { return std::max(0.0, video_.seconds - elapsed_); }
 
 void StandinVideo::Update() {
   if (closed_) return;
   const double dt = engine::Time::unscaledDeltaTime();
   if (!ended_) {
     elapsed_ += dt;
-    if (elapsed_ >= spec_.seconds) {
-      elapsed_ = spec_.seconds;
+    if (elapsed_ >= video_.seconds) {
+      elapsed_ = video_.seconds;
       ended_ = true;
-      if (lblMessage) lblMessage->text = spec_.rewarded ? "Hadiah didapat!" : "";
-      if (spec_.rewarded && spec_.onReward) spec_.onReward();
+      if (lblMessage) lblMessage->text = video_.rewarded ? "Hadiah didapat!" : "";
+      if (video_.rewarded && video_.onReward) video_.onReward();
       if (closed_) return;  // the reward handler closed it
     }
   } else {
     sinceEnd_ += dt;
-    if (spec_.autoCloseSeconds >= 0 && sinceEnd_ >= spec_.autoCloseSeconds) {
+    if (video_.autoCloseSeconds >= 0 && sinceEnd_ >= video_.autoCloseSeconds) {
       Finish(true);
       return;
     }
@@ -113,7 +113,7 @@ void StandinVideo::Animate() {
   }
   const double left = Remaining();
   if (lblCountdown) lblCountdown->text = ended_ ? "\u2713" : std::to_string(static_cast<int>(std::ceil(left)));
-  if (imgRing) imgRing->fillAmount = static_cast<float>(left / spec_.seconds);
+  if (imgRing) imgRing->fillAmount = static_cast<float>(left / video_.seconds);
 }
 
 void StandinVideo::Close() {
@@ -130,8 +130,8 @@ void StandinVideo::Finish(bool watched) {
   if (current_.Get() == this) current_ = nullptr;
   engine::Destroy(gameObject());
   // Last: the handler may show the next video at once.
-  auto done = std::move(spec_.onClosed);
-  spec_.onClosed = nullptr;
+  auto done = std::move(video_.onClosed);
+  video_.onClosed = nullptr;
   if (done) done(watched);
 }
 

@@ -40,7 +40,7 @@ class StandinVideo : public engine::Component {
   static constexpr const char* kCloseButtonPath = "StandinVideo/Safe/btnClose";
 
   // Ad stand-ins: shows a video; null (with a log line) when one already shows or the template is missing.
-  static StandinVideo* Show(StandinVideoSpec spec);
+  static StandinVideo* Show(StandinVideoSpec video);
   // The bot, tests and the stand-ins: whether a video is on screen.
   static bool IsShowing();
   // The video on screen, or null.
@@ -51,7 +51,7 @@ class StandinVideo : public engine::Component {
   // Seconds of the clip still to play (0 once ended).
   double Remaining() const;
   bool Ended() const { return ended_; }
-  bool Rewarded() const { return spec_.rewarded; }
+  bool Rewarded() const { return video_.rewarded; }
 
   // ---- content ----
   engine::Ref<engine::Button> btnClose;
@@ -69,12 +69,12 @@ class StandinVideo : public engine::Component {
   void OnDestroy() override;
 
  private:
-  void Begin(StandinVideoSpec spec);
+  void Begin(StandinVideoSpec video);
   void Finish(bool watched);
   void Animate();
 
   static inline engine::Ref<StandinVideo> current_;
-  StandinVideoSpec spec_;
+  StandinVideoSpec video_;
   double elapsed_ = 0;
   double sinceEnd_ = 0;
   bool started_ = false;

@@ -75,10 +75,10 @@ TEST_F(StandinVideoDraw, CoversTheGameWithItsScreenCloseButtonAndCountdown) {
   auto* rt = white->rectTransform();
   rt->sizeDelta = {720, 1280};
 
-  StandinVideoSpec spec;
-  spec.seconds = 15;
-  spec.caption = "Pangle \u00b7 1001_Pangle";
-  ASSERT_NE(StandinVideo::Show(spec), nullptr);
+  StandinVideoSpec video;
+  video.seconds = 15;
+  video.caption = "Pangle \u00b7 1001_Pangle";
+  ASSERT_NE(StandinVideo::Show(video), nullptr);
   h.StepSeconds(3.2);
   engine::Image frame = Frame();
   ASSERT_GT(frame.width, 0);
