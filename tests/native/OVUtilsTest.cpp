@@ -347,6 +347,24 @@ TEST_F(OVUtilsTest, MessagesPostedToTheObjectArriveOnTheNextFrame) {
   EXPECT_EQ(raised.size(), 2u);
 }
 
+TEST_F(OVUtilsTest, LifecycleMessagesRunTheirActionsAndUnknownMethodsAreDropped) {
+  OVApplication::Ensure();
+  int background = 0, foreground = 0;
+  OVApplication::onApplicationDidEnterBackground = [&] { ++background; };
+  OVApplication::onApplicationWillEnterForeground = [&] { ++foreground; };
+  NativeMessages::Post("_OVLibraryUnity_", "ApplicationDidEnterBackground", "");
+  NativeMessages::Post("_OVLibraryUnity_", "ApplicationWillEnterForeground", "");
+  NativeMessages::Post("_OVLibraryUnity_", "NoSuchMethod", "1#$#2#$#3");
+  NativeMessages::Post("someone_else", "Native_Callback", "3#$#250#$#148");
+  h->Step();
+  EXPECT_EQ(background, 1);
+  EXPECT_EQ(foreground, 1);
+  EXPECT_EQ(problems.size(), 1u);
+  EXPECT_EQ(NativeMessages::Pending("someone_else"), 1u);  // not this object's mail
+  OVApplication::onApplicationDidEnterBackground = nullptr;
+  OVApplication::onApplicationWillEnterForeground = nullptr;
+}
+
 TEST_F(OVUtilsTest, ASecondApplicationObjectIsRefusedAndStaysInert) {
   RecordAll();
   OVApplication* first = OVApplication::Ensure();

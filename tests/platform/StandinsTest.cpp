@@ -207,6 +207,21 @@ TEST_F(StandinsTest, ClosingTheVideoEarlyWithItsButtonPaysNothing) {
   EXPECT_TRUE(ADManager::mADlock.empty());
 }
 
+TEST_F(StandinsTest, VideoThatFailsToDisplayEndsTheRequestUnpaidAndTheNextOneLoads) {
+  auto k = SureFill();
+  k.display_fail_rate = 1;
+  StartMediation(k);
+  int paid = 0;
+  ASSERT_TRUE(ADManager::PlayRewardVideo(ADType::WheelMul, [&] { ++paid; }));
+  EXPECT_FALSE(StandinVideo::IsShowing());
+  h->StepSeconds(0.2);
+  EXPECT_EQ(paid, 0);
+  EXPECT_EQ(NotReadyToasts(), 1);
+  EXPECT_TRUE(ADManager::mADlock.empty());
+  h->StepSeconds(2.1);  // reloaded at once after the failure
+  EXPECT_TRUE(ADManager::RewardVideoReady());
+}
+
 TEST_F(StandinsTest, OnlyOneVideoAtATime) {
   StandinVideoSpec a;
   a.muteAudio = false;
