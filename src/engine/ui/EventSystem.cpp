@@ -48,8 +48,9 @@ GameObject* HitUi(Transform* t, const Affine& m, Vec2 p) {
     if (!inverted) local = m.Inverse().Apply(p), inverted = true;
     return local;
   };
+  const Component* self = t;  // every object's own Transform: never a group, mask or graphic
   for (auto& c : go->components()) {
-    if (!c->enabled()) continue;
+    if (c.get() == self || !c->enabled()) continue;
     if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && !g->blocksRaycasts) return nullptr;
     if (auto* rm = dynamic_cast<RectMask*>(c.get()); rm && !rm->ContainsLocal(Local())) return nullptr;
   }
@@ -60,8 +61,9 @@ GameObject* HitUi(Transform* t, const Affine& m, Vec2 p) {
     if (GameObject* hit = HitUi(*it, m * LocalMatrix(*it), p)) return hit;
   }
   for (auto& c : go->components())
-    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && g->raycastTarget && g->ContainsLocal(Local()))
-      return go;
+    if (c.get() != self)
+      if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && g->raycastTarget && g->ContainsLocal(Local()))
+        return go;
   return nullptr;
 }
 
