@@ -25,6 +25,7 @@
 #include "engine/ui/EventSystem.h"
 #include "gameplay/GameOverLayer.h"
 #include "gameplay/GamePlayManager.h"
+#include "harness/Golden.h"
 #include "harness/Harness.h"
 #include "state/GameHooks.h"
 #include "state/GameManager.h"
@@ -64,39 +65,13 @@ class PlayScreenGolden : public ::testing::Test {
     GameHooks::ClearAll();
   }
 
-  // Compares this frame with tests/data/golden/NAME.png: 99.9% of the pixels within 8 per channel.
+  // Compares this frame with its golden image (harness/Golden.h).
   void ExpectFrameMatches(const std::string& name) {
     engine::Image got;
     auto* sdl = engine::AsSdl(*renderer);
     ASSERT_NE(sdl, nullptr);
     ASSERT_TRUE(sdl->ReadFrame(got));
-    const std::string golden = std::string(VOSTREL_TEST_DATA) + "/golden/" + name + ".png";
-    const char* update = std::getenv("VOSTREL_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-      ASSERT_TRUE(engine::WritePng(golden, got));
-      GTEST_SKIP() << "golden image rewritten: " << golden << " (look at it before committing)";
-    }
-    engine::Image want;
-    ASSERT_TRUE(engine::ReadPng(golden, want)) << "no golden image; run once with VOSTREL_UPDATE_GOLDEN=1";
-    ASSERT_EQ(want.width, got.width);
-    ASSERT_EQ(want.height, got.height);
-    int off = 0, worst = 0;
-    for (int y = 0; y < got.height; ++y)
-      for (int x = 0; x < got.width; ++x) {
-        const uint8_t* a = got.At(x, y);
-        const uint8_t* b = want.At(x, y);
-        int d = 0;
-        for (int c = 0; c < 4; ++c) d = std::max(d, std::abs(int(a[c]) - int(b[c])));
-        worst = std::max(worst, d);
-        off += d > 8;
-      }
-    const int total = got.width * got.height;
-    if (off > total / 1000) {
-      const std::string actual = std::string(VOSTREL_BIN_DIR) + "/" + name + "_actual.png";
-      engine::WritePng(actual, got);
-      ADD_FAILURE() << name << ": " << off << " of " << total << " pixels differ by more than 8 (worst " << worst
-                    << "); this run's frame: " << actual;
-    }
+    engine::test::ExpectMatchesGolden(got, name);
   }
 
   engine::test::Harness h;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "backend/ABTestManager.h"
+#include "harness/Golden.h"
 #include "engine/render/Image.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Graphics.h"
@@ -58,35 +59,7 @@ TEST_F(HomeScreenGolden, TheHomeScreenMatchesItsGoldenImage) {
   ASSERT_EQ(got.width, 360);
   ASSERT_EQ(got.height, 640);
 
-  const std::string golden = std::string(VOSTREL_TEST_DATA) + "/golden/home_screen.png";
-  const char* update = std::getenv("VOSTREL_UPDATE_GOLDEN");
-  if (update && std::string(update) == "1") {
-    ASSERT_TRUE(engine::WritePng(golden, got));
-    GTEST_SKIP() << "golden image rewritten: " << golden << " (look at it before committing)";
-  }
-  engine::Image want;
-  ASSERT_TRUE(engine::ReadPng(golden, want)) << "no golden image; run once with VOSTREL_UPDATE_GOLDEN=1";
-  ASSERT_EQ(want.width, got.width);
-  ASSERT_EQ(want.height, got.height);
-  int off = 0, worst = 0;
-  for (int y = 0; y < got.height; ++y)
-    for (int x = 0; x < got.width; ++x) {
-      const uint8_t* a = got.At(x, y);
-      const uint8_t* b = want.At(x, y);
-      int d = 0;
-      for (int c = 0; c < 4; ++c) d = std::max(d, std::abs(int(a[c]) - int(b[c])));
-      worst = std::max(worst, d);
-      off += d > 8;
-    }
-  // At least 99.9% of the pixels within 8 per channel: a missing counter, a moved button or a label in
-  // the wrong language fails; library rounding does not.
-  const int total = got.width * got.height;
-  if (off > total / 1000) {
-    const std::string actual = std::string(VOSTREL_BIN_DIR) + "/home_screen_actual.png";
-    engine::WritePng(actual, got);
-    ADD_FAILURE() << off << " of " << total << " pixels differ by more than 8 (worst " << worst
-                  << "); this run's frame: " << actual;
-  }
+  engine::test::ExpectMatchesGolden(got, "home_screen");
 }
 
 }  // namespace
