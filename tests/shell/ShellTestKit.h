@@ -2,6 +2,7 @@
 // channel empty, a scratch content folder the test writes templates and scenes into (removed afterwards),
 // captured log lines and a recorder of analytics events.
 #pragma once
+#include "harness/LogCapture.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -70,23 +71,7 @@ class ScratchContent {
   std::filesystem::path dir_;
 };
 
-// Log lines (debug ones included) for the life of the object.
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    engine::Log::EnableDebug(true);
-    engine::Log::SetSink([this](engine::LogLevel, const std::string& l) { lines.push_back(l); });
-  }
-  ~LogCapture() {
-    engine::Log::SetSink(nullptr);
-    engine::Log::EnableDebug(false);
-  }
-  bool Has(const std::string& part) const {
-    for (auto& l : lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
-};
+using engine::test::LogCapture;  // log lines for the life of the object
 
 // Analytics events in the order sent.
 struct EventLog {

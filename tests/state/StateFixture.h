@@ -1,6 +1,7 @@
 // StateFixture: a harness (virtual clock, scripted random, in-memory store, a World) with every state
 // hook and event channel empty, plus recorders for what the state services send out.
 #pragma once
+#include "harness/LogCapture.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,23 +28,7 @@ struct EventCounter {
   explicit EventCounter(int id) { EventCenter::Get().Add(id, this, &EventCounter::On); }
 };
 
-// Captures log lines (debug lines included) for the life of the object.
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    engine::Log::EnableDebug(true);
-    engine::Log::SetSink([this](engine::LogLevel, const std::string& l) { lines.push_back(l); });
-  }
-  ~LogCapture() {
-    engine::Log::SetSink(nullptr);
-    engine::Log::EnableDebug(false);
-  }
-  bool Has(const std::string& part) const {
-    for (auto& l : lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
-};
+using engine::test::LogCapture;  // log lines for the life of the object
 
 class StateFixture : public ::testing::Test {
  protected:
