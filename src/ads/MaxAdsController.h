@@ -11,7 +11,7 @@
 
 #include "ads/AdsType.h"
 #include "platform/MediationSdk.h"
-#include "ui/BaseSingleton.h"
+#include "foundation/BaseSingleton.h"
 
 class MaxAdsController : public BaseSingleton<MaxAdsController> {
  public:

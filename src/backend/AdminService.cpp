@@ -12,7 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/store/PlayerPrefs.h"
 #include "state/GameConst.h"
-#include "ui/GameTools.h"
+#include "foundation/GameTools.h"
 
 using engine::Log;
 using engine::PlayerPrefs;

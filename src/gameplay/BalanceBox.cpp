@@ -14,9 +14,9 @@
 #include "gameplay/GamePlayManager.h"
 #include "gameplay/WorldUnits.h"
 #include "state/GameManager.h"
-#include "ui/GameTools.h"
+#include "foundation/GameTools.h"
 #include "ui/SoundManager.h"
-#include "ui/Timer.h"
+#include "foundation/Timer.h"
 
 VOSTREL_COMPONENT(BalanceBox, "BalanceBox");
 

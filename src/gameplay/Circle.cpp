@@ -21,7 +21,7 @@
 #include "state/G_Configs.h"
 #include "state/GameHooks.h"
 #include "state/GameManager.h"
-#include "ui/GameTools.h"
+#include "foundation/GameTools.h"
 #include "ui/SoundManager.h"
 
 VOSTREL_COMPONENT(Circle, "Circle");

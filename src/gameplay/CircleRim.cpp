@@ -21,7 +21,7 @@
 #include "state/GameHooks.h"
 #include "state/GameManager.h"
 #include "state/PlayerInfo.h"
-#include "ui/GameTools.h"
+#include "foundation/GameTools.h"
 
 // ---------------------------------------------------------------- arcs
 

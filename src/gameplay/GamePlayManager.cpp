@@ -40,7 +40,7 @@
 #include "state/LocalDataTool.h"
 #include "state/PlayerInfo.h"
 #include "ui/DialogLayerManager.h"
-#include "ui/GameTools.h"
+#include "foundation/GameTools.h"
 #include "ui/SoundManager.h"
 
 VOSTREL_COMPONENT(GamePlayManager, "GamePlayManager");

@@ -22,7 +22,7 @@
 #include "state/PlayerInfo.h"
 #include "ui/DialogLayerManager.h"
 #include "ui/SoundManager.h"
-#include "ui/Timer.h"
+#include "foundation/Timer.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "state/GameManager.h"
 #include "state/LocalDataTool.h"
 #include "state/PlayerInfo.h"
-#include "ui/GameTools.h"
-#include "ui/Timer.h"
+#include "foundation/GameTools.h"
+#include "foundation/Timer.h"
 
 namespace {
 

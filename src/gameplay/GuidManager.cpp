@@ -10,9 +10,9 @@
 #include "native/Platform.h"
 #include "native/TrackerManager.h"
 #include "state/GameManager.h"
-#include "ui/EventCenter.h"
-#include "ui/EventConst.h"
-#include "ui/Timer.h"
+#include "foundation/EventCenter.h"
+#include "foundation/EventConst.h"
+#include "foundation/Timer.h"
 
 VOSTREL_COMPONENT(GuidManager, "GuidManager");
 

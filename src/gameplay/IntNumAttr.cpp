@@ -6,7 +6,7 @@
 #include "engine/core/Content.h"
 #include "engine/core/Time.h"
 #include "engine/scene/UIText.h"
-#include "ui/GameTools.h"
+#include "foundation/GameTools.h"
 
 VOSTREL_COMPONENT(IntNumAttr, "IntNumAttr");
 

@@ -3,7 +3,7 @@
 #include "engine/core/Content.h"
 #include "state/G_Configs.h"
 #include "state/PlayerInfo.h"
-#include "ui/GameTools.h"
+#include "foundation/GameTools.h"
 
 VOSTREL_COMPONENT(RandomController, "RandomController");
 

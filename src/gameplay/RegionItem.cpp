@@ -1,6 +1,6 @@
 #include "gameplay/RegionItem.h"
 
-#include "ui/GameTools.h"
+#include "foundation/GameTools.h"
 
 RegionItem RegionItem::Make(int angle, int length, ItemType type, engine::GameObject* obj) {
   RegionItem r;

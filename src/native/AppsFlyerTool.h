@@ -7,7 +7,7 @@
 #pragma once
 #include <string>
 
-#include "ui/BaseSingleton.h"
+#include "foundation/BaseSingleton.h"
 
 // The attribution SDK's conversion report, read by field name (only af_status is acted on).
 struct ConversionData {

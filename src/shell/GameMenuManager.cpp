@@ -14,9 +14,9 @@
 #include "state/GameManager.h"
 #include "state/LocalDataTool.h"
 #include "ui/DialogLayerManager.h"
-#include "ui/EventCenter.h"
-#include "ui/EventConst.h"
-#include "ui/GameTools.h"
+#include "foundation/EventCenter.h"
+#include "foundation/EventConst.h"
+#include "foundation/GameTools.h"
 #include "ui/UITool.h"
 
 VOSTREL_COMPONENT(GameMenuManager, "GameMenuManager");

@@ -16,8 +16,8 @@
 #include "state/GCache.h"
 #include "state/GameHooks.h"
 #include "state/GameManager.h"
-#include "ui/EventCenter.h"
-#include "ui/EventConst.h"
+#include "foundation/EventCenter.h"
+#include "foundation/EventConst.h"
 #include "ui/Toast.h"
 #include "ui/UITool.h"
 

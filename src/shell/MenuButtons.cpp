@@ -8,7 +8,7 @@
 #include "engine/scene/UIText.h"
 #include "shell/ShellHooks.h"
 #include "state/GCache.h"
-#include "ui/GameTools.h"
+#include "foundation/GameTools.h"
 #include "ui/UITool.h"
 
 void OnlineBoxButton::Find(engine::Transform* root, const std::string& prefix) {

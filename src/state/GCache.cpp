@@ -3,9 +3,9 @@
 #include "state/GameHooks.h"
 #include "state/LocalDataTool.h"
 #include "state/PlayerInfo.h"
-#include "ui/EventCenter.h"
-#include "ui/EventConst.h"
-#include "ui/GameTools.h"
+#include "foundation/EventCenter.h"
+#include "foundation/EventConst.h"
+#include "foundation/GameTools.h"
 
 namespace {
 

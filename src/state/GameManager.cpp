@@ -10,9 +10,9 @@
 #include "state/GameHooks.h"
 #include "state/LocalDataTool.h"
 #include "state/PlayerInfo.h"
-#include "ui/EventConst.h"
-#include "ui/EventCenter.h"
-#include "ui/GameTools.h"
+#include "foundation/EventConst.h"
+#include "foundation/EventCenter.h"
+#include "foundation/GameTools.h"
 
 namespace {
 

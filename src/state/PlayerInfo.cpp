@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "state/GameHooks.h"
 #include "state/LocalDataTool.h"
-#include "ui/GameTools.h"
+#include "foundation/GameTools.h"
 
 namespace {
 

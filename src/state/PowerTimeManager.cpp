@@ -16,7 +16,7 @@
 #include "state/OutOfPowerLayer.h"
 #include "state/PlayerInfo.h"
 #include "ui/DialogLayerManager.h"
-#include "ui/GameTools.h"
+#include "foundation/GameTools.h"
 
 VOSTREL_COMPONENT(PowerTimeManager, "PowerTimeManager");
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/BaseSingleton.h"
+#include "foundation/BaseSingleton.h"
 
 enum class Language { EN = 0, IND = 1 };
 

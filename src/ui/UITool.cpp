@@ -5,7 +5,7 @@
 #include "engine/scene/UIText.h"
 #include "engine/ui/Button.h"
 #include "ui/DialogLayerManager.h"
-#include "ui/GameTools.h"
+#include "foundation/GameTools.h"
 
 void UITool::SetActive(engine::Transform* t, bool status) {
   if (t) SetActive(t->gameObject(), status);

@@ -21,8 +21,8 @@
 #include "harness/Harness.h"
 #include "native/Platform.h"
 #include "state/GameManager.h"
-#include "ui/EventCenter.h"
-#include "ui/EventConst.h"
+#include "foundation/EventCenter.h"
+#include "foundation/EventConst.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <numeric>
 
 #include "harness/Harness.h"
-#include "ui/GameTools.h"
+#include "foundation/GameTools.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "shell/ShellTestKit.h"
 #include "state/GameManager.h"
 #include "state/LocalDataTool.h"
-#include "ui/EventConst.h"
-#include "ui/GameTools.h"
+#include "foundation/EventConst.h"
+#include "foundation/GameTools.h"
 
 using namespace shelltest;
 

@@ -14,7 +14,7 @@
 #include "state/GameManager.h"
 #include "state/LocalDataTool.h"
 #include "ui/DialogLayerManager.h"
-#include "ui/EventConst.h"
+#include "foundation/EventConst.h"
 #include "ui/Toast.h"
 
 using namespace shelltest;

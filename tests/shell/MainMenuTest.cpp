@@ -18,8 +18,8 @@
 #include "state/OutOfPowerLayer.h"
 #include "state/PlayerInfo.h"
 #include "ui/DialogLayerManager.h"
-#include "ui/EventConst.h"
-#include "ui/GameTools.h"
+#include "foundation/EventConst.h"
+#include "foundation/GameTools.h"
 
 using namespace shelltest;
 

@@ -23,7 +23,7 @@
 #include "native/Platform.h"
 #include "shell/ShellHooks.h"
 #include "state/GameHooks.h"
-#include "ui/EventCenter.h"
+#include "foundation/EventCenter.h"
 
 namespace shelltest {
 

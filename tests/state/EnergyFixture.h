@@ -34,8 +34,8 @@
 #include "state/PlayerInfo.h"
 #include "state/PowerTimeManager.h"
 #include "ui/DialogLayerManager.h"
-#include "ui/EventCenter.h"
-#include "ui/GameTools.h"
+#include "foundation/EventCenter.h"
+#include "foundation/GameTools.h"
 #include "ui/LanguageManager.h"
 
 namespace energytest {

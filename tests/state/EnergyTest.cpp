@@ -8,7 +8,7 @@
 #include "state/G_Configs.h"
 #include "state/OutOfPowerLayer.h"
 #include "state/OutOfTimesLayer.h"
-#include "ui/GameTools.h"
+#include "foundation/GameTools.h"
 #include "ui/LanguageManager.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/store/PlayerPrefs.h"
 #include "state/PlayerInfo.h"
 #include "state/StateFixture.h"
-#include "ui/EventConst.h"
+#include "foundation/EventConst.h"
 
 using engine::PlayerPrefs;
 using statetest::EventCounter;

@@ -9,7 +9,7 @@
 #include "state/LocalDataTool.h"
 #include "state/PlayerInfo.h"
 #include "state/StateFixture.h"
-#include "ui/EventConst.h"
+#include "foundation/EventConst.h"
 
 using engine::PlayerPrefs;
 using statetest::EventCounter;

@@ -11,7 +11,7 @@
 #include "harness/Harness.h"
 #include "state/GameHooks.h"
 #include "state/GameManager.h"
-#include "ui/EventCenter.h"
+#include "foundation/EventCenter.h"
 
 namespace statetest {
 

@@ -5,7 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
 #include "engine/core/World.h"
-#include "ui/GameTools.h"
+#include "foundation/GameTools.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui/ActionDo.h"
-#include "ui/GameElement.h"
+#include "foundation/ActionDo.h"
+#include "foundation/GameElement.h"
 
 class EventCenter {
  public:

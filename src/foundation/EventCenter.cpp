@@ -1,4 +1,4 @@
-#include "ui/EventCenter.h"
+#include "foundation/EventCenter.h"
 
 #include <cassert>
 

@@ -1,13 +1,13 @@
 // EventCenter: channels, order and duplicates, re-entrant dispatch, handler kinds and their mismatches,
 // the "Cannot found" warning, arguments and results, and handlers whose component was destroyed.
-#include "ui/EventCenter.h"
+#include "foundation/EventCenter.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
 #include "harness/Harness.h"
 #include "state/StateFixture.h"
-#include "ui/EventConst.h"
+#include "foundation/EventConst.h"
 
 using statetest::LogCapture;
 

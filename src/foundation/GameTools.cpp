@@ -1,5 +1,5 @@
 // GameTools: random draws, time and number formats. The delays live in GameToolsDelay.cpp.
-#include "ui/GameTools.h"
+#include "foundation/GameTools.h"
 
 #include <cassert>
 #include <charconv>

@@ -1,6 +1,6 @@
 // GameTools' time and number helpers (the day stamp at the 16:00 UTC rollover, whatever the local zone;
 // the countdown and Indonesian number formats, whatever the locale) and its two delays.
-#include "ui/GameTools.h"
+#include "foundation/GameTools.h"
 
 #include <gtest/gtest.h>
 

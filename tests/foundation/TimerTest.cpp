@@ -1,13 +1,13 @@
 // Timer.Schedule (scaled time, bound to its component) and BaseSingleton (one instance, scene-placed
 // first, shared persistent holder, none after destruction, fresh in a new World).
-#include "ui/Timer.h"
+#include "foundation/Timer.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "harness/Harness.h"
-#include "ui/BaseSingleton.h"
+#include "foundation/BaseSingleton.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/MainThreadManager.h"
+#include "foundation/MainThreadManager.h"
 
 #include <cassert>
 #include <condition_variable>

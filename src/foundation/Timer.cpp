@@ -1,4 +1,4 @@
-#include "ui/Timer.h"
+#include "foundation/Timer.h"
 
 #include <cassert>
 

@@ -1,4 +1,4 @@
-#include "ui/MainThread.h"
+#include "foundation/MainThread.h"
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"

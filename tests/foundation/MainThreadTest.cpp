@@ -1,7 +1,7 @@
 // The main-thread queue (one task per frame, in order, posted from any thread, dropped without an
 // instance) and MainThreadManager's synchronous run (at once on the main thread, blocking a worker until
 // a frame has run it).
-#include "ui/MainThread.h"
+#include "foundation/MainThread.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "harness/Harness.h"
 #include "state/StateFixture.h"
-#include "ui/MainThreadManager.h"
+#include "foundation/MainThreadManager.h"
 
 using statetest::LogCapture;
 
