@@ -25,5 +25,5 @@ run() {  # label, command...
   done
   printf '%-28s cpu %5.2f s   peak %6.1f MB   (medians of 5, %s s)\n' "$label" "$(median <"$dir/cpu")" "$(median <"$dir/mem")" "$secs"
 }
-run "bare SDL window" "$bare" --window --seconds "$secs"
+run "bare SDL window" "$bare" --seconds "$secs"
 run "home screen, left alone" "$bin" --scene HomeScene --seconds "$secs" --data-dir "$dir/data"
