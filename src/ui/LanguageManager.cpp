@@ -163,6 +163,14 @@ std::string LanguageManager::GetTextWithKey(const std::string& key) const {
   return key;
 }
 
+std::string LanguageManager::TextOr(const std::string& key, const std::string& fallback) {
+  if (!engine::World::Exists()) return fallback;
+  LanguageManager* m = Instance();
+  if (!m) return fallback;
+  const std::string text = m->GetTextWithKey(key);
+  return text == key ? fallback : text;
+}
+
 std::string LanguageManager::GetHB() {
   // No World (a plain unit test) or a manager already gone: the shipped language, Indonesian.
   if (!engine::World::Exists()) return "";

@@ -52,6 +52,9 @@ class LanguageManager : public BaseSingleton<LanguageManager> {
   void LoadLocalConfig();
   // Any label: the text of `key` in the current language; `key` itself when there is none.
   std::string GetTextWithKey(const std::string& key) const;
+  // Code that writes a text itself (toasts): the table text of `key` in the current language, or
+  // `fallback` (the Indonesian wording) when the table is not loaded or has no text for it.
+  static std::string TextOr(const std::string& key, const std::string& fallback);
   // Money labels: the prefix before a money figure: "" in Indonesian, "$" in English.
   static std::string GetHB();
   // The current language's name, "EN" or "IND" (LocalTool shows the child object of that name).

@@ -338,7 +338,7 @@ TEST(AutoplayAim, WithNoSafeGapItTakesTheBestRecentOneThenAnyOne) {
   EXPECT_TRUE(p.Accept(3, 9.0f, -6.0f, 10.0f)) << "only the last two seconds count";
 }
 
-TEST(AutoplaySteps, AFeatureStepRunsWhenTheBotIsFreeAndItsTapPausesTheBot) {
+TEST(AutoplaySteps, AFeatureStepRunsEachFreeFrameAndTheSameNameReplacesIt) {
   engine::test::Harness h;
   engine::Input::Install(*h.world);
   engine::EventSystem::Install(*h.world);
