@@ -65,7 +65,7 @@ class ADManager {
   static constexpr const char* kNotReadyText = "Ups... video pendeknya belum siap";
   // The toast of a rewarded video closed before its end: the reward needs the whole video.
   static constexpr const char* kClosedEarlyKey = "string_video_closed_early";
-  static constexpr const char* kClosedEarlyText = "Hadiah hanya didapat jika video ditonton sampai habis";
+  static constexpr const char* kClosedEarlyText = "Tonton sampai habis untuk dapat hadiah";
 
   // Tests: every field back to its initial value.
   static void ResetForTests();

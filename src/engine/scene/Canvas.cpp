@@ -44,6 +44,7 @@ bool TreeBefore(Transform* a, Transform* b) {
 void Canvas::Configure(const nlohmann::json& j, ContentContext& ctx) {
   if (!ctx.Self()->rectTransform()) ctx.Fail("type", "a Canvas needs a UI object (give the node a \"rect\")");
   ctx.Read(j, "sortingOrder", sortingOrder);
+  ctx.Read(j, "overrideSorting", overrideSorting);
   ReadEnum(ctx, j, "renderMode", {{"camera", RenderMode::Camera}, {"overlay", RenderMode::Overlay}}, renderMode);
   ctx.Read(j, "referenceResolution", referenceResolution);
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0)
@@ -82,9 +83,15 @@ void Canvas::ApplyScreenRect() {
 }
 
 bool Canvas::IsRoot() const {
+  if (overrideSorting) return true;
   for (Transform* t = transform()->parent(); t; t = t->parent())
     if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->enabled()) return false;
   return true;
+}
+
+bool Canvas::DrawsApart(const Transform* t) {
+  auto* c = t->gameObject()->GetComponent<Canvas>();
+  return c && c->enabled() && c->overrideSorting;
 }
 
 void Canvas::CollectSorted(std::vector<Canvas*>& out) {
