@@ -17,6 +17,8 @@
 #include "gameplay/GameOverLayer.h"
 #include "gameplay/GamePlayManagerTestKit.h"
 #include "gameplay/IntNumAttr.h"
+#include "gameplay/LevelFaildLayer.h"
+#include "engine/scene/Screen.h"
 #include "native/Platform.h"
 #include "harness/LogCapture.h"
 #include "platform/MediationStandin.h"
@@ -352,6 +354,31 @@ TEST(FailureContinue, AStandinVideoClosedEarlyBringsTheOfferBackWithTheTimeLeft)
   EXPECT_EQ(GamePlayManager::instance.Get(), gm) << "the time left runs on";
   w.h.StepSeconds(1.6);
   EXPECT_NE(GamePlayManager::instance.Get(), gm) << "and ends in a restart";
+}
+
+// While the offer is open its own two buttons take a tap at their centres and the play screen's home
+// button (which would drop the box) cannot be reached through it.
+TEST(FailureContinue, TheOfferCoversTheHomeButtonAndItsButtonsTakeTheTap) {
+  PlayWorld w;
+  GameManager::SetLevel(3);
+  GamePlayManager* gm = w.Load();
+  ASSERT_NE(gm, nullptr);
+  LoseLastLife(gm);
+  w.h.StepSeconds(1);
+  ASSERT_TRUE(gm->adsShowView->activeInHierarchy());
+  auto hitAt = [](engine::Component* c) {
+    return engine::EventSystem::Raycast(engine::Screen::CanvasToScreen(CentreOf(c))).gameObject;
+  };
+  auto under = [](engine::GameObject* hit, engine::Component* c) {
+    for (engine::Transform* t = hit ? hit->transform() : nullptr; t; t = t->parent())
+      if (t == c->transform()) return true;
+    return false;
+  };
+  EXPECT_TRUE(under(hitAt(gm->btnContinue.Get()), gm->btnContinue.Get()));
+  EXPECT_TRUE(under(hitAt(gm->btnGiveUp.Get()), gm->btnGiveUp.Get()));
+  engine::GameObject* home = hitAt(gm->btnHome.Get());
+  EXPECT_FALSE(under(home, gm->btnHome.Get())) << "the home button is reachable under the offer";
+  EXPECT_TRUE(home && under(home, gm->adsShowView->GetComponent<LevelFaildLayer>())) << "the offer's dim takes it";
 }
 
 // The same steps twice give the same outcome: the continue paid by a whole stand-in video.
