@@ -21,6 +21,7 @@ class RectTransform;
 
 class Canvas : public Component {
  public:
+  Canvas() { AddRole(kCanvas); }
   enum class RenderMode { Camera, Overlay };
   int sortingOrder = 0;
   bool overrideSorting = false;  // nested: drawn as its own canvas, not as part of the parent's tree
