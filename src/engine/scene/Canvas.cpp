@@ -90,8 +90,11 @@ bool Canvas::IsRoot() const {
 }
 
 bool Canvas::DrawsApart(const Transform* t) {
-  auto* c = t->gameObject()->GetComponent<Canvas>();
-  return c && c->enabled() && c->overrideSorting;
+  // Called for every child in the render pass and the UI raycast: found by role, not by a cast.
+  for (auto& comp : t->gameObject()->components())
+    if (auto* c = Component::AsRole<Canvas>(comp.get(), Component::kCanvas))
+      return c->enabled() && c->overrideSorting;
+  return false;
 }
 
 void Canvas::CollectSorted(std::vector<Canvas*>& out) {
