@@ -21,7 +21,6 @@
 #include "engine/ui/EventSystem.h"
 #include "harness/Harness.h"
 #include "native/Platform.h"
-#include "shell/ShellHooks.h"
 #include "state/GameHooks.h"
 #include "foundation/EventCenter.h"
 
@@ -98,7 +97,6 @@ class ShellWorld : public ::testing::Test {
   ShellWorld() : prevRoot_(engine::Content::Root()) {
     engine::Log::EnableStderr(false);
     GameHooks::ClearAll();
-    ShellHooks::ClearAll();
     EventCenter::ClearData();
     engine::Content::ClearCache();
   }
@@ -111,7 +109,6 @@ class ShellWorld : public ::testing::Test {
     engine::Content::ClearCache();
     EventCenter::ClearData();
     GameHooks::ClearAll();
-    ShellHooks::ClearAll();
   }
   // Switches content to the scratch folder (after the test wrote what it needs there, or before).
   void UseScratch() {

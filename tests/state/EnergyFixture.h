@@ -25,6 +25,7 @@
 #include "engine/scene/UIImage.h"
 #include "engine/scene/UIText.h"
 #include "engine/ui/Button.h"
+#include "gameplay/OutOfPowerLayer.h"
 #include "harness/Harness.h"
 #include "native/Platform.h"
 #include "state/G_Configs.h"
@@ -82,6 +83,7 @@ class EnergyFixture : public ::testing::Test {
     engine::Log::EnableStderr(false);
     engine::Log::SetSink([this](engine::LogLevel, const std::string& l) { logLines.push_back(l); });
     GameHooks::ClearAll();
+    GameHooks::energyDialogs = {this, &OutOfPowerLayer::OpenDialog};  // as the shell binds it
     EventCenter::ClearData();
     GameManager::SetPlayerPowerDisplay(0);
     GameManager::isGameOver = false;
