@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ProcessState.h"
 #include "ads/ADManager.h"
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
@@ -82,15 +83,8 @@ class EnergyFixture : public ::testing::Test {
   EnergyFixture() : h(kNow) {
     engine::Log::EnableStderr(false);
     engine::Log::SetSink([this](engine::LogLevel, const std::string& l) { logLines.push_back(l); });
-    GameHooks::ClearAll();
     GameHooks::energyDialogs = {this, &OutOfPowerLayer::OpenDialog};  // as the shell binds it
-    EventCenter::ClearData();
     GameManager::SetPlayerPowerDisplay(0);
-    GameManager::isGameOver = false;
-    GameConst::NoAd = false;
-    GameConst::IsDebug = false;
-    ADManager::ResetForTests();
-    Platform::ClearSinks();
     Platform::AddEventSink([this](const std::string& e) { events.push_back(e); });
     LanguageManager::Instance()->Setup();
     engine::GameObject* dialogs = engine::GameObject::Create("Dialogs", nullptr, true);
@@ -99,12 +93,7 @@ class EnergyFixture : public ::testing::Test {
   }
   ~EnergyFixture() override {
     h.world.reset();
-    GameHooks::ClearAll();
-    EventCenter::ClearData();
-    ADManager::ResetForTests();
-    Platform::ClearSinks();
-    GameConst::NoAd = false;
-    GameConst::IsDebug = false;
+    app::ResetProcessState();  // no sink or hook reads this fixture once it goes
     engine::Log::SetSink(nullptr);
     engine::Log::EnableStderr(true);
   }
