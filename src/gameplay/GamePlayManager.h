@@ -155,6 +155,16 @@ class GamePlayManager : public engine::Component {
   // The Stage and Level setters, SpawnCircle: redraws the stage label and icons.
   void UpdateLable();
 
+  // ---- the knife supply and lives: knives and bombs report, this decides ----
+  // Knife, after a flying knife hit a stuck one and spun away: one life. The last life ends the attempt
+  // (GameOver at once); otherwise the target counts the lost knife and it goes back to the supply.
+  // Works without a play controller (the life is still taken).
+  static void OnKnifeHitKnife();
+  // Boom, after `knife` (may be null) passed through it: one life. The last life ends the attempt
+  // (GameOver 0.3 s later); otherwise a last knife of the supply that had not stuck goes back to it, so
+  // the target can still burst. Earlier bomb knives stay used.
+  static void OnBoomHit(Knife* knife);
+
   // ---- lives, failure and continue ----
   // The CurrentLife setter: redraws the hearts and the energy figure.
   void UpdateLife();
@@ -208,5 +218,9 @@ class GamePlayManager : public engine::Component {
   bool ContinuePressed() const;
   // Whether the continue video asked for by ShowAds is still on screen.
   static bool RespawnVideoOpen();
+  // A lost knife or a continue: one knife back to the supply, the counter redrawn.
+  void ReturnKnife();
+  // The last life went: marks the attempt failed and opens the continue offer after `delay` seconds.
+  void EndAttempt(float delay);
   bool loseHeartShowing_ = false;
 };

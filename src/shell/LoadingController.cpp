@@ -7,9 +7,8 @@
 #include "engine/core/World.h"
 #include "engine/scene/UIImage.h"
 #include "native/Platform.h"
-#include "shell/ShellHooks.h"
-#include "state/GameConst.h"
 #include "state/GameHooks.h"
+#include "state/GameConst.h"
 #include "state/GameManager.h"
 #include "state/LocalDataTool.h"
 #include "ui/LanguageManager.h"
@@ -43,7 +42,7 @@ void LoadingController::SDKInit() {
 void LoadingController::GameInit() {
   if (LanguageManager* lm = LanguageManager::Instance()) lm->Setup();
   ABTestManager::InitABTest();
-  if (ShellHooks::OnlineBoxSetup) ShellHooks::OnlineBoxSetup();
+  if (GameHooks::onlineBox.Setup) GameHooks::onlineBox.Setup();
 }
 
 engine::Routine LoadingController::LoadingAni() {
@@ -82,7 +81,7 @@ void LoadingController::LoadNextScene() {
     if (GameHooks::startup.isNewUser && GameHooks::startup.isNewUser()) Platform::SendEvent("new_game_enter");
     Platform::SendEvent("game_begin");
   }
-  if (ShellHooks::OnlineBoxInit) ShellHooks::OnlineBoxInit();
+  if (GameHooks::onlineBox.Init) GameHooks::onlineBox.Init();
   Platform::SendEvent("game_enter");
   async->allowSceneActivation = true;
   Update();  // the bar shows the load's progress from this frame on

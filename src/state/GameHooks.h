@@ -1,9 +1,11 @@
 // GameHooks: where the state services reach scene components and services that live in other folders.
 //
-// The state services (GameManager, PlayerInfo, GCache) must work with no scene at all, so they never
-// include gameplay, shell or native headers. Instead each outside party fills in its group of callables
-// when it comes to life (a component's Awake) and releases it when it goes (OnDestroy). A null callable
-// means "that party does not exist": the hook is skipped and the stored value is written regardless.
+// The one way a folder reaches a party that sits above it in src/LAYERS or may be missing in a run: the
+// state services (GameManager, PlayerInfo, GCache) reach the scene and the analytics, the energy widget
+// its dialogs, the play screen the top bar, and the shell the features built beside it (cash-out rules,
+// online box, settings screen, offerwall). Each outside party fills in its group of callables when it
+// comes to life (a component's Awake) and releases it when it goes (OnDestroy). A null callable means
+// "that party does not exist": the hook is skipped and the caller carries on without it.
 //
 //   GameHooks::playSession = {...}; GameHooks::playSession.owner = this;   // GamePlayManager::Awake
 //   GameHooks::Release(GameHooks::playSession, this);                      // GamePlayManager::OnDestroy
@@ -17,6 +19,10 @@
 
 #include "state/LevelData.h"
 
+namespace engine {
+class GameObject;
+}
+
 // The play controller of the game scene.
 struct PlaySessionHooks {
   const void* owner = nullptr;
@@ -27,11 +33,23 @@ struct PlaySessionHooks {
   std::function<const std::vector<LevelData>&()> LevelStages;  // the level table
 };
 
-// The persistent top bar: start the counting labels toward a new balance.
+// The persistent top bar (the shell's GeneralFunction): the counting labels, the cash-out tip, the
+// energy panel and the bar itself, for the state services and the play screen.
 struct TopBarHooks {
   const void* owner = nullptr;
-  std::function<void(float)> SetMoneyTarget;  // moneyLabel.SetTarget(money)
-  std::function<void(int)> SetGoldTarget;     // goldLabel.SetTarget(gold, 0)
+  std::function<void(float)> SetMoneyTarget;      // moneyLabel.SetTarget(money)
+  std::function<void(int)> SetGoldTarget;         // goldLabel.SetTarget(gold, 0)
+  std::function<void(bool)> RedeemTipsShowStatus;  // the cash-out tip beside the money counter
+  std::function<void(bool)> HideOrShowPowerPanel;  // the energy panel ("TopPanel/PlayerPower")
+  std::function<engine::GameObject*()> TopPanel;   // the bar's own object (may return null)
+};
+
+// The energy dialogs, for the energy widget below them: opens dialog `name` ("AddPowerLayer",
+// "OutOfPower", "OutOfTimesLayer") and hands an energy-for-a-video dialog its placement `type`
+// (OutOfPowerLayer::Init). Returns the dialog, null when it cannot open.
+struct EnergyDialogHooks {
+  const void* owner = nullptr;
+  std::function<engine::GameObject*(const std::string& name, int type)> Open;
 };
 
 // The energy recovery timer of the top bar. A null StartATimer means no timer instance exists.
@@ -66,6 +84,36 @@ struct CameraHooks {
   std::function<MainCameraView()> mainCamera;  // null: no main camera
 };
 
+// What the online-box button draws.
+struct OnlineBoxState {
+  int leftTime = 0;     // seconds before the current box may be opened
+  int currentMax = 0;   // full length of the current countdown, seconds
+  bool enable = false;  // fewer than 20 boxes opened today
+};
+
+// The shell's doors to features built beside it. A missing feature leaves its entry neutral (no cash-out
+// pointer, the online-box button unchanged) and a tap on it does nothing.
+struct CashoutHooks {
+  const void* owner = nullptr;
+  std::function<bool()> CanRedeem;  // some tier can be cashed out now (RedeemConfig::CanRedeem)
+};
+struct OnlineBoxHooks {
+  const void* owner = nullptr;
+  std::function<OnlineBoxState()> State;  // the controller's countdown and daily state
+  std::function<void()> GetOneReward;     // the claim of a ready box
+  std::function<void()> Setup;            // once per launch, from the loading scene
+  std::function<void()> Init;             // (OnlineBoxController::Setup / Init)
+};
+struct SettingsHooks {
+  const void* owner = nullptr;
+  std::function<void()> ShowSetting;  // opens the settings screen (SettingUI.intance.showUI())
+};
+struct OfferwallHooks {
+  const void* owner = nullptr;
+  // The offerwall SDK start with the attribution id (OVUtils::InitAdjoe(afid, offerwall key)).
+  std::function<void(const std::string& afid)> InitAdjoe;
+};
+
 class GameHooks {
  public:
   static inline PlaySessionHooks playSession;
@@ -74,6 +122,11 @@ class GameHooks {
   static inline AnalyticsHooks analytics;
   static inline StartupHooks startup;
   static inline CameraHooks camera;
+  static inline EnergyDialogHooks energyDialogs;
+  static inline CashoutHooks cashout;
+  static inline OnlineBoxHooks onlineBox;
+  static inline SettingsHooks settings;
+  static inline OfferwallHooks offerwall;
 
   // A party going away: clears `group` when `owner` still owns it.
   template <class Group>
@@ -88,6 +141,11 @@ class GameHooks {
     analytics = {};
     startup = {};
     camera = {};
+    energyDialogs = {};
+    cashout = {};
+    onlineBox = {};
+    settings = {};
+    offerwall = {};
   }
   // Shorthand for the state services: sends `name` when an analytics sink is hooked in.
   static void SendEvent(const std::string& name) {

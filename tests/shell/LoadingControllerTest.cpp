@@ -116,8 +116,8 @@ TEST_F(LoadingFlow, TheDisplayedEnergyStartsAtTheStoredEnergy) {
 
 TEST_F(LoadingFlow, TheOnlineBoxIsSetUpAtStartAndStartedWithTheLoad) {
   std::vector<std::string> calls;
-  ShellHooks::OnlineBoxSetup = [&] { calls.push_back("setup"); };
-  ShellHooks::OnlineBoxInit = [&] { calls.push_back("init"); };
+  GameHooks::onlineBox.Setup = [&] { calls.push_back("setup"); };
+  GameHooks::onlineBox.Init = [&] { calls.push_back("init"); };
   Launch();
   h.Step();
   EXPECT_EQ(calls, (std::vector<std::string>{"setup"}));

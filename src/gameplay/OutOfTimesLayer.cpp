@@ -1,5 +1,5 @@
 // OutOfTimesLayer: no energy and no energy videos left today.
-#include "state/OutOfTimesLayer.h"
+#include "gameplay/OutOfTimesLayer.h"
 
 #include "engine/core/Content.h"
 #include "engine/ui/Button.h"

@@ -1,5 +1,5 @@
 // OutOfPowerLayer: the energy-for-a-video dialog.
-#include "state/OutOfPowerLayer.h"
+#include "gameplay/OutOfPowerLayer.h"
 
 #include <string>
 
@@ -67,6 +67,15 @@ void OutOfPowerLayer::PayEnergyVideo(int t) {
   GameManager::SetPlayerPower(GameManager::PlayerPower() + G_Configs::VideoGivePowers);
   GameManager::SetPlayerPowerDisplay(GameManager::PlayerPowerDisplay() + G_Configs::VideoGivePowers);
   if (PowerTimeManager* p = PowerTimeManager::instance.Get()) p->UpdatePlayerPowerDisplay();
+}
+
+engine::GameObject* OutOfPowerLayer::OpenDialog(const std::string& name, int t) {
+  DialogLayerManager* dialogs = DialogLayerManager::intance.Get();
+  if (!dialogs) return nullptr;
+  engine::GameObject* go = dialogs->CreateLayerByName(name);
+  if (go)
+    if (OutOfPowerLayer* layer = go->GetComponent<OutOfPowerLayer>()) layer->Init(t);
+  return go;
 }
 
 void OutOfPowerLayer::OnRewardAdClosed() {

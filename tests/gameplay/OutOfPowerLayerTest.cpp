@@ -8,8 +8,8 @@
 #include "engine/core/GameObject.h"
 #include "state/EnergyFixture.h"
 #include "state/G_Configs.h"
-#include "state/OutOfPowerLayer.h"
-#include "state/OutOfTimesLayer.h"
+#include "gameplay/OutOfPowerLayer.h"
+#include "gameplay/OutOfTimesLayer.h"
 
 namespace energytest {
 namespace {

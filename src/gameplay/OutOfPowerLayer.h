@@ -11,10 +11,13 @@
 //           "videoTimes":{"path":"./Bg/btnWatch/Label"}, "btnWatch":{"path":"./Bg/btnWatch"},
 //           "btnLater":{"path":"./Bg/btnLater"}, "btnClose":{"path":"./Bg/btnClose"}}
 #pragma once
+#include <string>
+
 #include "engine/core/Object.h"
 #include "ui/DialogLayerManager.h"
 
 namespace engine {
+class GameObject;
 class UIText;
 class Button;
 }  // namespace engine
@@ -46,4 +49,8 @@ class OutOfPowerLayer : public LayerBase {
 
   // The reward of one energy video of placement type `type` (also paid when the dialog is already gone).
   static void PayEnergyVideo(int type);
+  // The energy dialogs' opener for the energy widget below this folder (GameHooks::energyDialogs, bound
+  // by the persistent shell): creates dialog `name`; an energy-for-a-video dialog gets Init(type).
+  // Null when there is no dialog layer manager or no such dialog.
+  static engine::GameObject* OpenDialog(const std::string& name, int type);
 };
