@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/UIImage.h"
 #include "native/Platform.h"
+#include "shell/RewardsEntry.h"
 #include "shell/ShellHooks.h"
 #include "state/GameConst.h"
 #include "state/GameHooks.h"
@@ -43,6 +44,7 @@ void LoadingController::SDKInit() {
 void LoadingController::GameInit() {
   if (LanguageManager* lm = LanguageManager::Instance()) lm->Setup();
   ABTestManager::InitABTest();
+  RewardsEntry::Install();
   if (ShellHooks::OnlineBoxSetup) ShellHooks::OnlineBoxSetup();
 }
 
