@@ -21,6 +21,7 @@
 #include "engine/scene/UIText.h"
 #include "engine/ui/Button.h"
 #include "foundation/EventCenter.h"
+#include "foundation/EventConst.h"
 #include "gameplay/BalancePanel.h"
 #include "harness/Harness.h"
 #include "native/Platform.h"
@@ -35,6 +36,12 @@ using json = nlohmann::json;
 
 // 2026-01-01 00:00:00 UTC: 08:00 of a UTC+8 day that runs until 16:00 UTC.
 constexpr int64_t kNow = 1767225600;
+
+// Counts the dispatches of an event it is added for.
+struct EventCount {
+  int n = 0;
+  void Hit() { ++n; }
+};
 
 class RewardsFixture : public ::testing::Test {
  protected:
@@ -86,6 +93,31 @@ class RewardsFixture : public ::testing::Test {
     return go->GetComponent<BalancePanel>();
   }
 
+  // A template made on a persistent overlay canvas, as the shell's panels and the screens' boxes are.
+  engine::GameObject* OnCanvas(const std::string& templ) {
+    if (!canvas_) {
+      canvas_ = engine::Content::BuildNode(
+          json{{"name", "Canvas"}, {"rect", json::object()}, {"components", {{{"type", "Canvas"}}}}}, nullptr,
+          "rewards fixture");
+      engine::DontDestroyOnLoad(canvas_.Get());
+    }
+    engine::GameObject* go = engine::Instantiate(templ, canvas_->transform());
+    EXPECT_NE(go, nullptr) << templ;
+    return go;
+  }
+  // Videos pay at once: the ad facade's debug shortcut (a real rewarded request, no video shown).
+  static void VideosPay() {
+    GameConst::IsDebug = true;
+    GameConst::NoAd = true;
+  }
+  // No video is ready: a request shows the "not ready" toast and never pays.
+  static void VideosDoNotPay() {
+    GameConst::IsDebug = false;
+    GameConst::NoAd = false;
+  }
+  // The next UTC+8 day (a day begins at 16:00 UTC), `days` later.
+  void NextDay(int days = 1) { h.clock->AdvanceMillis(int64_t{86400} * 1000 * days); }
+
   // Opens `name` as the features do and returns its component (null, with a failure, when missing).
   template <class T>
   T* Open(const std::string& name) {
@@ -123,6 +155,7 @@ class RewardsFixture : public ::testing::Test {
   int Count(const std::string& e) const { return static_cast<int>(std::count(events.begin(), events.end(), e)); }
 
   engine::test::Harness h;
+  engine::Ref<engine::GameObject> canvas_;
   std::vector<std::string> events;
   std::vector<std::string> logLines;
 };
