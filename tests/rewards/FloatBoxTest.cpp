@@ -151,16 +151,24 @@ TEST_F(FloatBoxTest, AMoneyOfferShowsTheCashTexts) {
   EXPECT_FALSE(Shown(d, "Bg/icon_token"));
 }
 
-TEST_F(FloatBoxTest, AVideoThatDoesNotPayKeepsTheOffer) {
+class FloatBoxUnpaid : public FloatBoxTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FloatBoxUnpaid, AVideoThatDoesNotPayKeepsTheOffer) {
   VideosDoNotPay();
-  FloatBoxLayer* l = Offer(true, 2.5f);
+  const bool isMoney = GetParam();  // FLOATBOX_Dollar or FLOATBOX_Token
+  FloatBoxLayer* l = Offer(isMoney, isMoney ? 2.5f : 1800.0f);
   ASSERT_NE(l, nullptr);
+  const std::string shown = Text(l->gameObject(), "Bg/text_amount");
   Click(l->gameObject(), "Bg/btn_ad");
   h.StepSeconds(1);
   EXPECT_EQ(OpenDialog("FloatBoxLayer"), l->gameObject());
+  EXPECT_EQ(Text(l->gameObject(), "Bg/text_amount"), shown);
+  EXPECT_EQ(Text(l->gameObject(), "Bg/btn_ad/Text"), "Tonton video (30/30)");
   EXPECT_EQ(PlayerInfo::GetFloatBoxTimes(), 0);
   EXPECT_EQ(OpenDialog("GetRewardLayer"), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Placements, FloatBoxUnpaid, ::testing::Values(true, false));
 
 TEST_F(FloatBoxTest, WithTodaysBoxesUsedUpTheOfferHasNoVideo) {
   VideosPay();
