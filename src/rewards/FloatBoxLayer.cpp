@@ -6,6 +6,7 @@
 #include "ads/ADManager.h"
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
+#include "engine/store/PlayerPrefs.h"
 #include "engine/core/Log.h"
 #include "engine/scene/UIText.h"
 #include "engine/ui/Button.h"
@@ -93,10 +94,12 @@ void FloatBoxLayer::OnRewardClose() {
   else {
     // The watched video is paid even without the reward dialog.
     engine::Log::Error("FloatBoxLayer: no GetRewardLayer; paying without it");
-    if (isMoney)
-      GameManager::SetMoney(GameManager::Money() + amount);
-    else
-      GameManager::SetGold(GameManager::Gold() + static_cast<int>(amount));
+    engine::PlayerPrefs::Transaction([this] {
+      if (isMoney)
+        GameManager::SetMoney(GameManager::Money() + amount);
+      else
+        GameManager::SetGold(GameManager::Gold() + static_cast<int>(amount));
+    });
   }
   Platform::SendEvent(isMoney ? "floatbox_dollar_ad_watch" : "floatbox_Token_ad_watch");
   DestroyMe();

@@ -5,6 +5,7 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
+#include "engine/store/PlayerPrefs.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/UIText.h"
@@ -57,10 +58,13 @@ void GetRewardLayer::OnClickClose() {
   const float value = amount;
   auto done = callback;
   auto pay = [money, value, done] {
-    if (money)
-      GameManager::SetMoney(GameManager::Money() + value);
-    else
-      GameManager::SetGold(GameManager::Gold() + static_cast<int>(value));
+    // The balance and its lifetime total change together.
+    engine::PlayerPrefs::Transaction([&] {
+      if (money)
+        GameManager::SetMoney(GameManager::Money() + value);
+      else
+        GameManager::SetGold(GameManager::Gold() + static_cast<int>(value));
+    });
     if (done) done();
   };
   engine::GameObject* icon = (isMoney ? icon_money : icon_token).Get();

@@ -6,6 +6,7 @@
 #include "ads/ADManager.h"
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
+#include "engine/store/PlayerPrefs.h"
 #include "engine/scene/UIText.h"
 #include "native/Platform.h"
 #include "rewards/OnlineBoxController.h"
@@ -45,7 +46,7 @@ void OnlineRewardLayer::Init(int g, int sp2) {
 void OnlineRewardLayer::OnClickGet() {
   GCache::AddDailyOnlineBox();
   RewardFlights::Fly(RewardFlights::Kind::Gold, trans_gold.Get(), 2, 2,
-                     [] { GameManager::SetGold(GameManager::Gold() + kFreeGold); });
+                     [] { engine::PlayerPrefs::Transaction([] { GameManager::SetGold(GameManager::Gold() + kFreeGold); }); });
   if (OnlineBoxController* c = OnlineBoxController::Instance()) c->ClearReward();
   DestroyMe();
 }
@@ -64,10 +65,10 @@ void OnlineRewardLayer::OnRewardVideoClose() {
   const int paidSp = sp;
   const int paidGold = gold;
   RewardFlights::Fly(RewardFlights::Kind::Fragment, trans_sp.Get(), 4, 5,
-                     [paidSp] { GCache::AddDailyOnlineBoxReward(paidSp); });
+                     [paidSp] { engine::PlayerPrefs::Transaction([paidSp] { GCache::AddDailyOnlineBoxReward(paidSp); }); });
   engine::Ref<OnlineRewardLayer> self(this);
   RewardFlights::Fly(RewardFlights::Kind::Gold, trans_gold.Get(), 5, 12, [self, paidGold] {
-    GameManager::SetGold(GameManager::Gold() + paidGold);
+    engine::PlayerPrefs::Transaction([paidGold] { GameManager::SetGold(GameManager::Gold() + paidGold); });
     if (OnlineRewardLayer* l = self.Get(); l && !l->IsClosing()) l->DestroyMe();
   });
   if (!IsClosing()) gameObject()->SetActive(false);

@@ -6,6 +6,7 @@
 #include "ads/ADManager.h"
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
+#include "engine/store/PlayerPrefs.h"
 #include "engine/core/Transform.h"
 #include "engine/scene/UIImage.h"
 #include "engine/scene/UIText.h"
@@ -107,7 +108,9 @@ void SignLayer::OnClickSign() {
 
 void SignLayer::OnRewardVideoClose() {
   const int made = GCache::SignDays();
-  if (made >= 0 && made < static_cast<int>(signReward.size())) GCache::TodaySign(signReward[made]);
+  // The fragments, today's flag and the count of check-ins change together.
+  if (made >= 0 && made < static_cast<int>(signReward.size()))
+    engine::PlayerPrefs::Transaction([made] { GCache::TodaySign(signReward[made]); });
   Init();
 }
 
