@@ -11,6 +11,8 @@
 #include "rewards/RewardsFixture.h"
 #include "state/GCache.h"
 #include "state/GameManager.h"
+#include "shell/RewardsEntry.h"
+#include "shell/ShellHooks.h"
 #include "state/LocalDataTool.h"
 
 namespace rewardstest {
@@ -190,6 +192,27 @@ TEST_F(OnlineBoxTest, AfterTwentyBoxesTheBoxIsDoneForTheDay) {
   Box()->Init();
   EXPECT_TRUE(Box()->IsEnable());
   EXPECT_EQ(Box()->currentMax, 30);
+}
+
+TEST_F(OnlineBoxTest, TheShellsDoorsShowTheRealCountdownAndOpenTheReadyBox) {
+  Group("B");
+  struct Doors {
+    Doors() { ShellHooks::ClearAll(); }
+    ~Doors() { ShellHooks::ClearAll(); }  // the doors are process-wide: empty again for the next test
+  } doors;
+  RewardsEntry::Install();
+  ASSERT_TRUE(ShellHooks::onlineBox && ShellHooks::GetOneReward && ShellHooks::OnlineBoxSetup && ShellHooks::OnlineBoxInit);
+  ShellHooks::OnlineBoxSetup();
+  ShellHooks::OnlineBoxInit();
+  h.Step();
+  OnlineBoxState s = ShellHooks::onlineBox();
+  EXPECT_EQ(s.leftTime, 29);
+  EXPECT_EQ(s.currentMax, 30);
+  EXPECT_TRUE(s.enable);
+  h.StepSeconds(30);
+  EXPECT_EQ(ShellHooks::onlineBox().leftTime, 0);
+  ShellHooks::GetOneReward();
+  EXPECT_NE(OpenDialog("OnlineRewardLayer"), nullptr);
 }
 
 }  // namespace
