@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/UIImage.h"
 #include "native/Platform.h"
+#include "shell/RewardsEntry.h"
 #include "state/GameHooks.h"
 #include "state/GameConst.h"
 #include "state/GameManager.h"
@@ -42,6 +43,7 @@ void LoadingController::SDKInit() {
 void LoadingController::GameInit() {
   if (LanguageManager* lm = LanguageManager::Instance()) lm->Setup();
   ABTestManager::InitABTest();
+  RewardsEntry::Install();
   if (GameHooks::onlineBox.Setup) GameHooks::onlineBox.Setup();
 }
 
