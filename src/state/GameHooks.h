@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "state/ItemType.h"
 #include "state/LevelData.h"
 
 // The play controller of the game scene.
@@ -66,6 +67,18 @@ struct CameraHooks {
   std::function<MainCameraView()> mainCamera;  // null: no main camera
 };
 
+// The special level of the bonus folder: the play screen's door starts it.
+struct SpLevelHooks {
+  const void* owner = nullptr;
+  std::function<void(ItemType type, bool isTryAgain)> StartSpLevel;  // open and start a special level
+};
+
+// The rating dialog of the settings screen.
+struct RatingHooks {
+  const void* owner = nullptr;
+  std::function<void()> Open;
+};
+
 class GameHooks {
  public:
   static inline PlaySessionHooks playSession;
@@ -74,6 +87,8 @@ class GameHooks {
   static inline AnalyticsHooks analytics;
   static inline StartupHooks startup;
   static inline CameraHooks camera;
+  static inline SpLevelHooks spLevel;
+  static inline RatingHooks rating;
 
   // A party going away: clears `group` when `owner` still owns it.
   template <class Group>
@@ -88,6 +103,8 @@ class GameHooks {
     analytics = {};
     startup = {};
     camera = {};
+    spLevel = {};
+    rating = {};
   }
   // Shorthand for the state services: sends `name` when an analytics sink is hooked in.
   static void SendEvent(const std::string& name) {

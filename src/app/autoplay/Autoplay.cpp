@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/autoplay/Aim.h"
+#include "app/autoplay/BonusPlay.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -446,6 +447,7 @@ void BotDriver::Update() {
   }
   if (now_ < busyUntil_) return;
   if (WatchVideo()) return;
+  if (BonusPlay::Step(now_, g_watchAds)) return;
   if (gm) {
     if (AnswerGuide() || AnswerContinue(gm) || TryThrow(gm)) return;
     AnswerDialogs(false);
@@ -487,6 +489,7 @@ nlohmann::json Bot::Report() {
   j["restarts"] = g_facts.restarts;
   // How well the bot foresaw where its knives would stick (mean miss, degrees of rim).
   j["aim_error_deg"] = g_facts.aimed ? g_facts.aimErrorSum / g_facts.aimed : 0.0;
+  j.update(BonusPlay::Report());
   return j;
 }
 
@@ -496,6 +499,7 @@ void Bot::Uninstall() {
   g_installed = false;
   g_watchAds = false;
   g_facts = Facts{};
+  BonusPlay::Reset();
 }
 
 }  // namespace autoplay
