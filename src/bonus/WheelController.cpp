@@ -130,27 +130,26 @@ void WheelController::OnClickSpin() {
   if (wheelIng) return;
   Platform::SendEvent("bossspin_spin");
   if (SoundManager* s = SoundManager::instance.Get()) s->PlaybtnSfx();
-  std::optional<WheelRewardItem> result;
-  if (GameManager::Level() > 11) {
-    rewardList.clear();
-    for (const WheelRewardItem& it : useRewardConfig)
-      if (it.Weight != 0) rewardList.push_back(it);
-    // A one-entry list comes back whole from the draw; a weight-0 slot was left out above.
-    const auto pick = GameTools::GetRandomList(rewardList, 1);
-    if (!pick.empty()) {
-      result = pick.front();
-      if (result->type == ItemType::Gold || result->type == ItemType::Money) {
-        std::vector<MultipleConfig> live;
-        for (const MultipleConfig& m : multipleConfig)
-          if (m.Weight != 0) live.push_back(m);
-        const auto mul = GameTools::GetRandomList(live, 1);
-        if (!mul.empty()) multiple = mul.front().multiple;
-      }
-    }
-  } else {
-    result = FindRewardByWheelTimes(GameManager::Level());
+  BeginSpin(DrawResult());
+}
+
+std::optional<WheelRewardItem> WheelController::DrawResult() {
+  if (GameManager::Level() <= 11) return FindRewardByWheelTimes(GameManager::Level());
+  rewardList.clear();
+  for (const WheelRewardItem& it : useRewardConfig)
+    if (it.Weight != 0) rewardList.push_back(it);
+  // The draw hands back a one-entry list whole, so the weight-0 slots are left out first.
+  const auto pick = GameTools::GetRandomList(rewardList, 1);
+  if (pick.empty()) return std::nullopt;
+  const WheelRewardItem result = pick.front();
+  if (result.type == ItemType::Gold || result.type == ItemType::Money) {
+    std::vector<MultipleConfig> live;
+    for (const MultipleConfig& m : multipleConfig)
+      if (m.Weight != 0) live.push_back(m);
+    const auto mul = GameTools::GetRandomList(live, 1);
+    if (!mul.empty()) multiple = mul.front().multiple;
   }
-  BeginSpin(result);
+  return result;
 }
 
 std::optional<WheelRewardItem> WheelController::FindRewardByWheelTimes(int index) {

@@ -65,6 +65,9 @@ class WheelController : public engine::Component {
   void InitBoxReward();
   // The spin button: chooses the result and spins (once).
   void OnClickSpin();
+  // OnClickSpin: the result of this wheel (scripted up to level 11, drawn by weight after) and its
+  // multiplier (into `multiple`); none when the content has no result.
+  std::optional<WheelRewardItem> DrawResult();
   // The scripted result of the wheel opened at level `index` (the level just finished + 1).
   std::optional<WheelRewardItem> FindRewardByWheelTimes(int index);
   // OnClickSpin: turns the wheel onto `rewardItem`'s slot.
