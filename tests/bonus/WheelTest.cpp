@@ -11,6 +11,7 @@
 #include "engine/scene/Animator.h"
 #include "engine/scene/UIText.h"
 #include "harness/LogCapture.h"
+#include "rewards/GetRewardLayer.h"
 #include "state/GCache.h"
 
 namespace {
@@ -153,10 +154,15 @@ TEST(Wheel, FiveSpinsFillTheBoxAndTappingItPays3500GoldOnce) {
   EXPECT_EQ(wheel->text_left->text, "Claim");
   EXPECT_EQ(wheel->box->currentState(), "2");
   wheel->OnClickBox();
-  w.h.Step(2);
-  EXPECT_EQ(GameManager::Gold(), gold0 + 3500);
   EXPECT_EQ(wheel->text_left->text, "0/5");
-  wheel->OnClickBox();
+  wheel->OnClickBox();  // the box has started over: nothing more
+  engine::GameObject* dlg = w.Dialog("GetRewardLayer");
+  ASSERT_NE(dlg, nullptr) << "paid through the reward dialog";
+  auto* reward = dlg->GetComponent<GetRewardLayer>();
+  EXPECT_FALSE(reward->isMoney);
+  EXPECT_FLOAT_EQ(reward->amount, 3500);
+  reward->OnClickClose();
+  w.h.StepSeconds(3);
   EXPECT_EQ(GameManager::Gold(), gold0 + 3500);
 }
 

@@ -146,8 +146,8 @@ bool HandleWheel(WheelController* w, double now) {
     ++g_counts.spinBoxesClaimed;
     return true;
   }
-  Press(w->btnSpin ? w->btnSpin->gameObject() : nullptr, now, 0.5);
-  return true;
+  // Covered (the box's reward dialog is open): the rest of the bot answers that dialog.
+  return Press(w->btnSpin ? w->btnSpin->gameObject() : nullptr, now, 0.5);
 }
 
 bool HandleSpLevel(SpLevelController* sp, double now) {
