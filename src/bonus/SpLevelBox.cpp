@@ -53,8 +53,9 @@ void SpLevelBox::HitBy(engine::GameObject* go) {
   b->Reclaim();
   if (!currentParticle.empty()) {
     engine::Transform* parent = transform()->parent();
+    // At the chest's underside, where the bullets come in.
     if (engine::GameObject* fx = engine::Instantiate(currentParticle, parent ? parent : transform()))
-      fx->transform()->SetPosition(transform()->position());
+      fx->transform()->SetPosition(transform()->position() + engine::Vec2{0, -70});
   }
   if (SpLevelController* c = spLevelController.Get()) c->AddReward();
   if (engine::GameObject* light = boxLight.Get()) {

@@ -96,6 +96,8 @@ TEST_F(BonusGolden, TheSpecialLevelMatchesItsGoldenImage) {
     sp->Shot();
     h.StepSeconds(0.125);
   }
+  sp->Shot();
+  h.StepSeconds(0.05);  // one bullet on its way up
   EXPECT_LT(sp->currentLife, 100);
   ExpectFrameMatches("sp_level");
 }

@@ -106,7 +106,7 @@ def sp_level():
         node("Chest", (260, 220), comps=[
             {"type": "SpLevelBox", "goldBox": {"path": "./goldBox"}, "moneyBox": {"path": "./moneyBox"},
              "boxLight": {"path": "./boxLight"}, "spLevelController": {"path": "~"},
-             "goldParticle": {"template": "GoldHitParticle"}, "moneyParticle": {"template": "MoneyHitParticle"},
+             "goldParticle": {"template": "SpHitGold"}, "moneyParticle": {"template": "SpHitCash"},
              "hitboxCilp": {"clip": "chest_hit"}},
             {"type": "BoxCollider2D", "size": [240, 200], "isTrigger": True}], children=[
             chest("goldBox", "chest_gold", True),
@@ -167,6 +167,16 @@ def sp_level():
          "normal": {"sprite": "chest"}, "hited": {"sprite": "chest_broken"}, "btnFire": {"path": "./Screen/Bg"}},
         {"type": "G_SpRewardConfig", "table": "tables/SpLevelRewards.json"}], children=[screen])
     write("SpLevel", root)
+    for name, sprite, tint in (("SpHitGold", "coin_small", "#FFE27A"), ("SpHitCash", "cash_small", "#B8FFB0")):
+        bits = []
+        for i, (dx, dy, r) in enumerate(((-70, 50, -200), (-30, 80, 160), (30, 90, -120), (75, 45, 220), (0, 60, 90))):
+            bits.append(node("Bit%d" % i, (30, 22) if sprite == "cash_small" else (26, 26), comps=[img(sprite), anim("fly", {
+                "fly": {"length": 0.5, "position": [[0, 0, 0], [0.25, dx * 0.8, dy], [0.5, dx, dy * 0.4]],
+                        "rotation": [[0, 0], [0.5, r]], "alpha": [[0, 1], [0.3, 1], [0.5, 0]]}})]))
+        bits.append(node("Spark", (90, 90), comps=[img("spark", tint), anim("fly", {
+            "fly": {"length": 0.3, "scale": [[0, 0.4, 0.4], [0.12, 1.2, 1.2], [0.3, 0.6, 0.6]], "alpha": [[0, 1], [0.3, 0]]}})]))
+        write(name, node(name, (10, 10), comps=[anim("play", {"play": {"length": 0.55}}), {"type": "DragonEffectBase"}],
+                         children=bits))
     write("SpBullet", node("SpBullet", (42, 63), tag="Bullet", comps=[
         img("bullet"), {"type": "Rigidbody2D", "bodyType": "Kinematic", "gravityScale": 0},
         {"type": "BoxCollider2D", "size": [30, 50], "isTrigger": True}, {"type": "Bullet", "speed": 30}]))
