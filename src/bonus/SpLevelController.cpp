@@ -73,6 +73,7 @@ void SpLevelController::Configure(const nlohmann::json& j, engine::ContentContex
   ctx.BindComponent(j, "timerText", timerText);
   ctx.ReadClip(j, "fireclip", fireclip);
   ctx.ReadClip(j, "readyGo", readyGo);
+  ctx.ReadClip(j, "breakClip", breakClip);
   ctx.BindObject(j, "guidePlay", guidePlay);
   ctx.ReadTemplate(j, "textAddReward", textAddReward);
   ctx.Read(j, "textColor", textColor);
@@ -172,6 +173,7 @@ void SpLevelController::StartSpLevel(ItemType type, bool isTryAgain) {
   endShown_ = false;
   isStart = false;
   if (breakPanel) breakPanel->SetActive(false);
+  if (boxIcon && !normal.empty()) boxIcon->SetSprite(normal);
   StartCoroutine(ReadySequence());
 
   engine::Transform* root = screen ? screen->transform() : transform();
@@ -346,6 +348,7 @@ void SpLevelController::AddReward() {
   if (!brokeNow) return;
   if (SpLevelBox* box = spBox.Get())
     if (box->currentBox) box->currentBox->SetActive(false);
+  PlayClip(breakClip);
   if (engine::GameObject* bo = breakObj.Get()) {
     bo->SetActive(true);
     if (auto* a = bo->GetComponent<engine::Animator>()) a->Play("hit");

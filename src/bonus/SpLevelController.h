@@ -20,7 +20,7 @@
 //
 // Content: {"type":"SpLevelController", "screen":{"path":..}, "bulletPrefab":{"template":"SpBullet"},
 //   "paoObj", "bulletPos", "bulletParent", "spBox", "readyPanel", "timerText", "guidePlay", "breakPanel",
-//   "processBar", "boxIcon", "btnFire": paths; "fireclip","readyGo": clips; "textAddReward": template;
+//   "processBar", "boxIcon", "btnFire": paths; "fireclip","readyGo","breakClip": clips; "textAddReward": template;
 //   "textColor": "#RRGGBB"; "normal","hited": sprites}. Main thread only.
 #pragma once
 #include <nlohmann/json_fwd.hpp>
@@ -59,6 +59,7 @@ class SpLevelController : public engine::Component {
   engine::Ref<engine::GameObject> readyPanel;
   engine::Ref<engine::UIText> timerText;
   std::string fireclip, readyGo;
+  std::string breakClip;                      // the chest bursting open
   engine::Ref<engine::GameObject> guidePlay;  // first-run hint
   std::string textAddReward;                  // floating "+reward" text template
   engine::Color textColor{1, 0.35f, 0.3f, 1};  // timer colour in the last 5 s

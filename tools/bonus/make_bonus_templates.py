@@ -161,7 +161,7 @@ def sp_level():
          "paoObj": {"path": "./Screen/Cannon"}, "bulletPos": {"path": "./Screen/Cannon/bulletPos"},
          "bulletParent": {"path": "./Screen/bulletParent"}, "spBox": {"path": "./Screen/BoxArea/Chest"},
          "readyPanel": {"path": "./Screen/readyPanel"}, "timerText": {"path": "./Screen/Timer/timerText"},
-         "fireclip": {"clip": "cannon_fire"}, "readyGo": {"clip": "ready_go"}, "guidePlay": {"path": "./Screen/guidePlay"},
+         "fireclip": {"clip": "cannon_fire"}, "readyGo": {"clip": "ready_go"}, "breakClip": {"clip": "chest_break"}, "guidePlay": {"path": "./Screen/guidePlay"},
          "textAddReward": {"template": "SpRewardText"}, "textColor": "#FF5A4A", "breakPanel": {"path": "./Screen/breakPanel"},
          "processBar": {"path": "./Screen/Hp/BarFill"}, "boxIcon": {"path": "./Screen/Hp/BoxIcon"},
          "normal": {"sprite": "chest"}, "hited": {"sprite": "chest_broken"}, "btnFire": {"path": "./Screen/Bg"}},
