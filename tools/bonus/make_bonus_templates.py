@@ -142,7 +142,7 @@ def sp_level():
                                                        key="string_sp_hint")),
         node("breakPanel", (420, 100), (0, 250), active=False, comps=[img("pill", "#3B2A5AF0")], children=[
             node("Text", (400, 90), (0, 0), comps=text("", 56, "#FFE08A", outline="#6A3A00", ow=3))]),
-        node("guidePlay", (600, 260), (0, -150), active=False, children=[
+        node("guidePlay", (600, 260), (0, -235), active=False, children=[
             node("Hand", (120, 140), (60, -40), pivot=(0.36, 0.96), comps=[img("hand"), anim("tap", {
                 "tap": {"length": 0.8, "loop": True, "scale": [[0, 1, 1], [0.4, 0.85, 0.85], [0.8, 1, 1]]}})]),
             node("Text", (600, 60), (0, 60), comps=text("Tembak petinya sebanyak mungkin!", 30, outline="#00000090",
