@@ -150,6 +150,9 @@ void GamePlayManager::UpdateSplevelDoor() {
 
 void GamePlayManager::OnClickSplevelDoor() {
   if (isPauseThrow || spDoorLock) return;
+  // After a boss the level reward dialog and the wheel own the screen; a special level opened then
+  // would run unseen beneath them.
+  if (bossEnd || wheelLayer) return;
   DialogLayerManager* dlm = DialogLayerManager::intance.Get();
   if (PlayerInfo::GetCurrentDaySpLevelTimes() >= G_Configs::SplevelMaxTimeOneDay) {
     if (dlm) dlm->CreateLayerByName("SpLevelNoChanceLayer");

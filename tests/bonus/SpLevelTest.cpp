@@ -76,6 +76,21 @@ TEST(SpLevelDoor, TheSixthClickOfTheDayOpensTheNoChanceDialog) {
   EXPECT_EQ(PlayerInfo::GetCurrentDaySpLevelTimes(), 5);
 }
 
+TEST(SpLevelDoor, AFullDoorIsIgnoredWhileTheWheelIsOpen) {
+  BonusWorld w;
+  LocalDataTool::SetBool("SplevelGuidePlay", true);
+  GameManager::SetPlayerSpLevelPro(105);
+  GameManager::SetLevel(3);
+  w.gm->OnGameOver(1);
+  ASSERT_TRUE(w.gm->wheelLayer);
+  w.gm->OnClickSplevelDoor();
+  EXPECT_FALSE(w.sp->IsOpen());
+  EXPECT_EQ(PlayerInfo::GetCurrentDaySpLevelTimes(), 0);
+  w.gm->WeelGameOver();
+  w.gm->OnClickSplevelDoor();
+  EXPECT_TRUE(w.sp->IsOpen());
+}
+
 TEST(SpLevel, AHundredHitsBreakTheChestAndBankTheBreakOnceWithOneEndDialog) {
   BonusWorld w;
   w.FixTables(10, 250);
