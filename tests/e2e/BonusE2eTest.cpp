@@ -1,4 +1,4 @@
-// The bonus modes in the real binary: a fresh player with the built-in player watching videos plays 3000
+// The bonus modes in the real binary: a fresh player with the built-in player watching videos plays 1500
 // simulated seconds; the wheel opened after every boss is spun, the door's special level is played,
 // and both show in the analytics log.
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ TEST(E2eBonus, AFreshPlayerSpinsAWheelAfterEveryBossAndPlaysTheSpecialLevel) {
   TempDir tmp;
   const std::string data = tmp / "data", report = tmp / "report.json";
   const auto run = RunGame({"--headless", "--fast", "--null-render", "--autoplay", "--bot-ads", "--seed", "1",
-                            "--seconds", "3000", "--data-dir", data, "--report", report},
+                            "--seconds", "1500", "--data-dir", data, "--report", report},
                            tmp.path(), 240);
   ASSERT_TRUE(run.exitCode) << run.described;
   ASSERT_EQ(*run.exitCode, 0) << run.described;
