@@ -169,6 +169,8 @@ void GamePlayManager::Awake() {
   if (engine::Button* b = btnGiveUp.Get())
     b->onClick.AddListener([self] { if (self) self->RestartGame(true); });
   if (spLevelDoor)
+    if (auto* b = spLevelDoor->GetComponent<engine::Button>()) b->onClick.AddListener([self] { if (self) self->OnClickSplevelDoor(); });
+  if (spLevelDoor)
     if (engine::Transform* box = spLevelDoor->transform()->Find("aniBox"))
       if (auto* anim = box->gameObject()->GetComponent<engine::Animator>())
         anim->onComplete.AddListener([self](const std::string& state) { if (self) self->DoorAnimationEnded(state); });

@@ -185,7 +185,7 @@ class GamePlayManager : public engine::Component {
   // Interstitial pacing check (nothing in the game calls it): resets the level-times counter.
   void TryShowInterVideo();
 
-  // ---- special-level progress (the door itself is the special level's) ----
+  // ---- special-level progress and the door ----
   // A sticking knife that did not pass through a bomb: credits progress; true when it counted double.
   bool OnKnifeHit();
   // Whether a sticking knife counts double now.
@@ -198,6 +198,9 @@ class GamePlayManager : public engine::Component {
   void SpLevelDoorAni(int t);
   // The PlayerSpLevelPro setter, the start of an attempt: redraws the door (nothing without a door).
   void UpdateSplevelDoor();
+  // The door's button: the no-chance or not-full dialog, or counts today's entry and starts the special
+  // level (GameHooks::spLevel); the first entry is the guided cash run.
+  void OnClickSplevelDoor();
 
   // ---- engine ----
   void Configure(const nlohmann::json& j, engine::ContentContext& ctx) override;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "state/ItemType.h"
 #include "state/LevelData.h"
 
 namespace engine {
@@ -112,6 +113,16 @@ struct OfferwallHooks {
   const void* owner = nullptr;
   // The offerwall SDK start with the attribution id (OVUtils::InitAdjoe(afid, offerwall key)).
   std::function<void(const std::string& afid)> InitAdjoe;
+// The special level of the bonus folder: the play screen's door starts it.
+struct SpLevelHooks {
+  const void* owner = nullptr;
+  std::function<void(ItemType type, bool isTryAgain)> StartSpLevel;  // open and start a special level
+};
+
+// The rating dialog of the settings screen.
+struct RatingHooks {
+  const void* owner = nullptr;
+  std::function<void()> Open;
 };
 
 class GameHooks {
@@ -127,6 +138,8 @@ class GameHooks {
   static inline OnlineBoxHooks onlineBox;
   static inline SettingsHooks settings;
   static inline OfferwallHooks offerwall;
+  static inline SpLevelHooks spLevel;
+  static inline RatingHooks rating;
 
   // A party going away: clears `group` when `owner` still owns it.
   template <class Group>
@@ -146,6 +159,8 @@ class GameHooks {
     onlineBox = {};
     settings = {};
     offerwall = {};
+    spLevel = {};
+    rating = {};
   }
   // Shorthand for the state services: sends `name` when an analytics sink is hooked in.
   static void SendEvent(const std::string& name) {
