@@ -62,6 +62,12 @@ std::string PathOf(const Response& r) {
   return url.rfind(base, 0) == 0 ? url.substr(base.size()) : std::string("(other host)");
 }
 
+// Test names whose report is on the wire in this process: a second call meanwhile sends nothing.
+std::set<std::string>& ABReportsInFlight() {
+  static std::set<std::string> s;
+  return s;
+}
+
 void LogStoredIdfa() { Log::Debug("AdminService: stored advertising id '" + Idfa() + "'"); }
 }  // namespace
 
@@ -102,6 +108,7 @@ void AdminService::Setup() {
   c.setUp = true;
   c.enabled = false;
   c.lastWorth.reset();
+  ABReportsInFlight().clear();  // a fresh start: requests of an earlier runner may never answer
   c.baseUrl = GameConst::adminUrl();
   c.appKey = GameConst::adminKey();
   c.secret = GameConst::adminSecret();
@@ -239,11 +246,6 @@ void AdminService::ReportAdWorth(const std::optional<std::string>& ad_source,
 }
 
 namespace {
-// Test names whose report is on the wire in this process: a second call meanwhile sends nothing.
-std::set<std::string>& ABReportsInFlight() {
-  static std::set<std::string> s;
-  return s;
-}
 std::string UnsentKey(const std::string& test_name) { return "ab_unsent_" + test_name; }
 
 // The backend took the report: a successful answer whose `status` is 1 (number or text).
