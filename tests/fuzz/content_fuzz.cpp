@@ -23,8 +23,8 @@ std::string g_root;
 void Setup() {
   engine::Log::EnableStderr(false);
   engine::Log::SetSink([](engine::LogLevel, const std::string&) {});
-  char tmpl[] = "/tmp/vostrel-content-fuzz-XXXXXX";
-  if (!mkdtemp(tmpl)) std::abort();
+  std::string tmpl = (std::filesystem::temp_directory_path() / "vostrel-content-fuzz-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) std::abort();
   g_root = tmpl;
   std::filesystem::create_directories(g_root + "/scenes");
   std::filesystem::create_directories(g_root + "/templates");

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -15,8 +16,8 @@ namespace {
 std::string g_path;
 
 void Setup() {
-  char tmpl[] = "/tmp/vostrel-settings-fuzz-XXXXXX";
-  int fd = mkstemp(tmpl);
+  std::string tmpl = (std::filesystem::temp_directory_path() / "vostrel-settings-fuzz-XXXXXX").string();
+  int fd = mkstemp(tmpl.data());
   if (fd < 0) std::abort();
   close(fd);
   g_path = tmpl;
