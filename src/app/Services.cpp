@@ -12,6 +12,8 @@
 #include "native/TrackerManager.h"
 #include "platform/LocalNotifications.h"
 #include "platform/Standins.h"
+#include "engine/core/Settings.h"
+#include "state/GameConst.h"
 #include "state/GameHooks.h"
 #include "ui/LanguageManager.h"
 
@@ -34,7 +36,10 @@ void StartServices(const std::string& dataDir) {
   AdminService::SetAttributionIdSource(&Platform::AppflyersID);
   AdminService::Setup();
 
-  // 4. The doors SDKManager::Setup opens into folders above it. The loading scene runs Setup.
+  // 4. The IsDebug setting: the debug panel and the free-video switch exist only with it.
+  GameConst::IsDebug = engine::Settings::GetBool("IsDebug", false);
+
+  // 5. The doors SDKManager::Setup opens into folders above it. The loading scene runs Setup.
   AdsStartup::Install();
   SDKManager::hooks.Text = [](const std::string& key) {
     LanguageManager* lm = LanguageManager::Instance();

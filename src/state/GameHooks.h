@@ -55,6 +55,13 @@ struct StartupHooks {
   std::function<bool()> isNewUser;  // true during the very first launch of the installation
 };
 
+// The rating dialog (EvaluationDialog): Open shows it when the rating rule allows (no finish action).
+// The play session calls it at level 4, the lucky wheel's close button above level 4.
+struct RatingHooks {
+  const void* owner = nullptr;
+  std::function<void()> Open;
+};
+
 // The main camera, for the world size the play session lays out in.
 struct MainCameraView {
   float orthographicSize = 0;  // half the visible height in world units
@@ -74,6 +81,7 @@ class GameHooks {
   static inline AnalyticsHooks analytics;
   static inline StartupHooks startup;
   static inline CameraHooks camera;
+  static inline RatingHooks rating;
 
   // A party going away: clears `group` when `owner` still owns it.
   template <class Group>
@@ -88,6 +96,7 @@ class GameHooks {
     analytics = {};
     startup = {};
     camera = {};
+    rating = {};
   }
   // Shorthand for the state services: sends `name` when an analytics sink is hooked in.
   static void SendEvent(const std::string& name) {
