@@ -1,5 +1,6 @@
 #include "shell/DebugController.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 #include "native/SDKManager.h"
+#include "shell/EmailUI.h"
 #include "state/GCache.h"
 #include "state/GameConst.h"
 #include "state/GameManager.h"
@@ -44,7 +46,9 @@ std::optional<long long> DebugController::ParseWhole(const std::string& text) {
 }
 
 std::optional<double> DebugController::ParseDecimal(const std::string& text) {
-  const std::string t = Trim(text);
+  std::string t = Trim(text);
+  // Indonesian writes the decimal separator as a comma.
+  if (std::count(t.begin(), t.end(), ',') == 1 && t.find('.') == std::string::npos) t[t.find(',')] = '.';
   double v = 0;
   const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
   if (t.empty() || ec != std::errc() || p != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
@@ -80,6 +84,10 @@ void DebugController::Awake() {
   bind("Bg/Btns/btn_star", &DebugController::OnClickAddStar);
   bind("Bg/Btns/btn_login", &DebugController::AddLoginDays);
   bind("Bg/Btns/btn_push", &DebugController::PushTest);
+  // The only way to the e-mail entry dialog: no feature of the game opens it.
+  UITool::BindClick(transform()->Find("Bg/Btns/btn_email"), [] {
+    if (EmailUI* e = EmailUI::intance.Get()) e->showUI(2, 0, 0);
+  });
   bind("Bg/Video/btn_add", &DebugController::AddVideo);
   bind("Bg/Gold/btn_add", &DebugController::AddGold);
   bind("Bg/Money/btn_add", &DebugController::AddMoney);

@@ -34,15 +34,15 @@ bool EmailUI::IsEmail(const std::string& text) {
 
 void EmailUI::Configure(const nlohmann::json& j, engine::ContentContext& ctx) {
   ctx.BindComponent(j, "animation", animation);
-  ctx.BindComponent(j, "bgImage", bgImage);
+  ctx.BindObject(j, "bgImage", bgImage);
   ctx.BindComponent(j, "headerText", headerText);
   ctx.BindComponent(j, "detailText", detailText);
   ctx.BindComponent(j, "placeholder", placeholder);
   ctx.BindComponent(j, "inputField", inputField);
   ctx.BindComponent(j, "button", button);
   ctx.BindComponent(j, "buttonText", buttonText);
-  ctx.BindComponent(j, "imageTips", imageTips);
-  ctx.BindComponent(j, "textTips", textTips);
+  ctx.BindObject(j, "imageTips", imageTips);
+  ctx.BindObject(j, "textTips", textTips);
 }
 
 void EmailUI::Awake() {

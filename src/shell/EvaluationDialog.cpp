@@ -18,7 +18,7 @@
 VOSTREL_COMPONENT(EvaluationDialog, "EvaluationDialog");
 
 void EvaluationDialog::Configure(const nlohmann::json& j, engine::ContentContext& ctx) {
-  ctx.BindComponent(j, "bgImage", bgImage);
+  ctx.BindObject(j, "bgImage", bgImage);
   for (int i = 0; i < 5; ++i) {
     const std::string field = "image" + std::to_string(i + 1);
     ctx.BindComponent(j, field.c_str(), images[i]);

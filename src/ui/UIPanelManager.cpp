@@ -17,7 +17,6 @@ void UIPanelManager::Awake() {
     return;
   }
   Instance = this;
-  engine::DontDestroyOnLoad(gameObject());
   // Panels exactly one and two levels below the manager, in child order.
   engine::Transform* root = transform();
   for (int i = 0; i < root->childCount(); ++i) {
@@ -35,6 +34,12 @@ void UIPanelManager::Awake() {
     p->gameObject()->SetActive(!p->init_hide);
     mPanels[name] = p;
   }
+}
+
+void UIPanelManager::Start() {
+  // Here, not in Awake: a manager inside a template wakes before the template is attached to its
+  // parent, and keeping it then would tear it out of its canvas. Keeps the top-level ancestor.
+  if (Instance.Get() == this) engine::DontDestroyOnLoad(gameObject());
 }
 
 void UIPanelManager::OnDestroy() {

@@ -47,5 +47,6 @@ class UIPanelManager : public engine::Component {
 
   void Configure(const nlohmann::json& j, engine::ContentContext& ctx) override;
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
 };
