@@ -39,7 +39,9 @@ void StartServices(const std::string& dataDir) {
   // 4. The IsDebug setting: the debug panel and the free-video switch exist only with it.
   GameConst::IsDebug = engine::Settings::GetBool("IsDebug", false);
 
-  // 5. The doors SDKManager::Setup opens into folders above it. The loading scene runs Setup.
+  // 5. The doors SDKManager::Setup opens into folders above it. The loading scene runs Setup. The
+  //    cash-out SDK's start fills SDKManager::hooks.InitOvaroRedeem (Setup's step 6) and the offerwall
+  //    reward dialog fills SDKManager::hooks.OpenAdJoeReward, each next to its stand-in.
   AdsStartup::Install();
   SDKManager::hooks.Text = [](const std::string& key) {
     LanguageManager* lm = LanguageManager::Instance();
