@@ -1,8 +1,9 @@
 // The crash reporter, with processes crashed on purpose (death tests fork a child): a segmentation
-// fault and an uncaught exception each leave one report naming the signal (and the exception) with the
-// version, the log tail and a symbolised stack trace, and the process still dies of its signal; the
-// next start announces each report once.
+// fault (a write to a page with no access) and an uncaught exception each leave one report naming the
+// signal (and the exception) with the version, the log tail and a symbolised stack trace, and the
+// process still dies of its signal; the next start announces each report once.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -51,9 +52,13 @@ class CrashReporterTest : public ::testing::Test {
 };
 
 // Kept out of line so the trace has a frame of ours to name.
-// The pointer is read from a volatile, so the compiler cannot see it is null and drop the write.
+// A page mapped with no access: writing to it faults for real (a null pointer would be caught first by
+// the undefined-behaviour sanitizer). Read through a volatile so the compiler keeps the write.
 int* volatile g_nowhere = nullptr;
-__attribute__((noinline)) void WriteThroughANullPointerOnPurpose() { *g_nowhere = 42; }
+__attribute__((noinline)) void WriteToAForbiddenPageOnPurpose() {
+  g_nowhere = static_cast<int*>(::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  *g_nowhere = 42;
+}
 // An exception leaving a noexcept function ends the program through std::terminate.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wterminate"
@@ -65,7 +70,7 @@ TEST_F(CrashReporterTest, ASegmentationFaultLeavesAReportWithTheSignalAndASymbol
   EXPECT_EXIT(
       {
         CrashReporter::Start(config);
-        WriteThroughANullPointerOnPurpose();
+        WriteToAForbiddenPageOnPurpose();
       },
       ::testing::KilledBySignal(SIGSEGV), "");
   const auto reports = Reports();
@@ -77,7 +82,7 @@ TEST_F(CrashReporterTest, ASegmentationFaultLeavesAReportWithTheSignalAndASymbol
   EXPECT_NE(r.find("the line just before the crash"), std::string::npos);
   const size_t trace = r.find("stack trace:");
   ASSERT_NE(trace, std::string::npos);
-  EXPECT_NE(r.find("WriteThroughANullPointerOnPurpose", trace), std::string::npos) << r.substr(trace);
+  EXPECT_NE(r.find("WriteToAForbiddenPageOnPurpose", trace), std::string::npos) << r.substr(trace);
   EXPECT_NE(r.find("CrashReporterTest.cpp", trace), std::string::npos) << "no source line in the trace";
 }
 

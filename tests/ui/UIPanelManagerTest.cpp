@@ -57,10 +57,10 @@ TEST_F(UIPanelManagerTest, PanelsTwoLevelsDownAreRegisteredOnceAndSetToTheirStar
 
 TEST_F(UIPanelManagerTest, ASecondManagerRemovesItself) {
   Make();
-  engine::GameObject* second = Build(Stretch("Again", json::array({{{"type", "UIPanelManager"}}})));
+  engine::Ref<engine::GameObject> second = Build(Stretch("Again", json::array({{{"type", "UIPanelManager"}}})));
   h.Step();
   EXPECT_EQ(UIPanelManager::Instance.Get(), manager);
-  EXPECT_TRUE(second->IsDestroyed() || !h.world->FindPath("Again"));
+  EXPECT_FALSE(second) << "the second manager's object is gone";
 }
 
 TEST_F(UIPanelManagerTest, ScaleShowsAtOnceWithoutAnimationAndNoneHidesAtOnce) {
