@@ -27,6 +27,7 @@
 #include "engine/scene/Graphics.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/time/Clock.h"
+#include "ui/LanguageManager.h"
 
 namespace app {
 
@@ -107,6 +108,14 @@ bool App::Start(std::string& error) {
   world_->SetRenderer(renderer_.get());
   ModuleContext mc{world_.get(), renderer_.get(), &opt_, dataDir_};
   if (!InstallModules(mc, error)) return false;
+
+  // The player's language, before the first scene: its labels are filled from the table as they appear.
+  const std::string language = engine::Settings::GetString("language", "IND");
+  if (!LanguageManager::SetStartLanguage(language)) {
+    error = "settings: language: \"" + language.substr(0, 40) + "\" is neither \"IND\" nor \"EN\"";
+    return false;
+  }
+  if (LanguageManager* lm = LanguageManager::Instance()) lm->Setup();
 
   std::string first = opt_.scene;
   if (first.empty()) {

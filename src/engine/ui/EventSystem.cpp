@@ -59,7 +59,7 @@ GameObject* HitUi(Transform* t, const Affine& m, Vec2 p) {
   const auto& kids = t->children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
     GameObject* cg = (*it)->gameObject();
-    if (!cg->activeSelf() || cg->IsDestroyed()) continue;
+    if (!cg->activeSelf() || cg->IsDestroyed() || Canvas::DrawsApart(*it)) continue;
     if (GameObject* hit = HitUi(*it, m * LocalMatrix(*it), p)) return hit;
   }
   for (auto& c : go->components())
