@@ -9,6 +9,7 @@ PKGS=(
   libcli11-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool
+  libnotify-dev libbackward-cpp-dev libdw-dev xdg-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -15,6 +15,7 @@
 #include "app/DataDir.h"
 #include "app/autoplay/Autoplay.h"
 #include "app/Modules.h"
+#include "app/Services.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -130,6 +131,7 @@ bool App::Start(std::string& error) {
     error = "content: game.json: firstScene: missing";
     return false;
   }
+  StartServicesBeforeScene(first);
   // The load logs its content error; the caller prints it once as the program's own line.
   engine::Log::EnableStderr(false);
   bool loaded = world_->LoadSceneNow(first, &error);

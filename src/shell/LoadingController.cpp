@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/UIImage.h"
 #include "native/Platform.h"
+#include "native/SDKManager.h"
 #include "shell/RewardsEntry.h"
 #include "state/GameHooks.h"
 #include "state/GameConst.h"
@@ -36,8 +37,8 @@ void LoadingController::Start() {
 void LoadingController::SDKInit() {
   // The game's own debug lines follow IsDebug; a developer's --verbose (already on) stays on.
   if (GameConst::IsDebug) engine::Log::EnableDebug(true);
-  // The outside services (SDKManager::Setup) start here once their folder provides them. Input is
-  // one-finger already: the engine never tracks a second pointer.
+  if (SDKManager* sdk = SDKManager::Instance()) sdk->Setup();
+  // Input is one-finger already: the engine never tracks a second pointer.
 }
 
 void LoadingController::GameInit() {

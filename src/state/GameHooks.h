@@ -74,6 +74,13 @@ struct StartupHooks {
   std::function<bool()> isNewUser;  // true during the very first launch of the installation
 };
 
+// The rating dialog (EvaluationDialog): Open shows it when the rating rule allows (no finish action).
+// The play session calls it at level 4, the lucky wheel's close button above level 4.
+struct RatingHooks {
+  const void* owner = nullptr;
+  std::function<void()> Open;
+};
+
 // The main camera, for the world size the play session lays out in.
 struct MainCameraView {
   float orthographicSize = 0;  // half the visible height in world units

@@ -334,3 +334,18 @@ TEST(GamePlayManagerLevelEnd, LivesCarryIntoTheNextLevelAndTheLevelRewardIsBanke
   EXPECT_TRUE(LocalDataTool::GetBool("isrestart_game"));
   EXPECT_FALSE(gm->bossEnd) << "the boss banner goes when the level goes on";
 }
+
+// ---------------------------------------------------------------- the rating dialog
+
+TEST(GamePlayManagerRating, AStageSetUpAtLevelFourAsksForTheRatingAndOtherLevelsDoNot) {
+  for (int level : {3, 4, 5}) {
+    PlayWorld w;
+    int asked = 0;
+    GameHooks::rating.owner = &asked;
+    GameHooks::rating.Open = [&asked] { ++asked; };
+    GameManager::SetLevel(level);
+    ASSERT_NE(w.Load(), nullptr);
+    w.h.Step();
+    EXPECT_EQ(asked, level == 4 ? 1 : 0) << "level " << level;
+  }
+}
