@@ -120,16 +120,12 @@ struct OfferwallHooks {
   const void* owner = nullptr;
   // The offerwall SDK start with the attribution id (OVUtils::InitAdjoe(afid, offerwall key)).
   std::function<void(const std::string& afid)> InitAdjoe;
+};
+
 // The special level of the bonus folder: the play screen's door starts it.
 struct SpLevelHooks {
   const void* owner = nullptr;
   std::function<void(ItemType type, bool isTryAgain)> StartSpLevel;  // open and start a special level
-};
-
-// The rating dialog of the settings screen.
-struct RatingHooks {
-  const void* owner = nullptr;
-  std::function<void()> Open;
 };
 
 class GameHooks {
