@@ -1,5 +1,7 @@
 #include "app/Services.h"
 
+#include "app/CashoutServices.h"
+
 #include <string>
 
 #include "ads/AdsStartup.h"
@@ -34,9 +36,13 @@ void StartServices(const std::string& dataDir) {
     AdminService::ReportLogin(user);
     engine::PlayerPrefs::SetString("User_Idfa", id);
   });
+
+  // The cash-out SDK stand-in, its bridge and the offerwall reward (one call of its own).
+  StartCashout(dataDir);
 }
 
 void StopServices() {
+  StopCashout();
   GameHooks::Release(GameHooks::analytics, &GameHooks::analytics);
   Standins::UninstallAll();
 }
