@@ -274,7 +274,7 @@ void RedeemLayer::RefreshItem(engine::Transform* trans, RedeemBean& data, bool c
   if (r.showCondition) SetText(TransformExt::FindText(trans, "condition/text_condition"), r.condition);
   SetText(TransformExt::FindText(trans, "condition/text_process"), Format("{0}/{1}", {N(r.real), N(r.limit)}));
   SetFill(TransformExt::FindImage(trans, "condition/img_bar"), Fraction(r.real, r.limit));
-  shown_[data.id] = {canRedeem, r.real, r.limit};
+  shown_[data.id] = {canRedeem, r.real, r.limit, engine::Ref<engine::Transform>(trans)};
   if (engine::Button* b = TransformExt::FindButton(trans, "btn_redeem")) {
     b->onClick.RemoveAllListeners();
     engine::Ref<RedeemLayer> self(this);
@@ -292,6 +292,17 @@ bool RedeemLayer::ShownRow(int id, bool& canRedeem, int& real, int& limit) const
   real = it->second.real;
   limit = it->second.limit;
   return true;
+}
+
+engine::Transform* RedeemLayer::RowOf(int id) const {
+  auto it = shown_.find(id);
+  return it == shown_.end() ? nullptr : it->second.row.Get();
+}
+
+int RedeemLayer::OfferedTier() const {
+  for (const auto& [id, s] : shown_)
+    if (s.canRedeem) return id;
+  return 0;
 }
 
 // ---------------------------------------------------------------- taps

@@ -82,6 +82,10 @@ class RedeemLayer : public engine::Component {
   void OnTapTier(int id);
   // The values the last refresh gave tier `id`'s row (tests, the autoplay bot); false when not shown.
   bool ShownRow(int id, bool& canRedeem, int& real, int& limit) const;
+  // The row showing tier `id` after the last refresh (null when hidden).
+  engine::Transform* RowOf(int id) const;
+  // The tier the last refresh offered for cashing out (canRedeem), or 0.
+  int OfferedTier() const;
 
   static constexpr float kToastTime = 1.2f;
   static constexpr float kNoticeStartX = 490, kNoticeEndX = -500, kNoticeSeconds = 10, kNoticeNext = 8;
@@ -97,6 +101,7 @@ class RedeemLayer : public engine::Component {
     bool canRedeem;
     int real;
     int limit;
+    engine::Ref<engine::Transform> row;
   };
   std::map<int, Shown> shown_;
 };

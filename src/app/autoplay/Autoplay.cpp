@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/autoplay/Aim.h"
+#include "app/autoplay/CashoutPlay.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -446,6 +447,7 @@ void BotDriver::Update() {
   }
   if (now_ < busyUntil_) return;
   if (WatchVideo()) return;
+  if (CashoutPlay::Step(now_, g_watchAds, busyUntil_)) return;
   if (gm) {
     if (AnswerGuide() || AnswerContinue(gm) || TryThrow(gm)) return;
     AnswerDialogs(false);
@@ -464,6 +466,7 @@ void Bot::Install(engine::World& world, bool watchAds) {
   g_installed = true;
   g_facts = Facts{};
   g_facts.adsAtStart = GCache::GetTotalAds();
+  CashoutPlay::Begin();
   engine::GameObject* go = engine::GameObject::Create("AutoplayBot", world.PersistentRoot());
   go->AddComponent<BotDriver>();
   g_botObject = go;
@@ -487,6 +490,7 @@ nlohmann::json Bot::Report() {
   j["restarts"] = g_facts.restarts;
   // How well the bot foresaw where its knives would stick (mean miss, degrees of rim).
   j["aim_error_deg"] = g_facts.aimed ? g_facts.aimErrorSum / g_facts.aimed : 0.0;
+  j.update(CashoutPlay::Report());
   return j;
 }
 
