@@ -1,6 +1,5 @@
 #include "cashout/F_Config.h"
 
-#include <algorithm>
 
 #include "cashout/RedeemConfig.h"
 #include "foundation/GameTools.h"
@@ -29,13 +28,16 @@ std::string Text(const char* key) { return LanguageManager::Instance()->GetTextW
 }  // namespace
 
 std::string F_Config::GetOneRedeemInfo() {
-  // The payouts the player's own table offers, each once.
+  // The first eight amounts (the last is never drawn), kept to those the player's own table offers.
   std::vector<int> offered;
-  for (const RedeemBean& b : RedeemConfig::GetConfig())
-    if (std::find(offered.begin(), offered.end(), b.in_amount) == offered.end()) offered.push_back(b.in_amount);
-  std::sort(offered.begin(), offered.end());
+  for (size_t i = 0; i + 1 < redeems.size(); ++i)
+    for (const RedeemBean& b : RedeemConfig::GetConfig())
+      if (b.in_amount == redeems[i]) {
+        offered.push_back(redeems[i]);
+        break;
+      }
   const int amount = offered[GameTools::GetRandomByTween(0, static_cast<int>(offered.size()) - 1)];
-  return Fill(Text(kRedeemNoticeKey), GameTools::FormatIndNum(static_cast<int32_t>(amount)));
+  return Fill(Text(kRedeemNoticeKey), std::to_string(amount));
 }
 
 std::string F_Config::GetOnePhoneRewardInfo() {

@@ -13,8 +13,8 @@ class F_Config {
   static const std::vector<std::string> phones;  // 6 phone models
   static const std::vector<int> redeems;         // 9 rupiah amounts, 300 to 200000
 
-  // Cash-out screen: "Tarik dana RP {0} dengan token" with the payout of a tier of the current table,
-  // drawn uniformly.
+  // Cash-out screen: "Tarik dana RP {0} dengan token" with one of the first eight `redeems` that a tier
+  // of the current table pays, drawn uniformly (200000 is never drawn).
   static std::string GetOneRedeemInfo();
   // Check-in panel: the fragment goal line with a phone model drawn uniformly.
   static std::string GetOnePhoneRewardInfo();
