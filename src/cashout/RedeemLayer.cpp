@@ -168,7 +168,10 @@ bool RedeemLayer::IsSpItem(int id) {
 }
 
 void RedeemLayer::UpdateList() {
-  std::vector<RedeemBean>& table = RedeemConfig::GetConfig();
+  // The screen sorts its own copy: the rules walk the tables in their own order, so the pointers never
+  // depend on how the panel last sorted them (a daily tier cashed yesterday would otherwise stay last).
+  rows_ = RedeemConfig::GetConfig();
+  std::vector<RedeemBean>& table = rows_;
   HandleData(table);
   shown_.clear();
   const int days = PlayerInfo::UserLoginDays();
@@ -313,7 +316,7 @@ void RedeemLayer::OnTapTier(int id) {
   bool canRedeem = false;
   int real = 0, limit = 0;
   if (!ShownRow(id, canRedeem, real, limit)) return;
-  for (const RedeemBean& b : RedeemConfig::GetConfig())
+  for (const RedeemBean& b : rows_)
     if (b.id == id) {
       const RedeemBean tier = b;
       OnClickItem(canRedeem, tier, real, limit);

@@ -65,7 +65,8 @@ class RedeemLayer : public engine::Component {
   // Refreshes everything; `foce` sets the token label at once, else it counts to the new value.
   void UpdateUI(bool foce);
   void UpdateList();
-  // Fills `status` and `real` of every tier and sorts available tiers first (stable).
+  // Fills `status` and `real` of every tier and sorts available tiers first (stable). The panel runs it
+  // on its own copy of the current table.
   static void HandleData(std::vector<RedeemBean>& datas);
   void RefreshItem(engine::Transform* trans, RedeemBean& data, bool canRedeem);
   static RowState ComputeRow(RedeemBean& data, bool canRedeem);
@@ -104,4 +105,5 @@ class RedeemLayer : public engine::Component {
     engine::Ref<engine::Transform> row;
   };
   std::map<int, Shown> shown_;
+  std::vector<RedeemBean> rows_;  // the current table as the last refresh sorted and filled it
 };

@@ -122,3 +122,20 @@ TEST_F(CashoutWorld, TheNoticeTellsOnlyAmountsOnOfferAndNeverTheTopOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CashoutWorld, ThePanelsSortingNeverChangesTheRules) {
+  PlayerInfo::SetUserLoginDays(2);
+  GCache::SetTotalCanRedeem(1);
+  GCache::SetDailyRedeemed(2);
+  OpenPanel();  // sorts tier 2, cashed out today, to the end of its list
+  h.clock->SetUnixSeconds(kNow + 86400);
+  Videos(30);
+  Gold(30000);
+  // Tomorrow tier 2 is first again for the rules, whatever the panel last showed.
+  EXPECT_TRUE(RedeemConfig::CanRedeem());
+  EXPECT_EQ(RedeemConfig::GetConfig()[1].id, 2);
+}
+
+}  // namespace

@@ -49,6 +49,7 @@ TEST_F(CashoutWorld, LoginDayTwoHidesTheNewPlayerTierAndUsedOnceTiersAndEndsWith
   int lastShown = -1;
   for (size_t i = 0; i < p->trans_pool.size(); ++i)
     if (p->trans_pool[i] && p->trans_pool[i]->gameObject()->activeSelf()) lastShown = static_cast<int>(i);
+  ASSERT_GE(lastShown, 0) << p->trans_pool.size();
   EXPECT_EQ(p->trans_pool[lastShown].Get(), p->RowOf(2));
   EXPECT_EQ(p->OfferedTier(), 3);
   EXPECT_EQ(RowText(3, "condition/text_condition"), "Total menonton 80 video hari ini");
@@ -90,7 +91,7 @@ TEST_F(CashoutWorld, ATapActsOnTheCountsOfItsMomentNotOfTheLastRefresh) {
   Videos(6);    // six more videos, no refresh
   TapRow(1);
   EXPECT_EQ(OpenDialog("RNeedADLayer"), nullptr);
-  ASSERT_FALSE(sdk->calls.empty());
+  ASSERT_FALSE(sdk->calls.empty()) << ToastShown() << " / " << GCache::GetDailyAds();
   EXPECT_EQ(sdk->calls.back(), "startCouponToTarget 653");
   EXPECT_EQ(AndroidRedeem::redeemLocalId, 1);
 }

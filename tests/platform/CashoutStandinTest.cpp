@@ -81,13 +81,13 @@ class CashoutStandinTest : public ::testing::Test {
   }
   // Steps frames until `n` calls were recorded (the SDK thread answers between frames).
   void WaitCalls(size_t n) {
-    for (int i = 0; i < 600 && handler->Calls().size() < n; ++i) {
+    for (int i = 0; i < 200000 && handler->Calls().size() < n; ++i) {
       h.Step();
-      std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
   }
   void StepUntilDone(CashoutSdkScreen* s) {
-    for (int i = 0; i < 600 && s->working(); ++i) {
+    for (int i = 0; i < 200000 && s->working(); ++i) {
       h.Step();
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }

@@ -108,9 +108,9 @@ def redeem_item():
             node("text_condition", rect((380, 28), (-95, 12)), text("Total menonton 10 video", 20, "#E8DDF8",
                                                                    align="MiddleLeft")),
             node("text_process", rect((160, 28), (210, 12)), text("0/10", 20, GOLD, True, "MiddleRight")),
-            node("img_bar_bg", rect((568, 18), (0, -14)), [image("bar_bg")], [
-                node("img_bar", rect((560, 12), (0, 0)), [image("bar_fill", imageType="filled", fillMethod="horizontal",
-                                                                fillOrigin=0, fillAmount=0)])]),
+            node("img_bar_bg", rect((568, 18), (0, -14)), [image("bar_bg")]),
+            node("img_bar", rect((560, 12), (0, -14)), [image("bar_fill", imageType="filled", fillMethod="horizontal",
+                                                             fillOrigin=0, fillAmount=0)]),
         ]),
     ])
 
@@ -121,9 +121,9 @@ def redeem_layer():
         label("title", "Saldo uang", 24, (-110, 82), 260, 36, color="#C9B8E8", align="MiddleLeft"),
         label("text_dollar", "0,00", 48, (-110, 36), 260, 60, bold=True, align="MiddleLeft", outline=PURPLE),
         button("btn_redeem", "btn_yellow", (200, 50), (210, 80), "Tarik", 30),
-        node("bar_bg", rect((568, 40), (0, -40)), [image("bar_bg")], [
-            node("bar", rect((560, 32), (0, 0)), [image("bar_fill", imageType="filled", fillMethod="horizontal",
-                                                        fillOrigin=0, fillAmount=0)])]),
+        node("bar_bg", rect((568, 40), (0, -40)), [image("bar_bg")]),
+        node("bar", rect((560, 32), (0, -40)), [image("bar_fill", imageType="filled", fillMethod="horizontal",
+                                                     fillOrigin=0, fillAmount=0)]),
         node("text_process", rect((300, 32), (0, -40)), text("0/10", 22, WHITE, True, outline=PURPLE)),
         label("text_limit", "Total Hari Login 0/10", 24, (0, -92), 600, 36, color=GOLD, bold=True),
     ])
