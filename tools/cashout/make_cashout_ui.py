@@ -105,12 +105,13 @@ def redeem_item():
         node("text_disabled", rect((280, 40), (-150, -45)),
              text("Selesaikan tingkat sebelumnya", 20, "#C9B8E8", align="MiddleLeft"), [], False),
         node("condition", rect((580, 56), (0, -44)), [], [
-            node("text_condition", rect((380, 28), (-95, 12)), text("Total menonton 10 video", 20, "#E8DDF8",
-                                                                   align="MiddleLeft")),
-            node("text_process", rect((160, 28), (210, 12)), text("0/10", 20, GOLD, True, "MiddleRight")),
-            node("img_bar_bg", rect((568, 18), (0, -14)), [image("bar_bg")]),
-            node("img_bar", rect((560, 12), (0, -14)), [image("bar_fill", imageType="filled", fillMethod="horizontal",
-                                                             fillOrigin=0, fillAmount=0)]),
+            # The card's coin stack fills its lower right corner: the condition keeps left of it.
+            node("text_condition", rect((330, 28), (-125, 12)), text("Total menonton 10 video", 18, "#E8DDF8",
+                                                                    align="MiddleLeft")),
+            node("text_process", rect((110, 28), (85, 12)), text("0/10", 20, GOLD, True, "MiddleRight")),
+            node("img_bar_bg", rect((448, 18), (-66, -14)), [image("bar_bg")]),
+            node("img_bar", rect((440, 12), (-66, -14)), [image("bar_fill", imageType="filled", fillMethod="horizontal",
+                                                               fillOrigin=0, fillAmount=0)]),
         ]),
     ])
 
@@ -132,7 +133,7 @@ def redeem_layer():
             node("icon", rect((56, 56), (-270, 0)), [image("icon_gold", preserveAspect=True)]),
             node("text_token", rect((260, 60), (-100, 0)),
                  text("0", 44, WHITE, True, "MiddleLeft", outline=PURPLE) + [{"type": "IntNumAttr"}]),
-            label("text_rp", "\u2248RP 0", 30, (190, 0), 240, 50, color=GOLD, bold=True, align="MiddleRight"),
+            label("text_rp", "\u2248RP 0", 30, (172, 0), 240, 50, color=GOLD, bold=True, align="MiddleRight"),
         ]),
         node("Scroll", rect((640, 730), (0, -40)), [
             {"type": "ScrollView", "content": {"path": "./Viewport/Content"}, "viewport": {"path": "./Viewport"},
