@@ -28,3 +28,16 @@ printf '4#$#v#$#999' > "$OUT/corpus/unknown"
   > "$OUT/last_run.log" 2>&1 || { tail -n 40 "$OUT/last_run.log"; echo "fuzz: native_callback_fuzz FAILED (see build-fuzz/last_run.log)"; exit 1; }
 RUNS=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$OUT/last_run.log" | tail -n 1)
 echo "fuzz: native_callback_fuzz ran ${SECONDS_TO_RUN}s, ${RUNS:-?} inputs, no crash"
+
+# The cash-out SDK handler's ledger: debits and refunds of any id, currency and amount.
+SRC2="tests/fuzz/cashout_handler_fuzz.cpp src/cashout/RedeemLedger.cpp src/engine/core/Log.cpp
+      src/engine/store/PlayerPrefs.cpp src/engine/time/Clock.cpp"
+mkdir -p "$OUT/corpus_cashout"
+# shellcheck disable=SC2086
+"$CXX" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -I src -I tests $SRC2 -lsqlite3 -lpthread -o "$OUT/cashout_handler_fuzz"
+printf '\000\036\000\100\036\000' > "$OUT/corpus_cashout/pay_refund"
+"$OUT/cashout_handler_fuzz" -artifact_prefix="$OUT/" -max_total_time="$SECONDS_TO_RUN" -max_len=4096 \
+  "$OUT/corpus_cashout" > "$OUT/last_run_cashout.log" 2>&1 || { tail -n 40 "$OUT/last_run_cashout.log"; echo "fuzz: cashout_handler_fuzz FAILED (see build-fuzz/last_run_cashout.log)"; exit 1; }
+RUNS=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$OUT/last_run_cashout.log" | tail -n 1)
+echo "fuzz: cashout_handler_fuzz ran ${SECONDS_TO_RUN}s, ${RUNS:-?} inputs, no crash"
