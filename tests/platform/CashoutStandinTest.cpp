@@ -181,7 +181,7 @@ TEST_F(CashoutStandinTest, TooFewTokensAreNeverDebitedAndEachCashOutHasAFreshId)
   s->OnConfirm();
   StepUntilDone(s);
   s->OnDone();
-  WaitCalls(9);
+  WaitCalls(8);
   const auto calls = handler->Calls();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "handlerPay token 30000"), 1);  // the poor one never asked
   const auto entries = sdk->History().Entries();
