@@ -86,7 +86,13 @@ CashoutStandin::~CashoutStandin() {
     channel_->stop = true;
   }
   channel_->cv.notify_all();
-  if (channel_->thread.joinable()) channel_->thread.join();
+  if (!channel_->thread.joinable()) return;
+  // The last owner may be a job of the SDK thread itself (an answer holding the stand-in): that thread
+  // cannot wait for itself; it ends on its own once the job returns (it keeps the channel alive).
+  if (channel_->thread.get_id() == std::this_thread::get_id())
+    channel_->thread.detach();
+  else
+    channel_->thread.join();
 }
 
 void CashoutStandin::OnSdkThread(std::function<void(CashoutSdkHandler&)> job) {
