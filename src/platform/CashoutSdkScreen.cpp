@@ -192,9 +192,23 @@ void CashoutSdkScreen::Payout() {
     return;
   }
   SetText(lblResult.Get(), "Pembayaran gagal.\nMengembalikan token...");
+  Refund();
+}
+
+void CashoutSdkScreen::Refund() {
+  engine::Ref<CashoutSdkScreen> self(this);
+  ++refundTries_;
   sdk_->BeginRefund(transId_, *product_, [self](bool refunded) {
     CashoutSdkScreen* s = self.Get();
     if (!s) return;
+    // A refused refund changed nothing (the game was busy, say): ask again with the same id, which the
+    // game's ledger answers once only.
+    if (!refunded && s->refundTries_ < kRefundTries) {
+      StandinHost::After(kRefundRetrySeconds, [self] {
+        if (CashoutSdkScreen* t = self.Get()) t->Refund();
+      });
+      return;
+    }
     s->working_ = false;
     s->success_ = false;
     SetText(s->lblResult.Get(), refunded ? "Pembayaran gagal.\nToken sudah dikembalikan."

@@ -66,6 +66,7 @@ class CashoutSdkScreen : public engine::Component {
   void FillHistory();
   void Finish(bool success);
   void Payout();
+  void Refund();
 
   std::shared_ptr<CashoutStandin> sdk_;
   const CashoutStandin::Product* product_ = nullptr;
@@ -76,4 +77,7 @@ class CashoutSdkScreen : public engine::Component {
   bool working_ = false;
   bool success_ = false;
   bool closed_ = false;
+  int refundTries_ = 0;
+  static constexpr int kRefundTries = 3;
+  static constexpr double kRefundRetrySeconds = 2.0;
 };
