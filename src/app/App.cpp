@@ -23,6 +23,7 @@
 #include "engine/random/Random.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/scene/Graphics.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/time/Clock.h"
 
@@ -148,6 +149,10 @@ void App::Loop() {
       if (ev.type == SDL_WINDOWEVENT) {
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world_->SetFocus(true);
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world_->SetFocus(false);
+        // Unchanged frames are not presented again; a window shown again or resized needs one.
+        if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            ev.window.event == SDL_WINDOWEVENT_RESTORED)
+          if (auto* g = engine::Graphics::Current()) g->Invalidate();
       }
       FeedEvent(ev);
     }

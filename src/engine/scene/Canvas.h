@@ -17,6 +17,7 @@ class RectTransform;
 
 class Canvas : public Component {
  public:
+  Canvas() { AddRole(kCanvas); }
   enum class RenderMode { Camera, Overlay };
   int sortingOrder = 0;
   RenderMode renderMode = RenderMode::Camera;
