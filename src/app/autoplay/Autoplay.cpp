@@ -12,6 +12,7 @@
 #include "app/autoplay/Aim.h"
 #include "app/autoplay/RewardsPlay.h"
 #include "app/autoplay/BonusPlay.h"
+#include "app/autoplay/CashoutPlay.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -519,6 +520,13 @@ void Bot::Install(engine::World& world, bool watchAds) {
   BonusPlay::Reset();
   AddStep("bonus", [](const StepFrame& f) { return BonusPlay::Step(f.now, f.watchAds); });
   AddStep("rewards", [](const StepFrame& f) { return RewardsPlay::Step(f.now, f.watchAds, PressButton); });
+  CashoutPlay::Begin();
+  AddStep("cashout", [](const StepFrame& f) {
+    double busy = g_busyUntil;
+    const bool acted = CashoutPlay::Step(f.now, f.watchAds, busy);
+    g_busyUntil = std::max(g_busyUntil, busy);
+    return acted;
+  });
   engine::GameObject* go = engine::GameObject::Create("AutoplayBot", world.PersistentRoot());
   go->AddComponent<BotDriver>();
   g_botObject = go;
@@ -546,6 +554,7 @@ nlohmann::json Bot::Report() {
   j["longest_idle_seconds"] = g_facts.longestIdle;
   j.update(RewardsPlay::Report());
   j.update(BonusPlay::Report());
+  j.update(CashoutPlay::Report());
   return j;
 }
 
