@@ -15,6 +15,7 @@
 #include "app/DataDir.h"
 #include "app/autoplay/Autoplay.h"
 #include "app/Modules.h"
+#include "app/Services.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -26,6 +27,7 @@
 #include "engine/scene/Graphics.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/time/Clock.h"
+#include "ui/LanguageManager.h"
 
 namespace app {
 
@@ -109,6 +111,14 @@ bool App::Start(std::string& error) {
   ModuleContext mc{world_.get(), renderer_.get(), &opt_, dataDir_};
   if (!InstallModules(mc, error)) return false;
 
+  // The player's language, before the first scene: its labels are filled from the table as they appear.
+  const std::string language = engine::Settings::GetString("language", "IND");
+  if (!LanguageManager::SetStartLanguage(language)) {
+    error = "settings: language: \"" + language.substr(0, 40) + "\" is neither \"IND\" nor \"EN\"";
+    return false;
+  }
+  if (LanguageManager* lm = LanguageManager::Instance()) lm->Setup();
+
   std::string first = opt_.scene;
   if (first.empty()) {
     try {
@@ -123,6 +133,7 @@ bool App::Start(std::string& error) {
     error = "content: game.json: firstScene: missing";
     return false;
   }
+  StartServicesBeforeScene(first);
   // The load logs its content error; the caller prints it once as the program's own line.
   engine::Log::EnableStderr(false);
   bool loaded = world_->LoadSceneNow(first, &error);

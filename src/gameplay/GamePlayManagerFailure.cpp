@@ -1,4 +1,5 @@
 // GamePlayManager: hearts, failure, the continue offer and its countdown, the energy check.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "engine/scene/UIImage.h"
 #include "engine/scene/UIText.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "gameplay/BalanceBox.h"
 #include "gameplay/GamePlayManager.h"
 #include "gameplay/KnifeCounter.h"
@@ -111,10 +114,16 @@ engine::Routine GamePlayManager::showAdPopup() {
     if (timeImage) timeImage->fillAmount = static_cast<float>(left) / 100.0f;
     if (timeText) timeText->text = std::to_string((left - 1) / 10);
     co_await engine::Seconds(0.1);
-    // The continue video is open: the offer waits for its outcome instead of reloading under it.
-    if (adShowing) co_await engine::Until([this] { return !adShowing || !RespawnVideoOpen(); });
-    if (adShowing) adShowing = false;  // closed without its reward: the countdown goes on
     left -= 1;
+    // A tap on the continue button that began before the end is let finish: it asks for the video.
+    if (left <= 0) co_await engine::Until([this] { return !ContinuePressed(); });
+    // The continue video is open: the offer waits for its outcome instead of reloading under it.
+    if (adShowing) {
+      co_await engine::Until([this] { return !adShowing || !RespawnVideoOpen(); });
+      // Closed early: the offer is back with the time that was left, a last second of it at least.
+      if (adShowing) left = std::max(left, 10);
+      adShowing = false;
+    }
     if (left <= 0) {
       currentShowingAdsPopup = 0;
       RestartGame(false);
@@ -151,9 +160,8 @@ void GamePlayManager::OnRewardAdClosed() {
   if (SoundManager* s = SoundManager::instance.Get()) s->StopTimerSound();
   GameManager::SetCurrentLife(GameManager::CurrentLife() + 1);
   // The knife that failed is given back: one more knife is loaded and must stick.
-  totalSpawnKnife -= 1;
   GameManager::isGameOver = false;
-  if (KnifeCounter* k = KnifeCounter::intance.Get()) k->setHitedKnife(totalSpawnKnife);
+  ReturnKnife();
   if (KnifeSpawnPoint && KnifeSpawnPoint->childCount() == 0) StartCoroutine(GenerateKnife());
   playscreen::PowerPanel(true);
 }
@@ -169,9 +177,18 @@ void GamePlayManager::TryShowInterVideo() {
   }
 }
 
+bool GamePlayManager::ContinuePressed() const {
+  engine::GameObject* p = engine::EventSystem::pressed();
+  engine::Button* b = btnContinue.Get();
+  if (!p || !b) return false;
+  for (engine::Transform* t = p->transform(); t; t = t->parent())
+    if (t == b->transform()) return true;
+  return false;
+}
+
 bool GamePlayManager::RespawnVideoOpen() {
   // A rewarded video (ours: the continue view covers every other control) is open until its source
   // reports its end; an interstitial serving the request is open until its close action has run.
   if (ADManager::RewardPending() != ADManager::Pending::None) return true;
-  return ADManager::adType == ADType::RespawnInter && static_cast<bool>(ADManager::OnInterVideoClose);
+  return ADManager::request.adType == ADType::RespawnInter && static_cast<bool>(ADManager::request.OnInterVideoClose);
 }

@@ -86,6 +86,11 @@ class StandinsTest : public ::testing::Test {
   void StepUntil(const std::function<bool()>& done, double limit = 60) {
     for (double t = 0; t < limit && !done(); t += 1.0 / 60.0) h->Step();
   }
+  int ClosedEarlyToasts() const {
+    int n = 0;
+    for (auto& l : logLines) n += l.find(ADManager::kClosedEarlyText) != std::string::npos ? 1 : 0;
+    return n;
+  }
   int NotReadyToasts() const {
     int n = 0;
     for (auto& l : logLines) n += l.find(ADManager::kNotReadyText) != std::string::npos ? 1 : 0;
@@ -179,8 +184,8 @@ TEST_F(StandinsTest, RewardedVideoWatchedToTheEndPaysOnceWithTheGameMutedMeanwhi
   EXPECT_EQ(paid, 1);
   EXPECT_EQ(GCache::GetTotalAds(), 1);
   EXPECT_FLOAT_EQ(engine::Audio::GetGlobalVolume(), 1.0f);
-  EXPECT_EQ(ADManager::ad_source == "Pangle" || ADManager::ad_source == "Vungle", true) << ADManager::ad_source;
-  EXPECT_EQ(ADManager::network_id, "0123456789abcdef");
+  EXPECT_EQ(ADManager::request.ad_source == "Pangle" || ADManager::request.ad_source == "Vungle", true) << ADManager::request.ad_source;
+  EXPECT_EQ(ADManager::request.network_id, "0123456789abcdef");
 
   // Used up, then loaded again by the controller.
   EXPECT_FALSE(ADManager::RewardVideoReady());
@@ -202,7 +207,8 @@ TEST_F(StandinsTest, ClosingTheVideoEarlyWithItsButtonPaysNothing) {
   EXPECT_FALSE(StandinVideo::IsShowing());
   EXPECT_EQ(paid, 0);
   EXPECT_EQ(GCache::GetTotalAds(), 0);
-  EXPECT_EQ(NotReadyToasts(), 1);
+  EXPECT_EQ(NotReadyToasts(), 0);
+  EXPECT_EQ(ClosedEarlyToasts(), 1) << "the reward needs the whole video";
   EXPECT_FLOAT_EQ(engine::Audio::GetGlobalVolume(), 1.0f);
   EXPECT_TRUE(ADManager::mADlock.empty());
 }
@@ -275,7 +281,7 @@ TEST_F(StandinsTest, NativeSdkVideoPaysThroughItsCallbackMessages) {
   EXPECT_EQ(paid, 1);
   EXPECT_EQ(GCache::GetTotalAds(), 1);
   EXPECT_FLOAT_EQ(engine::Audio::GetGlobalVolume(), 1.0f);
-  EXPECT_EQ(ADManager::ad_source, "ovaro_network");
+  EXPECT_EQ(ADManager::request.ad_source, "ovaro_network");
   EXPECT_FALSE(ADManager::RewardVideoReady());  // used up until it loads again
 }
 

@@ -7,7 +7,7 @@
 
 #include "state/EnergyFixture.h"
 #include "state/G_Configs.h"
-#include "state/OutOfPowerLayer.h"
+#include "gameplay/OutOfPowerLayer.h"
 
 namespace energytest {
 namespace {

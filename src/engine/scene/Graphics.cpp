@@ -314,7 +314,8 @@ void Graphics::DrawUi(Transform* t, const Affine& m, float alpha) {
   for (auto& c : go->components())
     if (auto* d = Component::AsRole<Drawable>(c.get(), Component::kDrawable); d && d->enabled()) d->Draw(ctx_, m);
   for (Transform* ch : t->children())
-    if (ch->gameObject()->activeSelf() && !ch->gameObject()->IsDestroyed()) DrawUi(ch, m * LocalMatrix(ch), alpha);
+    if (ch->gameObject()->activeSelf() && !ch->gameObject()->IsDestroyed() && !Canvas::DrawsApart(ch))
+      DrawUi(ch, m * LocalMatrix(ch), alpha);
   if (mask) PopClip(saved, savedOn);
 }
 

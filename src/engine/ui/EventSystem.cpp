@@ -59,7 +59,7 @@ GameObject* HitUi(Transform* t, const Affine& m, Vec2 p) {
   const auto& kids = t->children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
     GameObject* cg = (*it)->gameObject();
-    if (!cg->activeSelf() || cg->IsDestroyed()) continue;
+    if (!cg->activeSelf() || cg->IsDestroyed() || Canvas::DrawsApart(*it)) continue;
     if (GameObject* hit = HitUi(*it, m * LocalMatrix(*it), p)) return hit;
   }
   for (auto& c : go->components())
@@ -111,8 +111,9 @@ Vec2 ToWorld(Canvas* c, Vec2 canvasPoint) { return c ? c->transform()->Transform
 void EventSystem::Install(World& world) {
   Reset();
   auto& hooks = world.Hooks();
-  auto prev = hooks.input;
-  hooks.input = [prev] {
+  // Its own phase, after FramePhase::Input: it reads this frame's pointer whatever the install order.
+  auto prev = hooks.uiEvents;
+  hooks.uiEvents = [prev] {
     if (prev) prev();
     EventSystem::Process();
   };
