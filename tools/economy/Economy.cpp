@@ -188,7 +188,7 @@ json ReadBalances(const std::string& dir) {
 }
 
 // Report fields that count what happened in one session; the day sums them.
-const char* kCounted[] = {"levels_completed", "videos_watched", "interstitials_watched", "cashouts", "rupiah_paid",
+const char* kCounted[] = {"levels_completed", "videos_watched", "rewarded_shown", "interstitials_shown", "cashouts", "rupiah_paid",
                           "tokens_debited", "check_ins", "online_boxes", "float_boxes_paid", "fragments",
                           "sp_levels_played", "wheels_spun", "wheels_multiplied", "stages_played"};
 
@@ -561,8 +561,9 @@ int main(int argc, char** argv) {
   for (Player& p : players) {
     for (Day& d : p.days) {
       json& f = d.figures;
+      // What the networks pay for is an impression: every video that came up, watched to its end or not.
       f["ad_revenue_usd"] =
-          f.value("videos_watched", 0.0) * o.rewardRevenue + f.value("interstitials_watched", 0.0) * o.interRevenue;
+          f.value("rewarded_shown", 0.0) * o.rewardRevenue + f.value("interstitials_shown", 0.0) * o.interRevenue;
     }
     json j{{"id", p.id}, {"profile", p.profile.name}, {"Sign", p.groups.sign}, {"RedeemNew", p.groups.redeemNew},
            {"InterAd", p.groups.interAd}, {"seed", p.seed}};
