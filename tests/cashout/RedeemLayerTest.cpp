@@ -147,14 +147,14 @@ TEST_F(CashoutWorld, LeavingAfterACashOutOnDayTwoShowsTheInterstitialOnce) {
   RedeemLayer* p = OpenPanel();
   RedeemConfig::SetRedeemSuccess(2);
   h.Step();
-  ADManager::adType = static_cast<ADType>(0);
+  ADManager::request.adType = static_cast<ADType>(0);
   p->OnClickBack();
   EXPECT_FALSE(p->gameObject()->activeSelf());
-  EXPECT_EQ(ADManager::adType, ADType::Redeem_B_Inter);
-  ADManager::adType = static_cast<ADType>(0);
+  EXPECT_EQ(ADManager::request.adType, ADType::Redeem_B_Inter);
+  ADManager::request.adType = static_cast<ADType>(0);
   OpenPanel();
   p->OnClickBack();
-  EXPECT_EQ(ADManager::adType, static_cast<ADType>(0));
+  EXPECT_EQ(ADManager::request.adType, static_cast<ADType>(0));
 }
 
 TEST_F(CashoutWorld, TwoNoticeLinesAlternateEveryEightSeconds) {
