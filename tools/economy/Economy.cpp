@@ -320,17 +320,22 @@ double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Cash-out tiers reached, by day: a session that cashed out once paid exactly its tier's rupiah.
-// Several cash-outs in one session are counted under their mean amount (the report gives totals).
+// Cash-out tiers reached, by day: the first day each tier's rupiah amount was paid, read from the
+// cash-out SDK stand-in's own history (one line per step of a transaction; "paid" is a payout that went
+// through, a refunded one never counts).
 std::map<int64_t, int> TiersByDay(const Player& p) {
   std::map<int64_t, int> firstDay;  // rupiah -> first day (1-based)
-  for (size_t d = 0; d < p.days.size(); ++d) {
-    const json& f = p.days[d].figures;
-    double n = f.value("cashouts", 0.0), rp = f.value("rupiah_paid", 0.0);
-    if (n >= 1) {
-      int64_t tier = static_cast<int64_t>(std::llround(rp / n));
-      if (!firstDay.count(tier)) firstDay[tier] = static_cast<int>(d) + 1;
-    }
+  std::ifstream in(p.dir + "/cashout_history.jsonl");
+  std::string line;
+  while (std::getline(in, line)) {
+    json r = json::parse(line, nullptr, false);
+    if (!r.is_object() || r.value("status", "") != "paid" || !r["rupiah"].is_number() || !r["time"].is_number())
+      continue;
+    const int64_t tier = r["rupiah"].get<int64_t>();
+    const int day = static_cast<int>((r["time"].get<int64_t>() - kFirstDay) / 86400) + 1;
+    if (day < 1) continue;
+    auto it = firstDay.find(tier);
+    if (it == firstDay.end() || day < it->second) firstDay[tier] = day;
   }
   return firstDay;
 }
