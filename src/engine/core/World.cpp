@@ -65,6 +65,7 @@ void World::Step(float unscaledDt) {
   inFrame_ = true;
   Time::Advance(unscaledDt);
   if (hooks_.input) hooks_.input();
+  RunEarlyUpdates();
   if (hooks_.physics) {
     fixedAccumulator_ += Time::deltaTime();
     const float h = Time::fixedDeltaTime();
@@ -102,6 +103,14 @@ void World::RunStartsAndUpdates() {
       if (!c || !c->isActiveAndEnabled()) continue;
     }
     if (!c->noUpdate_) c->Update();
+  }
+}
+
+void World::RunEarlyUpdates() {
+  size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && !c->noEarlyUpdate_ && c->isActiveAndEnabled()) c->EarlyUpdate();
   }
 }
 

@@ -2,7 +2,7 @@
 //
 // One World exists while the game (or a test harness) runs; World::Get() reaches it. Step(dt) runs one
 // frame in this order:
-//   input -> fixed physics steps (1/60 s accumulator) -> contact callbacks -> Start/Update ->
+//   input -> EarlyUpdate -> fixed physics steps (1/60 s accumulator) -> contact callbacks -> Start/Update ->
 //   routines and delayed calls -> tweens -> LateUpdate -> destroy queue and scene switch -> render
 // Subsystems plug in through FrameHooks so that core stays independent of physics, tweens and UI.
 // Main thread only.
@@ -110,6 +110,7 @@ class World {
   void RunStartsAndUpdates();
   void RunRoutines();
   void RunInvokes();
+  void RunEarlyUpdates();
   void RunLateUpdates();
   void FlushDestroyQueue();
   bool StepRoutine(RoutineEntry& e);  // false when the routine ended
