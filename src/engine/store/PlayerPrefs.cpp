@@ -3,7 +3,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -53,6 +56,11 @@ struct Store {
   // Keys whose mirror state (present: upsert, absent: delete) has not reached the file because a
   // write failed (disk full). Retried on every later write and on Save.
   std::unordered_set<std::string> pending;
+  // Keys whose row in the file could not be read (they read as their default). Their row is copied aside
+  // before anything replaces it.
+  std::unordered_set<std::string> unreadable;
+  // Keys whose read already logged a problem (one line per key and open).
+  std::unordered_set<std::string> warnedRead;
   bool writeFailing = false;      // a failure streak was already logged
   bool warnedClosedWrite = false; // "write before Open" was already logged for this closed period
 };
@@ -133,38 +141,151 @@ std::string ColumnText(sqlite3_stmt* st, int i) {
   return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(n)) : std::string();
 }
 
-// Decodes one row by its `type` column (by the value's storage class when the type is unknown); false when
-// the row carries no value we can type.
-bool DecodeRow(sqlite3_stmt* st, Value* out) {
+// Text of a number as the store writes it: shortest round-trip form for floats.
+std::string FloatText(float f) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, f);
+  return std::string(buf, r.ptr);
+}
+
+std::string_view Trimmed(std::string_view t) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!t.empty() && blank(t.front())) t.remove_prefix(1);
+  while (!t.empty() && blank(t.back())) t.remove_suffix(1);
+  return t;
+}
+
+// Whole-text integer (64-bit, so a value past the 32-bit range is seen as such, not as garbage).
+bool ParseInt64(std::string_view t, int64_t* out) {
+  t = Trimmed(t);
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.empty()) return false;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), *out);
+  return r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
+
+// Whole-text finite float.
+bool ParseFloat(std::string_view t, float* out) {
+  t = Trimmed(t);
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.empty()) return false;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), *out);
+  return r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(*out);
+}
+
+// A 64-bit figure brought into the 32-bit range the store reads; true when it had to be clamped.
+bool ClampToInt32(int64_t v, int32_t* out) {
+  constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+  *out = static_cast<int32_t>(std::clamp(v, lo, hi));
+  return v < lo || v > hi;
+}
+
+// A value read as another type: the stored type itself, or another whose text parses as the wanted type.
+// `clamped` is set when an integer had to be brought into range.
+bool Convert(const Value& v, int32_t* out, bool* clamped) {
+  if (const int32_t* i = std::get_if<int32_t>(&v)) {
+    *out = *i;
+    return true;
+  }
+  if (const float* f = std::get_if<float>(&v)) {
+    if (!std::isfinite(*f) || std::trunc(*f) != *f) return false;
+    *clamped = ClampToInt32(static_cast<int64_t>(std::clamp(static_cast<double>(*f), -9.2e18, 9.2e18)), out);
+    return true;
+  }
+  int64_t w = 0;
+  if (!ParseInt64(std::get<std::string>(v), &w)) return false;
+  *clamped = ClampToInt32(w, out);
+  return true;
+}
+bool Convert(const Value& v, float* out, bool*) {
+  if (const float* f = std::get_if<float>(&v)) {
+    *out = *f;
+    return std::isfinite(*f);
+  }
+  if (const int32_t* i = std::get_if<int32_t>(&v)) {
+    *out = static_cast<float>(*i);
+    return true;
+  }
+  return ParseFloat(std::get<std::string>(v), out);
+}
+bool Convert(const Value& v, std::string* out, bool*) {
+  if (const std::string* t = std::get_if<std::string>(&v)) *out = *t;
+  else if (const int32_t* i = std::get_if<int32_t>(&v)) *out = std::to_string(*i);
+  else *out = FloatText(std::get<float>(v));
+  return true;
+}
+
+// One row as loaded: its value, or why it cannot be used.
+struct Decoded {
+  bool ok = false;
+  Value value;
+  std::string note;  // set when the value was repaired (clamped) or refused
+};
+
+// Decodes one row by its `type` column (by the value's storage class when the type is unknown). A number
+// past the 32-bit range is clamped (noted); a float that is NULL (SQLite stores a NaN so), NaN or infinite,
+// and a value of no usable form are refused (noted): such a key reads as its default.
+Decoded DecodeRow(sqlite3_stmt* st) {
+  Decoded d;
   const std::string type = ColumnText(st, 2);
   const int storage = sqlite3_column_type(st, 1);
-  const bool numeric = storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
   int kind = type == "int" ? 0 : type == "float" ? 1 : type == "string" ? 2
            : storage == SQLITE_INTEGER ? 0 : storage == SQLITE_FLOAT ? 1 : storage == SQLITE_TEXT ? 2 : -1;
+  const std::string text = storage == SQLITE_NULL ? std::string() : ColumnText(st, 1);
   switch (kind) {
-    case 0:
-      if (!numeric) return false;
-      *out = static_cast<int32_t>(sqlite3_column_int64(st, 1));
-      return true;
-    case 1:
-      // SQLite stores a NaN as NULL, so a float row holding NULL was a NaN.
-      if (storage == SQLITE_NULL) {
-        *out = std::nanf("");
-        return true;
+    case 0: {
+      int64_t w = 0;
+      if (storage == SQLITE_INTEGER) {
+        w = sqlite3_column_int64(st, 1);
+      } else if (storage == SQLITE_FLOAT) {
+        const double x = sqlite3_column_double(st, 1);
+        if (!std::isfinite(x) || std::trunc(x) != x) {
+          d.note = "int row holds " + text;
+          return d;
+        }
+        w = static_cast<int64_t>(std::clamp(x, -9.2e18, 9.2e18));
+      } else if (!ParseInt64(text, &w)) {
+        d.note = storage == SQLITE_NULL ? "int row holds NULL" : "int row holds '" + text + "'";
+        return d;
       }
-      if (!numeric) return false;
-      *out = static_cast<float>(sqlite3_column_double(st, 1));  // written from a float: exact
-      return true;
+      int32_t i = 0;
+      if (ClampToInt32(w, &i)) d.note = std::to_string(w) + " is past the 32-bit range; read as " + std::to_string(i);
+      d.value = i;
+      d.ok = true;
+      return d;
+    }
+    case 1: {
+      float f = 0;
+      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
+        const double x = sqlite3_column_double(st, 1);
+        f = static_cast<float>(x);  // written from a float: exact
+        if (!std::isfinite(f)) {
+          d.note = "float row holds " + text;
+          return d;
+        }
+      } else if (!ParseFloat(text, &f)) {
+        d.note = storage == SQLITE_NULL ? "float row holds NULL (a NaN)" : "float row holds '" + text + "'";
+        return d;
+      }
+      d.value = f;
+      d.ok = true;
+      return d;
+    }
     case 2:
-      if (storage == SQLITE_NULL) return false;
-      *out = ColumnText(st, 1);
-      return true;
+      if (storage == SQLITE_NULL) {
+        d.note = "string row holds NULL";
+        return d;
+      }
+      d.value = text;
+      d.ok = true;
+      return d;
   }
-  return false;
+  d.note = "row of unknown type '" + type + "'";
+  return d;
 }
 
 // Opens the file, checks it thoroughly and loads every row into s.mirror. On failure nothing stays open.
-OpenError TryOpen(Store& s, const std::string& path, size_t* skippedRows) {
+OpenError TryOpen(Store& s, const std::string& path, size_t* skippedRows, std::vector<std::string>* notes) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
@@ -239,14 +360,21 @@ OpenError TryOpen(Store& s, const std::string& path, size_t* skippedRows) {
   if (rc != SQLITE_OK) return fail(rc, "prepare");
 
   s.mirror.clear();
+  s.unreadable.clear();
   *skippedRows = 0;
   rc = Query(db, "SELECT key, value, type FROM prefs", [&](sqlite3_stmt* st) {
-    Value v;
-    if (sqlite3_column_type(st, 0) == SQLITE_NULL || !DecodeRow(st, &v)) {
+    if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
       ++*skippedRows;
       return;
     }
-    s.mirror[ColumnText(st, 0)] = std::move(v);
+    Decoded d = DecodeRow(st);
+    const std::string key = ColumnText(st, 0);
+    if (!d.note.empty()) notes->push_back("'" + key + "': " + d.note);
+    if (!d.ok) {
+      s.unreadable.insert(key);
+      return;
+    }
+    s.mirror[key] = std::move(d.value);
   });
   if (rc != SQLITE_OK) {
     s.mirror.clear();
@@ -368,14 +496,36 @@ void Set(const std::string& key, Value v) {
   Persist(s, g, key);
 }
 
+constexpr const char* TypeName(const int32_t*) { return "int"; }
+constexpr const char* TypeName(const float*) { return "float"; }
+constexpr const char* TypeName(const std::string*) { return "string"; }
+
 template <typename T>
 T Get(const std::string& key, const T& dft) {
   Store& s = S();
-  std::lock_guard<std::mutex> lock(s.mu);
+  std::unique_lock<std::mutex> lock(s.mu);
   auto it = s.mirror.find(key);
   if (it == s.mirror.end()) return dft;
-  const T* v = std::get_if<T>(&it->second);
-  return v ? *v : dft;
+  if (const T* v = std::get_if<T>(&it->second)) return *v;
+  T out{};
+  bool clamped = false;
+  const bool ok = Convert(it->second, &out, &clamped);
+  if (ok && !clamped) return out;
+  if (!s.warnedRead.insert(key).second) return ok ? out : dft;
+  std::string stored;
+  bool unused = false;
+  Convert(it->second, &stored, &unused);
+  std::string line = "PlayerPrefs: '" + key + "' holds the " + kTypeNames[it->second.index()] + " '" + stored + "'";
+  if (ok) {
+    std::string shown;
+    Convert(Value(out), &shown, &unused);
+    line += ", past the range of a " + std::string(TypeName(&out)) + "; read as " + shown;
+  } else {
+    line += ", not a " + std::string(TypeName(&out)) + "; read as the default";
+  }
+  lock.unlock();
+  Log::Warn(line);
+  return ok ? out : dft;
 }
 
 void CloseLocked(Store& s, Guard& g) {
@@ -388,6 +538,8 @@ void CloseLocked(Store& s, Guard& g) {
   FinalizeAndClose(s);
   s.mirror.clear();
   s.pending.clear();
+  s.unreadable.clear();
+  s.warnedRead.clear();
   s.writeFailing = false;
   s.warnedClosedWrite = false;
   s.open = false;
@@ -408,7 +560,8 @@ std::string PlayerPrefs::Open(const std::string& path) {
 
   std::string movedTo;
   size_t skipped = 0;
-  OpenError e = TryOpen(s, path, &skipped);
+  std::vector<std::string> notes;
+  OpenError e = TryOpen(s, path, &skipped, &notes);
   if (e.result == OpenResult::Corrupt) {
     std::string err;
     bool companions = false;
@@ -419,15 +572,28 @@ std::string PlayerPrefs::Open(const std::string& path) {
       g.Add(LogLevel::Warn, "PlayerPrefs: " + path + " is not a usable preference store (" + e.reason +
                                 "); moved it to " + movedTo + (companions ? " (with its -wal/-shm files)" : "") +
                                 " and started a fresh store");
-      e = TryOpen(s, path, &skipped);
+      notes.clear();
+      e = TryOpen(s, path, &skipped, &notes);
     }
   }
   if (e.result != OpenResult::Ok) {
     g.Add(LogLevel::Error, "PlayerPrefs: cannot open " + path + " (" + e.reason +
                                "); preferences are kept in memory only for this run");
-  } else if (skipped > 0) {
-    g.Add(LogLevel::Warn, "PlayerPrefs: " + std::to_string(skipped) + " row(s) of " + path +
-                              " have no usable key or value; they stay in the file but are not loaded");
+  } else {
+    if (skipped > 0)
+      g.Add(LogLevel::Warn, "PlayerPrefs: " + std::to_string(skipped) + " row(s) of " + path +
+                                " have no key; they stay in the file but are not loaded");
+    // One line per damaged value (a few at most, then a count): what was found and how it reads.
+    constexpr size_t kShown = 20;
+    for (size_t i = 0; i < notes.size() && i < kShown; ++i)
+      g.Add(LogLevel::Warn, "PlayerPrefs: " + path + ": " + notes[i] +
+                                (notes[i].find("read as") == std::string::npos
+                                     ? "; it reads as the default, and the row is copied to prefs_unreadable "
+                                       "before anything replaces it"
+                                     : ""));
+    if (notes.size() > kShown)
+      g.Add(LogLevel::Warn, "PlayerPrefs: " + path + ": " + std::to_string(notes.size() - kShown) +
+                                " more damaged value(s)");
   }
   s.open = true;
   return movedTo;
@@ -463,7 +629,14 @@ std::string PlayerPrefs::GetString(const std::string& key, const std::string& df
 }
 
 void PlayerPrefs::SetInt(const std::string& key, int32_t value) { Set(key, value); }
-void PlayerPrefs::SetFloat(const std::string& key, float value) { Set(key, value); }
+void PlayerPrefs::SetFloat(const std::string& key, float value) {
+  if (!std::isfinite(value)) {
+    // A NaN or infinity is always a fault upstream; storing it would make every later sum of it one too.
+    Log::Error("PlayerPrefs: refused to store " + FloatText(value) + " under '" + key + "'; it keeps its value");
+    return;
+  }
+  Set(key, value);
+}
 void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Set(key, value); }
 
 void PlayerPrefs::DeleteKey(const std::string& key) {
