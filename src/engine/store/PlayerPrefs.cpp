@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -62,6 +63,15 @@ struct Store {
   // Keys whose read already logged a problem (one line per key and open).
   std::unordered_set<std::string> warnedRead;
   bool writeFailing = false;      // a failure streak was already logged
+  // Transactions: the thread running one holds txMu (writers from other threads wait on it); inside,
+  // every write joins one SQLite transaction and its key is remembered, so a failed commit can put all of
+  // them back on the pending list.
+  std::recursive_mutex txMu;
+  int txDepth = 0;
+  bool txOpen = false;  // BEGIN succeeded on the file
+  bool txFailed = false;
+  Durability txDurability = Durability::Crash;
+  std::vector<std::string> txKeys;
   bool warnedClosedWrite = false; // "write before Open" was already logged for this closed period
 };
 
@@ -471,6 +481,7 @@ void Persist(Store& s, Guard& g, const std::string& key) {
     }
     return;
   }
+  if (s.txOpen) s.txKeys.push_back(key);
   if (!s.pending.empty()) {
     s.pending.insert(key);
     FlushPending(s, g);
@@ -478,11 +489,13 @@ void Persist(Store& s, Guard& g, const std::string& key) {
   }
   std::string err = WriteKey(s, key);
   if (err.empty()) return;
+  if (s.txOpen) s.txFailed = true;
   s.pending.insert(key);
   NoteFailure(s, g, "key '" + key + "'", err);
 }
 
 void Set(const std::string& key, Value v) {
+  std::lock_guard<std::recursive_mutex> tx(S().txMu);
   Guard g;
   Store& s = S();
   auto it = s.mirror.find(key);
@@ -640,6 +653,7 @@ void PlayerPrefs::SetFloat(const std::string& key, float value) {
 void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Set(key, value); }
 
 void PlayerPrefs::DeleteKey(const std::string& key) {
+  std::lock_guard<std::recursive_mutex> tx(S().txMu);
   Guard g;
   Store& s = S();
   if (s.mirror.erase(key) == 0 && (s.pending.empty() || !s.pending.count(key))) return;
@@ -670,6 +684,97 @@ void PlayerPrefs::DeleteAll() {
   // Every key that was there must now be deleted from the file.
   for (auto& k : keys) s.pending.insert(std::move(k));
   NoteFailure(s, g, "DeleteAll", sqlite3_errmsg(s.db));
+}
+
+namespace {
+
+bool Exec(Store& s, const char* sql, std::string* err) {
+  char* msg = nullptr;
+  int rc = sqlite3_exec(s.db, sql, nullptr, nullptr, &msg);
+  if (rc == SQLITE_OK) return true;
+  if (err) *err = msg ? msg : sqlite3_errstr(rc);
+  sqlite3_free(msg);
+  return false;
+}
+
+void BeginTransaction(Store& s, Guard& g) {
+  s.txKeys.clear();
+  s.txFailed = false;
+  s.txOpen = false;
+  if (!s.db) return;
+  // Delayed keys go in first; while the file still refuses them, this commit could only be partial, so it
+  // is refused as a whole and its keys wait with the others.
+  FlushPending(s, g);
+  if (!s.pending.empty()) {
+    s.txFailed = true;
+    return;
+  }
+  std::string err;
+  if (s.txDurability == Durability::PowerLoss) Exec(s, "PRAGMA synchronous=FULL", nullptr);
+  if (!Exec(s, "BEGIN IMMEDIATE", &err)) {
+    NoteFailure(s, g, "a transaction", err);
+    s.txFailed = true;
+    return;
+  }
+  s.txOpen = true;
+}
+
+bool EndTransaction(Store& s, Guard& g) {
+  if (!s.db) return true;  // in memory: nothing to commit
+  bool ok = s.txOpen && !s.txFailed;
+  if (s.txOpen) {
+    std::string err;
+    if (ok && !Exec(s, "COMMIT", &err)) {
+      ok = false;
+      NoteFailure(s, g, "a transaction", err);
+    }
+    if (!ok) Exec(s, "ROLLBACK", nullptr);
+  }
+  s.txOpen = false;
+  if (s.txDurability == Durability::PowerLoss) Exec(s, "PRAGMA synchronous=NORMAL", nullptr);
+  // A rolled-back commit leaves every key it wrote for the retry of the next write.
+  if (!ok)
+    for (auto& k : s.txKeys) s.pending.insert(k);
+  s.txKeys.clear();
+  s.txFailed = false;
+  return ok;
+}
+
+}  // namespace
+
+bool PlayerPrefs::Transaction(const std::function<void()>& writes, Durability d) {
+  Store& s = S();
+  std::lock_guard<std::recursive_mutex> tx(s.txMu);
+  if (s.txDepth > 0) {  // nested: joins the outer commit
+    if (d == Durability::PowerLoss) s.txDurability = d;
+    ++s.txDepth;
+    try {
+      if (writes) writes();
+    } catch (...) {
+      --s.txDepth;
+      throw;
+    }
+    --s.txDepth;
+    return true;
+  }
+  {
+    Guard g;
+    s.txDurability = d;
+    BeginTransaction(s, g);
+  }
+  s.txDepth = 1;
+  try {
+    if (writes) writes();
+  } catch (...) {
+    // A throwing action is a programmer error; what it wrote still reaches the file in one commit.
+    s.txDepth = 0;
+    Guard g;
+    EndTransaction(s, g);
+    throw;
+  }
+  s.txDepth = 0;
+  Guard g;
+  return EndTransaction(s, g);
 }
 
 void PlayerPrefs::Save() {

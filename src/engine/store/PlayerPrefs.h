@@ -9,9 +9,14 @@
 // line, keeps the value in memory and is retried on the next write and on Save.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace engine {
+
+// How far a transaction's commit must survive: a crash of the game (the default; the WAL with
+// synchronous=NORMAL), or a power cut too (the commit is synced to the disk before Transaction returns).
+enum class Durability { Crash, PowerLoss };
 
 class PlayerPrefs {
  public:
@@ -34,6 +39,13 @@ class PlayerPrefs {
   static void SetFloat(const std::string& key, float value);
   static void SetString(const std::string& key, const std::string& value);
   static void DeleteKey(const std::string& key);
+  // Runs `writes` (Set*/DeleteKey calls made on this thread) as one commit: a process killed at any point
+  // leaves the file as it was before or after all of them. One game action that changes several keys
+  // (banking a level, paying a reward, a cash-out debit) goes through here. Nested calls join the
+  // outermost one (its durability is raised to the strongest asked). Writes from other threads wait until
+  // the commit. Returns false when the commit failed (disk full): the values stay in memory and are
+  // retried like any failed write, so nothing is lost while the game runs. Reads inside see the new values.
+  static bool Transaction(const std::function<void()>& writes, Durability d = Durability::Crash);
   static void DeleteAll();
   // Writes are already durable; Save checkpoints the WAL (the game calls it after its own critical keys).
   static void Save();

@@ -420,6 +420,117 @@ TEST_F(PlayerPrefsDurabilityTest, FailingWritesKeepTheValueLogOnceAndAreRetried)
   EXPECT_EQ(WEXITSTATUS(status), 0) << "failed check number " << WEXITSTATUS(status);
 }
 
+// ---- transactions ----
+
+using PlayerPrefsTransactionTest = PlayerPrefsTest;
+
+// A child writes three keys of one action and is killed: after the commit every key is there, during
+// the action none is.
+TEST_F(PlayerPrefsTransactionTest, AKillLeavesTheStateBeforeOrAfterTheWholeAction) {
+  for (bool killInside : {true, false}) {
+    SCOPED_TRACE(killInside ? "killed inside the action" : "killed after the commit");
+    std::error_code ec;
+    fs::remove(path_, ec);
+    fs::remove(path_ + "-wal", ec);
+    fs::remove(path_ + "-shm", ec);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      PlayerPrefs::Open(path_);
+      PlayerPrefs::SetInt("level", 8);
+      PlayerPrefs::SetInt("gold", 100);
+      bool ok = PlayerPrefs::Transaction([&] {
+        PlayerPrefs::SetInt("level", 9);
+        PlayerPrefs::SetFloat("money", 1.5f);
+        PlayerPrefs::SetInt("gold", 350);
+        if (killInside) {
+          if (write(fds[1], "k", 1) != 1) _exit(3);
+          for (;;) pause();
+        }
+      });
+      if (!ok) _exit(4);
+      if (write(fds[1], "k", 1) != 1) _exit(3);
+      for (;;) pause();
+    }
+    close(fds[1]);
+    pollfd p{fds[0], POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 60000), 1);
+    char c = 0;
+    ASSERT_EQ(read(fds[0], &c, 1), 1) << "child died before it reached the kill point";
+    close(fds[0]);
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+
+    ASSERT_EQ(PlayerPrefs::Open(path_), "");
+    if (killInside) {
+      EXPECT_EQ(PlayerPrefs::GetInt("level"), 8);
+      EXPECT_FALSE(PlayerPrefs::HasKey("money"));
+      EXPECT_EQ(PlayerPrefs::GetInt("gold"), 100);
+    } else {
+      EXPECT_EQ(PlayerPrefs::GetInt("level"), 9);
+      EXPECT_EQ(PlayerPrefs::GetFloat("money"), 1.5f);
+      EXPECT_EQ(PlayerPrefs::GetInt("gold"), 350);
+    }
+    PlayerPrefs::Close();
+  }
+}
+
+TEST_F(PlayerPrefsTransactionTest, NestedCallsJoinTheOuterCommitAndReadsSeeNewValues) {
+  ASSERT_EQ(PlayerPrefs::Open(path_), "");
+  bool inner = false;
+  bool outer = PlayerPrefs::Transaction([&] {
+    PlayerPrefs::SetInt("a", 1);
+    inner = PlayerPrefs::Transaction([] { PlayerPrefs::SetInt("b", 2); }, engine::Durability::PowerLoss);
+    EXPECT_EQ(PlayerPrefs::GetInt("b"), 2);
+    // Not in the file before the outer commit.
+    EXPECT_EQ(ReadRows(path_).count("a"), 0u);
+    PlayerPrefs::DeleteKey("gone");
+  });
+  EXPECT_TRUE(inner);
+  EXPECT_TRUE(outer);
+  auto rows = ReadRows(path_);
+  EXPECT_EQ(rows["a"].text, "1");
+  EXPECT_EQ(rows["b"].text, "2");
+  Reopen();
+  EXPECT_EQ(PlayerPrefs::GetInt("a"), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt("b"), 2);
+  // Plain writes after a transaction still reach the file one by one.
+  PlayerPrefs::SetInt("c", 3);
+  EXPECT_EQ(ReadRows(path_)["c"].text, "3");
+}
+
+TEST_F(PlayerPrefsTransactionTest, AnotherThreadsWriteWaitsForTheCommit) {
+  ASSERT_EQ(PlayerPrefs::Open(path_), "");
+  std::atomic<bool> started{false}, wrote{false};
+  std::thread worker;
+  PlayerPrefs::Transaction([&] {
+    PlayerPrefs::SetInt("main", 1);
+    worker = std::thread([&] {
+      started = true;
+      PlayerPrefs::SetInt("worker", 2);
+      wrote = true;
+    });
+    while (!started) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(wrote.load()) << "a write from another thread slipped into the open transaction";
+  });
+  worker.join();
+  EXPECT_TRUE(wrote.load());
+  Reopen();
+  EXPECT_EQ(PlayerPrefs::GetInt("main"), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt("worker"), 2);
+}
+
+TEST_F(PlayerPrefsTransactionTest, InMemoryStoreRunsTheWrites) {
+  PlayerPrefs::OpenInMemory();
+  EXPECT_TRUE(PlayerPrefs::Transaction([] { PlayerPrefs::SetString("k", "v"); }, engine::Durability::PowerLoss));
+  EXPECT_EQ(PlayerPrefs::GetString("k"), "v");
+}
+
 // ---- corrupt files ----
 
 using PlayerPrefsCorruptTest = PlayerPrefsTest;
