@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <string_view>
@@ -73,6 +74,8 @@ struct Store {
   Durability txDurability = Durability::Crash;
   std::vector<std::string> txKeys;
   bool warnedClosedWrite = false; // "write before Open" was already logged for this closed period
+  sqlite3_stmt* copyAside = nullptr;  // copies a row into prefs_unreadable before it is replaced
+  std::function<void()> writeProbe;  // tests: runs before every statement that changes the file
 };
 
 Store& S() {
@@ -129,7 +132,8 @@ void FinalizeAndClose(Store& s) {
   sqlite3_finalize(s.upsert);
   sqlite3_finalize(s.remove);
   sqlite3_finalize(s.removeAll);
-  s.upsert = s.remove = s.removeAll = nullptr;
+  sqlite3_finalize(s.copyAside);
+  s.upsert = s.remove = s.removeAll = s.copyAside = nullptr;
   if (s.db) sqlite3_close_v2(s.db);
   s.db = nullptr;
 }
@@ -223,6 +227,15 @@ bool Convert(const Value& v, std::string* out, bool*) {
   else if (const int32_t* i = std::get_if<int32_t>(&v)) *out = std::to_string(*i);
   else *out = FloatText(std::get<float>(v));
   return true;
+}
+
+// Whether `v` reads as the type of variant index `type`.
+bool Readable(const Value& v, size_t type) {
+  bool clamped = false;
+  int32_t i;
+  float f;
+  std::string t;
+  return type == 0 ? Convert(v, &i, &clamped) && !clamped : type == 1 ? Convert(v, &f, &clamped) : Convert(v, &t, &clamped);
 }
 
 // One row as loaded: its value, or why it cannot be used.
@@ -367,6 +380,15 @@ OpenError TryOpen(Store& s, const std::string& path, size_t* skippedRows, std::v
     rc = sqlite3_prepare_v3(db, "DELETE FROM prefs WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &s.remove, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_prepare_v3(db, "DELETE FROM prefs", -1, SQLITE_PREPARE_PERSISTENT, &s.removeAll, nullptr);
+  // Rows that cannot be read are copied here (with the time) before anything replaces them.
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS prefs_unreadable(key TEXT, value, type TEXT, time INTEGER)",
+                      nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v3(db,
+                            "INSERT INTO prefs_unreadable(key, value, type, time) "
+                            "SELECT key, value, type, ?2 FROM prefs WHERE key = ?1",
+                            -1, SQLITE_PREPARE_PERSISTENT, &s.copyAside, nullptr);
   if (rc != SQLITE_OK) return fail(rc, "prepare");
 
   s.mirror.clear();
@@ -424,6 +446,17 @@ std::string MoveAside(const std::string& path, std::string* err, bool* movedComp
 // Stores the mirror state of `key` in the file: an upsert when present, a delete when absent.
 // Returns an empty string on success, the SQLite error otherwise.
 std::string WriteKey(Store& s, const std::string& key) {
+  if (s.writeProbe) s.writeProbe();
+  if (s.unreadable.count(key)) {
+    // The row in the file could not be read: keep a copy before it is replaced, so nothing is lost.
+    sqlite3_bind_text(s.copyAside, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(s.copyAside, 2, Clock::UnixSeconds());
+    const int crc = sqlite3_step(s.copyAside);
+    sqlite3_reset(s.copyAside);
+    sqlite3_clear_bindings(s.copyAside);
+    if (crc != SQLITE_DONE) return sqlite3_errmsg(s.db);
+    s.unreadable.erase(key);
+  }
   auto it = s.mirror.find(key);
   sqlite3_stmt* st = it == s.mirror.end() ? s.remove : s.upsert;
   sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -455,17 +488,44 @@ void NoteFailure(Store& s, Guard& g, const std::string& what, const std::string&
 }
 
 // Retries the pending keys; stops at the first one that still fails.
+bool ExecSql(Store& s, const char* sql, std::string* err) {
+  char* msg = nullptr;
+  int rc = sqlite3_exec(s.db, sql, nullptr, nullptr, &msg);
+  if (rc == SQLITE_OK) return true;
+  if (err) *err = msg ? msg : sqlite3_errstr(rc);
+  sqlite3_free(msg);
+  return false;
+}
+
+// Retries the delayed keys as one commit (they may be the writes of one failed transaction, which must
+// land together); on a failure every one of them stays delayed.
 void FlushPending(Store& s, Guard& g) {
   if (s.pending.empty()) return;
   size_t count = s.pending.size();
-  for (auto it = s.pending.begin(); it != s.pending.end();) {
-    std::string err = WriteKey(s, *it);
+  // Inside an open transaction the outer commit already makes them one.
+  const bool own = sqlite3_get_autocommit(s.db) != 0;
+  std::string err;
+  if (own && !ExecSql(s, "BEGIN IMMEDIATE", &err)) {
+    NoteFailure(s, g, "delayed values", err);
+    return;
+  }
+  for (const std::string& key : s.pending) {
+    err = WriteKey(s, key);
     if (!err.empty()) {
-      NoteFailure(s, g, "key '" + *it + "'", err);
+      NoteFailure(s, g, "key '" + key + "'", err);
+      if (own) ExecSql(s, "ROLLBACK", nullptr);
       return;
     }
-    it = s.pending.erase(it);
   }
+  if (own) {
+    if (s.writeProbe) s.writeProbe();
+    if (!ExecSql(s, "COMMIT", &err)) {
+      NoteFailure(s, g, "delayed values", err);
+      ExecSql(s, "ROLLBACK", nullptr);
+      return;
+    }
+  }
+  s.pending.clear();
   if (s.writeFailing) {
     s.writeFailing = false;
     g.Add(LogLevel::Info, "PlayerPrefs: writes to " + s.path + " work again; " + std::to_string(count) +
@@ -502,6 +562,8 @@ void Set(const std::string& key, Value v) {
   if (it != s.mirror.end()) {
     // Rewriting the same value costs nothing: the file already has it (unless it is still pending).
     if (SameValue(it->second, v) && (s.pending.empty() || !s.pending.count(key))) return;
+    if (s.db && it->second.index() != v.index() && !Readable(it->second, v.index()))
+      s.unreadable.insert(key);  // a value of another type that does not read as the new one: kept aside
     it->second = std::move(v);
   } else {
     s.mirror.emplace(key, std::move(v));
@@ -661,11 +723,25 @@ void PlayerPrefs::DeleteKey(const std::string& key) {
 }
 
 void PlayerPrefs::DeleteAll() {
+  std::lock_guard<std::recursive_mutex> tx(S().txMu);
   Guard g;
   Store& s = S();
   if (!s.db) {
     s.mirror.clear();
     return;
+  }
+  // Rows that could not be read are kept aside first, as any replacement of them is.
+  for (auto it = s.unreadable.begin(); it != s.unreadable.end();) {
+    sqlite3_bind_text(s.copyAside, 1, it->data(), static_cast<int>(it->size()), SQLITE_STATIC);
+    sqlite3_bind_int64(s.copyAside, 2, Clock::UnixSeconds());
+    const int crc = sqlite3_step(s.copyAside);
+    sqlite3_reset(s.copyAside);
+    sqlite3_clear_bindings(s.copyAside);
+    if (crc != SQLITE_DONE) {
+      NoteFailure(s, g, "DeleteAll", sqlite3_errmsg(s.db));
+      return;
+    }
+    it = s.unreadable.erase(it);
   }
   std::vector<std::string> keys;
   keys.reserve(s.mirror.size());
@@ -724,6 +800,7 @@ bool EndTransaction(Store& s, Guard& g) {
   bool ok = s.txOpen && !s.txFailed;
   if (s.txOpen) {
     std::string err;
+    if (ok && s.writeProbe) s.writeProbe();
     if (ok && !Exec(s, "COMMIT", &err)) {
       ok = false;
       NoteFailure(s, g, "a transaction", err);
@@ -775,6 +852,11 @@ bool PlayerPrefs::Transaction(const std::function<void()>& writes, Durability d)
   s.txDepth = 0;
   Guard g;
   return EndTransaction(s, g);
+}
+
+void PlayerPrefs::SetWriteProbeForTests(std::function<void()> probe) {
+  std::lock_guard<std::mutex> lock(S().mu);
+  S().writeProbe = std::move(probe);
 }
 
 void PlayerPrefs::Save() {

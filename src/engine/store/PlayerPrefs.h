@@ -47,6 +47,9 @@ class PlayerPrefs {
   // retried like any failed write, so nothing is lost while the game runs. Reads inside see the new values.
   static bool Transaction(const std::function<void()>& writes, Durability d = Durability::Crash);
   static void DeleteAll();
+  // Tests only: `probe` runs before every statement that changes the file (each key written, each
+  // commit), so a test can stop the process at any write. Pass nullptr to remove it.
+  static void SetWriteProbeForTests(std::function<void()> probe);
   // Writes are already durable; Save checkpoints the WAL (the game calls it after its own critical keys).
   static void Save();
 };

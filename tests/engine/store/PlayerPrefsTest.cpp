@@ -172,17 +172,24 @@ TEST_F(PlayerPrefsTest, DefaultsHasKeyAndCaseSensitiveKeys) {
   EXPECT_EQ(PlayerPrefs::GetInt("gold"), 20);
 }
 
-TEST_F(PlayerPrefsTest, ReadWithAnotherTypeGivesTheDefault) {
+TEST_F(PlayerPrefsTest, ReadWithAnotherTypeParsesItsTextOrGivesTheDefault) {
   PlayerPrefs::Open(path_);
   PlayerPrefs::SetString("name", "12");
+  PlayerPrefs::SetString("word", "twelve");
+  PlayerPrefs::SetString("big", "99999999999");
   PlayerPrefs::SetInt("count", 3);
   PlayerPrefs::SetFloat("ratio", 0.5f);
-  EXPECT_EQ(PlayerPrefs::GetInt("name", -1), -1);
-  EXPECT_EQ(PlayerPrefs::GetFloat("name", -1.0f), -1.0f);
-  EXPECT_EQ(PlayerPrefs::GetString("count", "d"), "d");
-  EXPECT_EQ(PlayerPrefs::GetFloat("count", -1.0f), -1.0f);
-  EXPECT_EQ(PlayerPrefs::GetInt("ratio", -1), -1);
-  EXPECT_EQ(PlayerPrefs::GetString("ratio"), "");
+  PlayerPrefs::SetFloat("whole", 4.0f);
+  EXPECT_EQ(PlayerPrefs::GetInt("name", -1), 12);
+  EXPECT_EQ(PlayerPrefs::GetFloat("name", -1.0f), 12.0f);
+  EXPECT_EQ(PlayerPrefs::GetInt("word", -1), -1);
+  EXPECT_EQ(PlayerPrefs::GetFloat("word", -1.0f), -1.0f);
+  EXPECT_EQ(PlayerPrefs::GetInt("big", -1), INT32_MAX) << "past the range: clamped";
+  EXPECT_EQ(PlayerPrefs::GetString("count", "d"), "3");
+  EXPECT_EQ(PlayerPrefs::GetFloat("count", -1.0f), 3.0f);
+  EXPECT_EQ(PlayerPrefs::GetInt("ratio", -1), -1) << "0.5 is no whole number";
+  EXPECT_EQ(PlayerPrefs::GetString("ratio"), "0.5");
+  EXPECT_EQ(PlayerPrefs::GetInt("whole", -1), 4);
   EXPECT_TRUE(PlayerPrefs::HasKey("name"));
 }
 
