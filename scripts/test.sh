@@ -11,6 +11,8 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 echo "== build (release with debug info)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
+echo "== content check"
+build/vostrel --check-content
 echo "== tests"
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 300)
 

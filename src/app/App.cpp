@@ -13,6 +13,10 @@
 #include <thread>
 
 #include "app/DataDir.h"
+#include "app/ContentCheck.h"
+#include "app/DataDirLock.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/NullAudioDevice.h"
 #include "app/autoplay/Autoplay.h"
 #include "app/Modules.h"
 #include "engine/core/Content.h"
@@ -50,6 +54,8 @@ App::~App() { Shutdown(); }
 
 bool App::Start(std::string& error) {
   if (!PrepareDataDir(opt_.dataDir, dataDir_, error)) return false;
+  // Before anything in the folder is touched (the log file included): a second copy changes nothing.
+  if (!dataDirLock_.Acquire(dataDir_, error)) return false;
   engine::Log::SetFile(dataDir_ + "/vostrel.log");
   engine::Log::EnableDebug(opt_.verbose);
   if (!engine::Settings::Load(opt_.settings, &error)) return false;
@@ -105,6 +111,9 @@ bool App::Start(std::string& error) {
   world_->SetRenderer(renderer_.get());
   ModuleContext mc{world_.get(), renderer_.get(), &opt_, dataDir_};
   if (!InstallModules(mc, error)) return false;
+  // All content once, before play: a broken folder is refused here, not in the middle of a level.
+  error = CheckContent();
+  if (!error.empty()) return false;
 
   std::string first = opt_.scene;
   if (first.empty()) {
@@ -175,11 +184,44 @@ void App::Loop() {
   wallSeconds_ = MonotonicSeconds() - wallStart;
 }
 
+int App::CheckContentOnly() {
+  if (!opt_.contentDir.empty()) engine::Content::SetRoot(opt_.contentDir);
+  std::string error;
+  if (!engine::Content::Exists("game.json")) {
+    error = "content folder " + engine::Content::Root() + " has no game.json";
+  } else {
+    // Only what building content needs: a world to build in and the sound tables (clip names).
+    engine::PlayerPrefs::OpenInMemory();
+    engine::World world;
+    engine::Audio::Init(std::make_unique<engine::NullAudioDevice>());
+    if (!engine::Audio::LoadClipsInBackground(engine::Content::Root())) {
+      error = "content: sound/: the sound clips cannot be loaded (see the log line above)";
+    } else {
+      engine::Content::SetClipChecker([](const std::string& n) {
+        return engine::Audio::HasClip(n) || engine::Audio::HasMusic(n);
+      });
+      engine::Log::EnableStderr(false);  // the one line below says it
+      error = CheckContent();
+      engine::Log::EnableStderr(true);
+      engine::Content::SetClipChecker(nullptr);
+    }
+    engine::Audio::Shutdown();
+    engine::PlayerPrefs::Close();
+  }
+  if (!error.empty()) {
+    std::fprintf(stderr, "vostrel: %s\n", error.c_str());
+    return 2;
+  }
+  std::printf("content: ok (%s)\n", engine::Content::Root().c_str());
+  return 0;
+}
+
 int App::Run() {
+  if (opt_.checkContent) return CheckContentOnly();
   std::string error;
   if (!Start(error)) {
     std::fprintf(stderr, "vostrel: %s\n", error.c_str());
-    return 1;
+    return 2;  // every start-up failure: one line, exit code 2
   }
   Loop();
   int code = 0;
@@ -219,6 +261,7 @@ void App::Shutdown() {
   }
   renderer_.reset();
   engine::PlayerPrefs::Close();
+  dataDirLock_.Release();
 }
 
 }  // namespace app

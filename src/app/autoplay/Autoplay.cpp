@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/autoplay/Aim.h"
+#include "app/autoplay/ReportFigures.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -480,7 +481,7 @@ nlohmann::json Bot::Report() {
   j["lives_lost"] = g_facts.livesLost;
   j["bombs_hit"] = g_facts.bombsHit;
   j["gold"] = GameManager::Gold();
-  j["money"] = GameManager::Money();
+  j["money"] = autoplay::Cents(GameManager::Money());
   j["sp_level_progress"] = GameManager::PlayerSpLevelPro();
   j["videos_watched"] = GCache::GetTotalAds() - g_facts.adsAtStart;
   j["continues"] = g_facts.continues;

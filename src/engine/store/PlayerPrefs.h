@@ -5,8 +5,13 @@
 // killed right after a write keeps it. A file that cannot be opened or is corrupt is moved aside
 // (prefs.db.corrupt-<unix time>) with one log line, and a fresh store starts.
 // Thread safety: reads and writes are safe from any thread (one mutex); the game writes on the main thread.
-// A read of a key stored with another type returns the default. A write that fails (disk full) logs one
-// line, keeps the value in memory and is retried on the next write and on Save.
+// Damaged values: a read of a key stored with another type gives that value when its text parses as the
+// asked type (the text '50000' read as an int is 50000), else the default; a number past the 32-bit range
+// is clamped; a NULL, NaN or infinite float reads as the default. Each logs one line per key. A row that
+// cannot be read is copied to the table prefs_unreadable(key, value, type, time) before a write replaces
+// it, so nothing is silently lost. SetFloat refuses NaN and infinities (one error line, value kept).
+// A write that fails (disk full) logs one line, keeps the value in memory and is retried on the next write
+// and on Save (the delayed keys go in as one commit).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -22,8 +27,10 @@ class PlayerPrefs {
  public:
   // Opens (or creates) the store at `path`. Call once at start-up, before any read; tests call it per case.
   // Returns the path the old file was moved to when it had to be put aside, empty otherwise. Missing
-  // folders are created. When no file store can be had (folder not writable, file locked by another
-  // process), the store runs from memory for this run, with one error line.
+  // folders are created. When no file store can be had (folder not writable), the store runs from memory
+  // for this run, with one error line. Nothing here keeps a second process off the same file (both would
+  // write, each over the other's values): the caller makes sure one process owns it (the game locks its
+  // data dir for its life).
   static std::string Open(const std::string& path);
   // Opens a store that lives only in memory (tests, benchmarks).
   static void OpenInMemory();
