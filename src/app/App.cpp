@@ -29,6 +29,8 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/time/Clock.h"
+#include "ui/LanguageManager.h"
+#include "ui/Toast.h"
 
 namespace app {
 
@@ -166,6 +168,7 @@ void App::Loop() {
     if (clock) clock->AdvanceMillis(static_cast<int64_t>(kFrame * 1000.0f + 0.5f));
     world_->Step(kFrame);
     ++frames_;
+    if (frames_ % 120 == 0) WatchStore();
     simSeconds_ += kFrame;
     if (firstFrame) {
       firstFrame = false;
@@ -182,6 +185,17 @@ void App::Loop() {
     }
   }
   wallSeconds_ = MonotonicSeconds() - wallStart;
+}
+
+void App::WatchStore() {
+  if (!engine::PlayerPrefs::FileUnavailable()) return;
+  if (engine::PlayerPrefs::RetryOpen()) return;
+  // While it lasts the player is told, every few seconds, that progress is not being kept.
+  if (frames_ % 600 != 0) return;
+  LanguageManager* lm = LanguageManager::Instance();
+  std::string text = lm ? lm->GetTextWithKey("string_cannot_save") : std::string();
+  if (text.empty() || text == "string_cannot_save") text = "Progres tidak dapat disimpan saat ini";
+  Toast::ShowMessage(text, 3.0f);
 }
 
 int App::CheckContentOnly() {
@@ -235,6 +249,15 @@ int App::Run() {
     }
   }
   WriteReport();
+  // Values that never reached the file are lost with the process: named in the log, and the run fails.
+  const std::vector<std::string> unsaved = engine::PlayerPrefs::UnsavedKeys();
+  if (!unsaved.empty()) {
+    std::string names;
+    for (size_t i = 0; i < unsaved.size() && i < 50; ++i) names += (i ? ", " : "") + unsaved[i];
+    if (unsaved.size() > 50) names += ", ...";
+    engine::Log::Error("store: " + std::to_string(unsaved.size()) + " value(s) could not be saved: " + names);
+    code = 3;
+  }
   Shutdown();
   return code;
 }

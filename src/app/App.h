@@ -25,6 +25,7 @@ class App {
  private:
   bool Start(std::string& error);
   int CheckContentOnly();  // --check-content
+  void WatchStore();       // retries a store file that could not be opened; tells the player meanwhile
   void Loop();
   void Shutdown();
   void WriteReport();

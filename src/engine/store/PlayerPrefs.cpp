@@ -76,6 +76,9 @@ struct Store {
   bool warnedClosedWrite = false; // "write before Open" was already logged for this closed period
   sqlite3_stmt* copyAside = nullptr;  // copies a row into prefs_unreadable before it is replaced
   std::function<void()> writeProbe;  // tests: runs before every statement that changes the file
+  // Open(path) could not open the file: the store runs from memory, keeps the keys written meanwhile
+  // (in `pending`) and RetryOpen tries the file again.
+  bool fileLost = false;
 };
 
 Store& S() {
@@ -535,6 +538,10 @@ void FlushPending(Store& s, Guard& g) {
 
 void Persist(Store& s, Guard& g, const std::string& key) {
   if (!s.db) {
+    if (s.fileLost) {
+      s.pending.insert(key);  // written to the file once it opens
+      return;
+    }
     if (!s.open && !s.warnedClosedWrite) {
       s.warnedClosedWrite = true;
       g.Add(LogLevel::Warn, "PlayerPrefs: write of '" + key + "' before Open; it is kept in memory only");
@@ -617,6 +624,7 @@ void CloseLocked(Store& s, Guard& g) {
   s.warnedRead.clear();
   s.writeFailing = false;
   s.warnedClosedWrite = false;
+  s.fileLost = false;
   s.open = false;
   s.path.clear();
 }
@@ -653,7 +661,8 @@ std::string PlayerPrefs::Open(const std::string& path) {
   }
   if (e.result != OpenResult::Ok) {
     g.Add(LogLevel::Error, "PlayerPrefs: cannot open " + path + " (" + e.reason +
-                               "); preferences are kept in memory only for this run");
+                               "); preferences are kept in memory until it can be opened");
+    s.fileLost = true;
   } else {
     if (skipped > 0)
       g.Add(LogLevel::Warn, "PlayerPrefs: " + std::to_string(skipped) + " row(s) of " + path +
@@ -718,7 +727,9 @@ void PlayerPrefs::DeleteKey(const std::string& key) {
   std::lock_guard<std::recursive_mutex> tx(S().txMu);
   Guard g;
   Store& s = S();
-  if (s.mirror.erase(key) == 0 && (s.pending.empty() || !s.pending.count(key))) return;
+  // While the file is unavailable a delete is kept even for a key this session never saw: the file may
+  // hold it.
+  if (s.mirror.erase(key) == 0 && !s.fileLost && (s.pending.empty() || !s.pending.count(key))) return;
   Persist(s, g, key);
 }
 
@@ -727,6 +738,8 @@ void PlayerPrefs::DeleteAll() {
   Guard g;
   Store& s = S();
   if (!s.db) {
+    if (s.fileLost)
+      for (auto& kv : s.mirror) s.pending.insert(kv.first);  // deleted from the file once it opens
     s.mirror.clear();
     return;
   }
@@ -852,6 +865,49 @@ bool PlayerPrefs::Transaction(const std::function<void()>& writes, Durability d)
   s.txDepth = 0;
   Guard g;
   return EndTransaction(s, g);
+}
+
+bool PlayerPrefs::FileUnavailable() {
+  std::lock_guard<std::mutex> lock(S().mu);
+  return S().fileLost;
+}
+
+bool PlayerPrefs::RetryOpen() {
+  std::lock_guard<std::recursive_mutex> tx(S().txMu);
+  Guard g;
+  Store& s = S();
+  if (!s.fileLost) return false;
+  // The file's rows come in, then every value of this session goes over them (they are newer).
+  std::unordered_map<std::string, Value> session = std::move(s.mirror);
+  std::unordered_set<std::string> written = std::move(s.pending);
+  s.mirror.clear();
+  s.pending.clear();
+  size_t skipped = 0;
+  std::vector<std::string> notes;
+  OpenError e = TryOpen(s, s.path, &skipped, &notes);
+  if (e.result != OpenResult::Ok) {
+    s.mirror = std::move(session);
+    s.pending = std::move(written);
+    return false;
+  }
+  s.fileLost = false;
+  for (const std::string& key : written) {
+    auto it = session.find(key);
+    if (it == session.end()) s.mirror.erase(key);
+    else s.mirror[key] = it->second;
+  }
+  s.pending = std::move(written);
+  FlushPending(s, g);
+  g.Add(LogLevel::Info, "PlayerPrefs: " + s.path + " opened at last; " + std::to_string(s.pending.empty() ? 0 : s.pending.size()) +
+                            " value(s) still waiting to be stored");
+  return true;
+}
+
+std::vector<std::string> PlayerPrefs::UnsavedKeys() {
+  std::lock_guard<std::mutex> lock(S().mu);
+  std::vector<std::string> keys(S().pending.begin(), S().pending.end());
+  std::sort(keys.begin(), keys.end());
+  return keys;
 }
 
 void PlayerPrefs::SetWriteProbeForTests(std::function<void()> probe) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -54,6 +55,13 @@ class PlayerPrefs {
   // retried like any failed write, so nothing is lost while the game runs. Reads inside see the new values.
   static bool Transaction(const std::function<void()>& writes, Durability d = Durability::Crash);
   static void DeleteAll();
+  // When Open could not open its file (full disk, folder not writable) the store runs from memory:
+  // FileUnavailable() is true, RetryOpen() tries the file again (the game calls it now and then) and on
+  // success stores every value written meanwhile. UnsavedKeys() names the values that have not reached
+  // the file (written while it was unavailable, or whose write failed), sorted.
+  static bool FileUnavailable();
+  static bool RetryOpen();
+  static std::vector<std::string> UnsavedKeys();
   // Tests only: `probe` runs before every statement that changes the file (each key written, each
   // commit), so a test can stop the process at any write. Pass nullptr to remove it.
   static void SetWriteProbeForTests(std::function<void()> probe);

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -159,6 +160,57 @@ TEST_F(PlayerPrefsDamage, AnUnreadableRowIsCopiedAsideBeforeItIsReplaced) {
   PlayerPrefs::Close();
   EXPECT_EQ(Unreadable().size(), 3u);
   engine::Clock::Install(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A store whose file cannot be opened at start-up runs from memory, says so, keeps every value written
+// meanwhile, and stores them all once the file can be opened.
+TEST(PlayerPrefsUnavailable, ValuesWrittenWhileTheFileCannotBeOpenedAreStoredOnceItOpens) {
+  std::string tmpl = (fs::temp_directory_path() / "vostrel-lost-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const fs::path dir = tmpl;
+  const fs::path data = dir / "data";
+  const std::string path = (data / "prefs.db").string();
+  ASSERT_EQ(PlayerPrefs::Open(path), "");
+  PlayerPrefs::SetInt("Player_Level", 3);
+  PlayerPrefs::SetString("gone", "old");
+  PlayerPrefs::SetInt("kept", 7);
+  PlayerPrefs::Close();
+
+  // The folder cannot be reached at start-up (a file stands where it should be).
+  fs::rename(data, dir / "aside");
+  { std::ofstream(data.string()) << "in the way"; }
+  engine::test::LogCapture log;
+  PlayerPrefs::Open(path);
+  EXPECT_TRUE(PlayerPrefs::IsOpen());
+  EXPECT_TRUE(PlayerPrefs::FileUnavailable());
+  EXPECT_TRUE(log.Has("cannot open"));
+  PlayerPrefs::SetInt("Player_Level", 10);
+  PlayerPrefs::SetFloat("Player_Money", 2.5f);
+  PlayerPrefs::DeleteKey("gone");
+  EXPECT_EQ(PlayerPrefs::UnsavedKeys(), (std::vector<std::string>{"Player_Level", "Player_Money", "gone"}));
+  EXPECT_FALSE(PlayerPrefs::RetryOpen()) << "still in the way";
+  EXPECT_EQ(PlayerPrefs::GetInt("Player_Level"), 10) << "a failed retry keeps the session's values";
+
+  // The way clears: the next retry opens the file and stores the session's values over it.
+  fs::remove(data);
+  fs::rename(dir / "aside", data);
+  EXPECT_TRUE(PlayerPrefs::RetryOpen());
+  EXPECT_FALSE(PlayerPrefs::FileUnavailable());
+  EXPECT_TRUE(PlayerPrefs::UnsavedKeys().empty());
+  EXPECT_EQ(PlayerPrefs::GetInt("Player_Level"), 10) << "the session's value wins";
+  EXPECT_EQ(PlayerPrefs::GetInt("kept"), 7) << "the file's other values come in";
+  EXPECT_FALSE(PlayerPrefs::HasKey("gone"));
+  PlayerPrefs::Close();
+  ASSERT_EQ(PlayerPrefs::Open(path), "");
+  EXPECT_EQ(PlayerPrefs::GetInt("Player_Level"), 10);
+  EXPECT_EQ(PlayerPrefs::GetFloat("Player_Money"), 2.5f);
+  EXPECT_FALSE(PlayerPrefs::HasKey("gone"));
+  PlayerPrefs::Close();
+  fs::remove_all(dir);
 }
 
 }  // namespace
