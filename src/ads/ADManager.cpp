@@ -7,6 +7,7 @@
 #include "native/OVUtils.h"
 #include "state/GCache.h"
 #include "state/GameConst.h"
+#include "ui/LanguageManager.h"
 #include "ui/Toast.h"
 
 namespace {
@@ -19,7 +20,10 @@ bool MaxRewardReady() {
   return m && m->IsRewardReady();
 }
 
-void NotReadyToast() { Toast::ShowMessage(ADManager::kNotReadyText, 1.2f); }
+void NotReadyToast() { Toast::ShowMessage(LanguageManager::TextOr(ADManager::kNotReadyKey, ADManager::kNotReadyText), 1.2f); }
+void ClosedEarlyToast() {
+  Toast::ShowMessage(LanguageManager::TextOr(ADManager::kClosedEarlyKey, ADManager::kClosedEarlyText), 1.6f);
+}
 
 }  // namespace
 
@@ -71,11 +75,17 @@ bool ADManager::PlayRewardVideo(ADType type, std::function<void()> action) {
   OnRewardVideoClose = std::move(action);
   mADlock[type] = true;
   isComplete = false;
-  PlayHigherEcpmRewardVideo();
+  if (!PlayHigherEcpmRewardVideo()) {
+    // Nothing started: no guard may stay behind to refuse the player's next tap.
+    OnRewardVideoClose = nullptr;
+    mADlock.erase(type);
+    NotReadyToast();
+    return false;
+  }
   return true;
 }
 
-void ADManager::PlayHigherEcpmRewardVideo() {
+bool ADManager::PlayHigherEcpmRewardVideo() {
   const bool nativeReady = OVUtils::IsOvaroRewardVideoReady();
   const bool maxReady = MaxRewardReady();
   bool playNative = false;
@@ -87,7 +97,7 @@ void ADManager::PlayHigherEcpmRewardVideo() {
     playNative = true;
   } else {
     engine::Log::Info("ads: no rewarded video ready any more for " + ADTypeName(adType));
-    return;
+    return false;
   }
   if (playNative) {
     pending_ = Pending::Native;
@@ -96,6 +106,7 @@ void ADManager::PlayHigherEcpmRewardVideo() {
     pending_ = Pending::Mediation;
     Max()->ShowReward(Decimal(adType));
   }
+  return true;
 }
 
 void ADManager::PlayInterAD(ADType type, std::function<void()> action) {
@@ -125,12 +136,12 @@ void ADManager::OnAndroidRewardVideoClose(const std::string&, const std::string&
   OnRewardVideoClosed(isComplete, true);
 }
 
-void ADManager::OnMaxRewardVideoClose(bool complete) {
+void ADManager::OnMaxRewardVideoClose(bool complete, bool shown) {
   if (pending_ != Pending::Mediation) {
     engine::Log::Info("ads: mediation video close with no mediation video open; ignored");
     return;
   }
-  OnRewardVideoClosed(complete, false);
+  OnRewardVideoClosed(complete, false, shown);
 }
 
 void ADManager::OnMaxInterVideoClose() {
@@ -140,7 +151,7 @@ void ADManager::OnMaxInterVideoClose() {
   if (action) action();
 }
 
-void ADManager::OnRewardVideoClosed(bool flag, bool reportAd) {
+void ADManager::OnRewardVideoClosed(bool flag, bool reportAd, bool shown) {
   if (pending_ == Pending::None) {
     engine::Log::Info("ads: rewarded video end with no video open; ignored");
     return;
@@ -152,7 +163,8 @@ void ADManager::OnRewardVideoClosed(bool flag, bool reportAd) {
   OnRewardVideoClose = nullptr;
   isComplete = false;
   if (!flag) {
-    NotReadyToast();
+    if (shown) ClosedEarlyToast();
+    else NotReadyToast();
     return;
   }
   GCache::AddDailyAds(1);

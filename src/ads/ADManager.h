@@ -25,7 +25,8 @@ class ADManager {
   // Any feature: whether an interstitial can be shown now (native SDK, else mediation).
   static bool InterVideoReady();
   // PlayRewardVideo: picks the source for the current request and starts it.
-  static void PlayHigherEcpmRewardVideo();
+  // False when neither source has a video any more (nothing was started).
+  static bool PlayHigherEcpmRewardVideo();
 
   // ---- close handlers, called by the ad sources ----
   // Native SDK reward earned (subscribed to OVUtils::OnGetFreeRewardVideoCallback at start-up).
@@ -34,11 +35,12 @@ class ADManager {
   static void OnAndroidRewardVideoClose(const std::string& value, const std::string& getFreeLockKey, int tag);
   // MaxAdsController, after a rewarded video closed: true with its reward (impression fields already
   // stored), false when it closed early or failed to display.
-  static void OnMaxRewardVideoClose(bool complete);
+  static void OnMaxRewardVideoClose(bool complete, bool shown = true);
   // MaxAdsController, after an interstitial closed.
   static void OnMaxInterVideoClose();
-  // The common end of a rewarded video: pays and counts when `flag`, reports native impressions.
-  static void OnRewardVideoClosed(bool flag, bool reportAd = true);
+  // The common end of a rewarded video: pays and counts when `flag`, reports native impressions. An
+  // unpaid end tells the player why: the video was closed before its end (`shown`), or it never came.
+  static void OnRewardVideoClosed(bool flag, bool reportAd = true, bool shown = true);
 
   // Start-up (once): subscribes the native close handlers above to the bridge's events.
   static void SubscribeNativeEvents();
@@ -57,8 +59,13 @@ class ADManager {
   static inline ADType adType = static_cast<ADType>(0);    // placement of the current request
   static inline std::map<ADType, bool> mADlock;            // placements whose rewarded video is open
 
-  // The toast of a refused or unpaid video.
+  // The toast of a video that is not ready or failed to show (table key, and its Indonesian text when
+  // the table is not loaded).
+  static constexpr const char* kNotReadyKey = "string_video_not_ready";
   static constexpr const char* kNotReadyText = "Ups... video pendeknya belum siap";
+  // The toast of a rewarded video closed before its end: the reward needs the whole video.
+  static constexpr const char* kClosedEarlyKey = "string_video_closed_early";
+  static constexpr const char* kClosedEarlyText = "Tonton sampai habis untuk dapat hadiah";
 
   // Tests: every field back to its initial value.
   static void ResetForTests();

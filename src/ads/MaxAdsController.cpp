@@ -159,8 +159,8 @@ void MaxAdsController::OnRewardedAdLoadFailedEvent(const std::string&, const Med
 void MaxAdsController::OnRewardedAdDisplayFailedEvent(const std::string&, const MediationErrorInfo& error,
                                                       const MediationAdInfo&) {
   engine::Log::Info("ads: rewarded video failed to display (" + std::to_string(error.Code) + ")");
-  // Like an early close: the request's guard is cleared and the player is told; nothing is paid.
-  ADManager::OnMaxRewardVideoClose(false);
+  // The request ends unpaid (guard cleared); the player is told the video was not ready.
+  ADManager::OnMaxRewardVideoClose(false, false);
   LoadRewardAd();
 }
 

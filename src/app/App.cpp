@@ -27,6 +27,7 @@
 #include "engine/random/Random.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/scene/Graphics.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/time/Clock.h"
 #include "ui/LanguageManager.h"
@@ -117,6 +118,14 @@ bool App::Start(std::string& error) {
   error = CheckContent();
   if (!error.empty()) return false;
 
+  // The player's language, before the first scene: its labels are filled from the table as they appear.
+  const std::string language = engine::Settings::GetString("language", "IND");
+  if (!LanguageManager::SetStartLanguage(language)) {
+    error = "settings: language: \"" + language.substr(0, 40) + "\" is neither \"IND\" nor \"EN\"";
+    return false;
+  }
+  if (LanguageManager* lm = LanguageManager::Instance()) lm->Setup();
+
   std::string first = opt_.scene;
   if (first.empty()) {
     try {
@@ -159,6 +168,10 @@ void App::Loop() {
       if (ev.type == SDL_WINDOWEVENT) {
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world_->SetFocus(true);
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world_->SetFocus(false);
+        // Unchanged frames are not presented again; a window shown again or resized needs one.
+        if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            ev.window.event == SDL_WINDOWEVENT_RESTORED)
+          if (auto* g = engine::Graphics::Current()) g->Invalidate();
       }
       FeedEvent(ev);
     }

@@ -27,4 +27,12 @@ bool PrepareDataDir(const std::string& requested, std::string& out, std::string&
   return true;
 }
 
+std::string UserCacheDir() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdg && *xdg) return std::string(xdg) + "/vostrel";
+  if (home && *home) return std::string(home) + "/.cache/vostrel";
+  return "";
+}
+
 }  // namespace app

@@ -1,7 +1,7 @@
 #include "app/Modules.h"
 
+#include "app/DataDir.h"
 #include "app/autoplay/ReportFigures.h"
-
 #include "app/Services.h"
 #include "state/GameManager.h"
 
@@ -36,6 +36,7 @@ bool InstallModules(ModuleContext& ctx, std::string& error) {
     engine::Audio::Init(std::make_unique<engine::NullAudioDevice>());
   else
     engine::Audio::Init(engine::SdlMixerDevice::OpenOrNull());
+  engine::Audio::SetCacheDir(UserCacheDir());
   if (!engine::Audio::LoadClipsInBackground(engine::Content::Root())) {
     error = "content: sound/: the sound clips cannot be loaded (see the log line above)";
     return false;

@@ -205,6 +205,8 @@ class GamePlayManager : public engine::Component {
   void StopAdPopup();
   // The door chest's animation `state` ended: "+1"/"+2" redraw the door.
   void DoorAnimationEnded(const std::string& state);
+  // The pointer is down on the continue button now (its click comes on release).
+  bool ContinuePressed() const;
   // Whether the continue video asked for by ShowAds is still on screen.
   static bool RespawnVideoOpen();
   bool loseHeartShowing_ = false;

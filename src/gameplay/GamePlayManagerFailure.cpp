@@ -1,4 +1,5 @@
 // GamePlayManager: hearts, failure, the continue offer and its countdown, the energy check.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "engine/scene/UIImage.h"
 #include "engine/scene/UIText.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "gameplay/BalanceBox.h"
 #include "gameplay/GamePlayManager.h"
 #include "gameplay/KnifeCounter.h"
@@ -111,10 +114,16 @@ engine::Routine GamePlayManager::showAdPopup() {
     if (timeImage) timeImage->fillAmount = static_cast<float>(left) / 100.0f;
     if (timeText) timeText->text = std::to_string((left - 1) / 10);
     co_await engine::Seconds(0.1);
-    // The continue video is open: the offer waits for its outcome instead of reloading under it.
-    if (adShowing) co_await engine::Until([this] { return !adShowing || !RespawnVideoOpen(); });
-    if (adShowing) adShowing = false;  // closed without its reward: the countdown goes on
     left -= 1;
+    // A tap on the continue button that began before the end is let finish: it asks for the video.
+    if (left <= 0) co_await engine::Until([this] { return !ContinuePressed(); });
+    // The continue video is open: the offer waits for its outcome instead of reloading under it.
+    if (adShowing) {
+      co_await engine::Until([this] { return !adShowing || !RespawnVideoOpen(); });
+      // Closed early: the offer is back with the time that was left, a last second of it at least.
+      if (adShowing) left = std::max(left, 10);
+      adShowing = false;
+    }
     if (left <= 0) {
       currentShowingAdsPopup = 0;
       RestartGame(false);
@@ -167,6 +176,15 @@ void GamePlayManager::TryShowInterVideo() {
     GameManager::SetLevelTimes(0);
     GameManager::ResetInterFrequency();
   }
+}
+
+bool GamePlayManager::ContinuePressed() const {
+  engine::GameObject* p = engine::EventSystem::pressed();
+  engine::Button* b = btnContinue.Get();
+  if (!p || !b) return false;
+  for (engine::Transform* t = p->transform(); t; t = t->parent())
+    if (t == b->transform()) return true;
+  return false;
 }
 
 bool GamePlayManager::RespawnVideoOpen() {

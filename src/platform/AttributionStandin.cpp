@@ -114,6 +114,7 @@ void AttributionStandin::SendEvent(const std::string& name, const std::map<std::
   std::string line = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (debug_) engine::Log::Debug("attribution: " + line);
   lines_.push_back(line);
+  if (lines_.size() > kRecentLines) lines_.pop_front();
   const std::string file = EventsFile();
   if (file.empty()) {
     if (!warnedNoDir_) engine::Log::Warn("attribution stand-in: no data dir set; events are not written to a file");

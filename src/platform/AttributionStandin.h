@@ -9,8 +9,8 @@
 // media_source from `...media_source`. Without a data dir events are only kept in memory (one log line).
 // Main thread only.
 #pragma once
+#include <deque>
 #include <string>
-#include <vector>
 
 #include "platform/AttributionSdk.h"
 
@@ -28,8 +28,10 @@ class AttributionStandin : public AttributionSdk, public std::enable_shared_from
   std::string GetAppsFlyerId() override;
   void GetConversionData() override;
 
-  // The lines written this run, newest last (also when no file is set).
-  const std::vector<std::string>& Lines() const { return lines_; }
+  // The last kRecentLines lines written this run, newest last (also when no file is set); the file has
+  // them all, so a long run's memory stays flat.
+  static constexpr size_t kRecentLines = 256;
+  const std::deque<std::string>& Lines() const { return lines_; }
   bool Started() const { return started_; }
 
  private:
@@ -43,5 +45,5 @@ class AttributionStandin : public AttributionSdk, public std::enable_shared_from
   bool warnedNoDir_ = false;
   bool warnedWrite_ = false;
   int64_t installMillis_ = 0;
-  std::vector<std::string> lines_;
+  std::deque<std::string> lines_;
 };

@@ -18,6 +18,7 @@
 #include "state/GameManager.h"
 #include "foundation/EventCenter.h"
 #include "foundation/EventConst.h"
+#include "ui/LanguageManager.h"
 #include "ui/Toast.h"
 #include "ui/UITool.h"
 
@@ -88,7 +89,7 @@ void GeneralFunction::Update() {
     engine::World::Get().Quit();
     return;
   }
-  Toast::ShowMessage("Ketuk lagi untuk keluar game", kExitToastTime);
+  Toast::ShowMessage(LanguageManager::TextOr("string_exit_tap", "Ketuk lagi untuk keluar game"), kExitToastTime);
   EscTime = now;
 }
 

@@ -10,6 +10,7 @@
 #include "state/GCache.h"
 #include "foundation/GameTools.h"
 #include "ui/UITool.h"
+#include "ui/LanguageManager.h"
 
 void OnlineBoxButton::Find(engine::Transform* root, const std::string& prefix) {
   img_onlinebg = TransformExt::FindImage(root, prefix + "bg");
@@ -30,7 +31,7 @@ bool OnlineBoxButton::Draw() const {
     show(img_onlinebg, true);
     show(onlineSpine, false);
     show(img_onlinebox, false);
-    if (text_time) text_time->text = "Besok";
+    if (text_time) text_time->text = LanguageManager::TextOr("string_tomorrow", "Besok");
     return false;
   }
   // A countdown that was never started has no length: an empty ring rather than a division by zero.
@@ -47,7 +48,7 @@ bool OnlineBoxButton::Draw() const {
   show(onlineSpine, true);
   show(img_onlinebg, false);
   show(img_onlinebox, false);
-  if (text_time) text_time->text = "Klaim";
+  if (text_time) text_time->text = LanguageManager::TextOr("string_claim", "Klaim");
   return true;
 }
 

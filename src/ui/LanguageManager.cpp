@@ -116,9 +116,20 @@ std::optional<LanguageConfig> LanguageManager::ParseTable(const std::string& tex
 // ---- start-up and lookups ----
 
 void LanguageManager::Setup() {
-  // The game is Indonesian whatever the device says.
-  language_ = ::Language::IND;
+  // The player's setting, Indonesian by default, whatever the device says.
+  const bool changed = language_ != startLanguage_;
+  language_ = startLanguage_;
   LoadLocalConfig();
+  if (m_LanguageData) m_LanguageData->Language = language_;
+  // Elements shown before the table was loaded, or in the other language, refresh now.
+  if (changed) UpdateSprAndText();
+}
+
+bool LanguageManager::SetStartLanguage(const std::string& name) {
+  if (name == "IND") startLanguage_ = ::Language::IND;
+  else if (name == "EN") startLanguage_ = ::Language::EN;
+  else return false;
+  return true;
 }
 
 void LanguageManager::LoadLocalConfig() {
@@ -150,6 +161,14 @@ std::string LanguageManager::GetTextWithKey(const std::string& key) const {
     return text.empty() ? key : text;
   }
   return key;
+}
+
+std::string LanguageManager::TextOr(const std::string& key, const std::string& fallback) {
+  if (!engine::World::Exists()) return fallback;
+  LanguageManager* m = Instance();
+  if (!m) return fallback;
+  const std::string text = m->GetTextWithKey(key);
+  return text == key ? fallback : text;
 }
 
 std::string LanguageManager::GetHB() {

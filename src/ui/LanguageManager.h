@@ -40,13 +40,21 @@ class LanguageManager : public BaseSingleton<LanguageManager> {
 
   std::optional<LanguageConfig> m_LanguageData;  // none until loaded, or when loading failed
 
-  // The loading scene, once: the language becomes IND (the device's own language is not used), then the
-  // table loads.
+  // The app at start-up (before the first scene) and the loading scene: the language becomes the one
+  // the player's settings chose (IND unless told otherwise; the device's own language is not used), then
+  // the table loads.
   void Setup() override;
+  // The app, from the `language` setting, before Setup: "IND" or "EN" (exact). False for anything else,
+  // which leaves the start language as it was.
+  static bool SetStartLanguage(const std::string& name);
+  static ::Language StartLanguage() { return startLanguage_; }
   // Loads the table on the first call (a missing or unreadable table logs one line); later calls do nothing.
   void LoadLocalConfig();
   // Any label: the text of `key` in the current language; `key` itself when there is none.
   std::string GetTextWithKey(const std::string& key) const;
+  // Code that writes a text itself (toasts): the table text of `key` in the current language, or
+  // `fallback` (the Indonesian wording) when the table is not loaded or has no text for it.
+  static std::string TextOr(const std::string& key, const std::string& fallback);
   // Money labels: the prefix before a money figure: "" in Indonesian, "$" in English.
   static std::string GetHB();
   // The current language's name, "EN" or "IND" (LocalTool shows the child object of that name).
@@ -78,6 +86,7 @@ class LanguageManager : public BaseSingleton<LanguageManager> {
   void OnDestroy() override;
 
  private:
+  static inline ::Language startLanguage_ = ::Language::IND;
   ::Language language_ = ::Language::IND;
   bool loadTried_ = false;
   std::vector<std::pair<const void*, std::function<void()>>> m_Callback;

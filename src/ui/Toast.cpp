@@ -63,8 +63,13 @@ void Toast::Update() {
     case Phase::Sizing: {
       if (backgroundTransform && backgroundTransform->IsRect() && messageTransform) {
         auto* bg = static_cast<engine::RectTransform*>(backgroundTransform.Get());
-        if (auto* label = messageTransform->GetComponent<engine::UIText>())
-          bg->sizeDelta.x = label->PreferredSize().x + kPadding;
+        if (auto* label = messageTransform->GetComponent<engine::UIText>()) {
+          // A text too long for the screen is drawn smaller rather than cut at the edges.
+          const float want = label->PreferredSize().x + kPadding;
+          const float k = want > kMaxWidth ? (kMaxWidth - kPadding) / (want - kPadding) : 1.0f;
+          messageTransform->localScale = {k, k};
+          bg->sizeDelta.x = std::min(want, kMaxWidth);
+        }
       }
       SetChildrenActive(true);
       SetAlpha(0);

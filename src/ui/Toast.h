@@ -42,6 +42,7 @@ class Toast : public engine::Component {
   static constexpr float kFadeIn = 0.15f;
   static constexpr float kFadeOut = 0.3f;
   static constexpr float kPadding = 30.0f;   // background width beyond the text's
+  static constexpr float kMaxWidth = 690.0f; // the widest bubble (the screen is 720): a longer text shrinks
 
   void Configure(const nlohmann::json& j, engine::ContentContext& ctx) override;
   void Awake() override;

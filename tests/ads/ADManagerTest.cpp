@@ -102,7 +102,8 @@ TEST_F(ADManagerTest, NativeVideoClosedEarlyAfterAnEarlierWatchedOnePaysNothing)
   EXPECT_EQ(secondPaid, 0);
   EXPECT_EQ(paid, 1);
   EXPECT_EQ(GCache::GetTotalAds(), 1);
-  EXPECT_EQ(ToastsOfNotReady(), 1);
+  EXPECT_EQ(ToastsOfNotReady(), 0);
+  EXPECT_EQ(ToastsOfClosedEarly(), 1) << "the reward needs the whole video";
   EXPECT_EQ(WorthReports().size(), 1u);
   EXPECT_EQ(ADManager::mADlock.count(ADType::AddPower), 0u);
 }
@@ -149,7 +150,8 @@ TEST_F(ADManagerTest, MediationVideoClosedWithoutItsRewardToastsClearsTheGuardAn
   MaxRewardedClosed(false);
   EXPECT_EQ(paid, 0);
   EXPECT_EQ(GCache::GetTotalAds(), 0);
-  EXPECT_EQ(ToastsOfNotReady(), 1);
+  EXPECT_EQ(ToastsOfNotReady(), 0);
+  EXPECT_EQ(ToastsOfClosedEarly(), 1) << "the reward needs the whole video";
   // The guard is gone: the next request of the same placement starts a video at once.
   ASSERT_TRUE(ADManager::PlayRewardVideo(ADType::Sign, Pay()));
   EXPECT_EQ(mediation->shows.size(), 2u);

@@ -125,6 +125,12 @@ class AdsWorld : public ::testing::Test {
       if (l.find("toast") != std::string::npos && l.find(ADManager::kNotReadyText) != std::string::npos) ++n;
     return n;
   }
+  int ToastsOfClosedEarly() const {
+    int n = 0;
+    for (auto& l : logLines)
+      if (l.find("toast") != std::string::npos && l.find(ADManager::kClosedEarlyText) != std::string::npos) ++n;
+    return n;
+  }
   // The ad-worth reports sent to the backend, each as its form fields.
   std::vector<std::map<std::string, std::string>> WorthReports() {
     h->Step(2);

@@ -309,6 +309,62 @@ TEST_F(AutoplayDialogs, AButtonCoveredByAnotherLayerIsNotPressed) {
   EXPECT_EQ(std::count(clicks.begin(), clicks.end(), "btn_normal"), 0);
 }
 
+// When no gap is safe the bot still throws: at the best moment of the last two seconds once it has
+// waited six, and at any moment once it has waited twelve.
+TEST(AutoplayAim, WithNoSafeGapItTakesTheBestRecentOneThenAnyOne) {
+  struct Case {
+    float waited;
+    float clearance;
+    bool accept;
+    const char* why;
+  };
+  const Case cases[] = {
+      {1.0f, 4.0f, true, "safe by the margin"},
+      {5.9f, -3.0f, false, "too soon to settle for less"},
+      {6.5f, -8.0f, false, "worse than the best of the last two seconds (-3)"},
+      {6.6f, -3.2f, true, "as good as the best recent gap"},
+      {11.0f, -20.0f, false, "a poor moment, not yet given in"},
+      {12.0f, -20.0f, true, "waited long enough: throw"},
+  };
+  autoplay::GapPatience p;
+  double now = 100;
+  for (const Case& c : cases) {
+    p.Accept(now - 0.5, c.waited - 0.5f, -3.0f, 3.0f);  // the best gap seen lately: -3
+    EXPECT_EQ(p.Accept(now, c.waited, c.clearance, 3.0f), c.accept) << c.why;
+    now += 10;  // older moments fall out of the window
+  }
+  p.Reset();
+  p.Accept(0, 6.0f, 5.0f, 10.0f);  // a good gap, but three seconds ago
+  EXPECT_TRUE(p.Accept(3, 9.0f, -6.0f, 10.0f)) << "only the last two seconds count";
+}
+
+TEST(AutoplaySteps, AFeatureStepRunsEachFreeFrameAndTheSameNameReplacesIt) {
+  engine::test::Harness h;
+  engine::Input::Install(*h.world);
+  engine::EventSystem::Install(*h.world);
+  autoplay::Bot::Install(*h.world, false);
+  int calls = 0;
+  bool sawHome = false;
+  autoplay::AddStep("test-step", [&](const autoplay::StepFrame& f) {
+    ++calls;
+    sawHome = sawHome || (!f.gameScene && f.game == nullptr);
+    return true;  // acted: a step that acts ends the frame's steps
+  });
+  h.Step(5);
+  EXPECT_EQ(calls, 5);
+  EXPECT_TRUE(sawHome);
+  autoplay::AddStep("test-step", [&](const autoplay::StepFrame&) {
+    ++calls;
+    autoplay::PressButton(nullptr, 1.0f);  // nothing to press: no pause
+    return false;
+  });
+  calls = 0;
+  h.Step(3);
+  EXPECT_EQ(calls, 3) << "the same name replaced the first step";
+  autoplay::AddStep("test-step", nullptr);
+  autoplay::Bot::Uninstall();
+}
+
 TEST(AutoplayReport, HasEveryFieldOfTheRun) {
   engine::test::Harness h;
   autoplay::Bot::Install(*h.world, false);
@@ -316,7 +372,7 @@ TEST(AutoplayReport, HasEveryFieldOfTheRun) {
   const nlohmann::json r = autoplay::Bot::Report();
   for (const char* key : {"levels_completed", "level", "stage", "knives_thrown", "knives_stuck", "lives_lost",
                           "bombs_hit", "gold", "money", "sp_level_progress", "videos_watched", "continues",
-                          "restarts"})
+                          "restarts", "aim_error_deg", "longest_idle_seconds"})
     EXPECT_TRUE(r.contains(key) && r[key].is_number()) << key;
   EXPECT_EQ(r["levels_completed"], 0);
   EXPECT_EQ(r["knives_thrown"], 0);

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "e2e/E2eKit.h"
 
@@ -20,7 +21,7 @@ const char* const kReportFields[] = {"levels_completed", "level",     "stage",  
                                      "knives_stuck",     "lives_lost", "bombs_hit",      "gold",
                                      "money",            "sp_level_progress", "videos_watched", "frames",
                                      "sim_seconds",      "wall_seconds", "scene",        "continues",
-                                     "restarts"};
+                                     "restarts",         "longest_idle_seconds"};
 // Fields that depend on the machine, not on the game.
 const char* const kMachineFields[] = {"wall_seconds", "startup_ms"};
 
@@ -31,12 +32,14 @@ struct BotRun {
   std::string error;
 };
 
-BotRun PlaySeeded(const TempDir& tmp, const std::string& tag, double simSeconds, double bound) {
+BotRun PlaySeeded(const TempDir& tmp, const std::string& tag, double simSeconds, double bound,
+                  bool watchVideos = false) {
   BotRun b;
   const std::string data = tmp / (tag + "-data"), report = tmp / (tag + "-report.json");
-  b.run = RunGame({"--autoplay", "--report", report, "--headless", "--fast", "--null-render", "--seconds",
-                   std::to_string(simSeconds), "--seed", "1", "--data-dir", data},
-                  tmp.path(), bound);
+  std::vector<std::string> args = {"--autoplay", "--report", report, "--headless", "--fast", "--null-render",
+                                   "--seconds", std::to_string(simSeconds), "--seed", "1", "--data-dir", data};
+  if (watchVideos) args.push_back("--bot-ads");
+  b.run = RunGame(args, tmp.path(), bound);
   b.report = e2e::ReadJson(report, &b.error);
   b.prefs = e2e::ReadPrefs(data + "/prefs.db");
   return b;
@@ -90,6 +93,23 @@ TEST(E2eAutoplay, TwoSimulatedMinutesClearALevelAndTheReportMatchesTheStore) {
                                << r.dump();
   EXPECT_EQ(p["PlayerGuideStep__4Bool"], "True") << "the bot went past the tutorial without finishing it";
   std::printf("[ autoplay ] %s (%.1f wall s for the process)\n", r.dump().c_str(), b.run.wallSeconds);
+}
+
+// The built-in player plays on past the crowded, wildly turning targets of level 10 (where it once
+// stood idle for good), and the play screen never waits long for a throw.
+TEST(E2eAutoplay, WithVideosItPlaysPastLevelTenAndNeverStandsIdle) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "fifty simulated minutes: release builds only (the sanitizers make it ten times slower)";
+#endif
+  TempDir tmp;
+  auto b = PlaySeeded(tmp, "long", 3000, 110, true);
+  ASSERT_TRUE(b.run.exitCode && *b.run.exitCode == 0) << b.run.described;
+  ASSERT_TRUE(b.report) << b.error;
+  const auto& r = *b.report;
+  EXPECT_GT(Num(r, "level"), 10) << r.dump();
+  ASSERT_TRUE(r.contains("longest_idle_seconds") && r["longest_idle_seconds"].is_number()) << r.dump();
+  EXPECT_LT(r["longest_idle_seconds"].get<double>(), 30.0) << r.dump();
+  EXPECT_GT(r["longest_idle_seconds"].get<double>(), 0.0) << "a playable screen was seen: " << r.dump();
 }
 
 TEST(E2eAutoplay, TheSameSeedPlaysTheSameGame) {

@@ -9,11 +9,20 @@
 #include "engine/core/World.h"
 #include "engine/scene/UIImage.h"
 #include "engine/scene/UIText.h"
+#include "ads/ADManager.h"
+#include "ads/MaxAdsController.h"
+#include "engine/input/Input.h"
+#include "engine/ui/EventSystem.h"
 #include "gameplay/Circle.h"
 #include "gameplay/GameOverLayer.h"
 #include "gameplay/GamePlayManagerTestKit.h"
 #include "gameplay/IntNumAttr.h"
+#include "gameplay/LevelFaildLayer.h"
+#include "engine/scene/Screen.h"
 #include "native/Platform.h"
+#include "harness/LogCapture.h"
+#include "platform/MediationStandin.h"
+#include "platform/StandinVideo.h"
 #include "state/LocalDataTool.h"
 
 using playtest::PlayWorld;
@@ -251,6 +260,146 @@ TEST(FailureContinue, ALateRewardAfterTheSceneChangedDoesNothing) {
   EXPECT_EQ(GameManager::CurrentLife(), lives);
   EXPECT_EQ(fresh->totalSpawnKnife, knives);
   EXPECT_FALSE(fresh->adsShowView->activeSelf());
+}
+
+// ---------------------------------------------------------------- the continue offer and the stand-in video
+
+namespace {
+
+// The desktop stand-in of the mediation SDK, with one rewarded video of `seconds` ready.
+struct StandinAds {
+  explicit StandinAds(engine::test::Harness& h, double seconds = 6) {
+    ADManager::ResetForTests();
+    LocalDataTool::SetString("AB_InterAd", "A");
+    MediationStandin::Knobs k;
+    k.init_delay_seconds = 0.1;
+    k.load_delay_seconds = 0.2;
+    k.fill_rate = 1;
+    k.reward_seconds = seconds;
+    k.auto_close_seconds = 0.5;
+    k.networks = {"Pangle"};
+    MediationSdk::Install(std::make_shared<MediationStandin>(k));
+    MaxAdsController::Instance()->InitMaxAds("0123456789abcdef", "fedcba9876543210");
+    h.StepSeconds(0.5);
+  }
+  ~StandinAds() {
+    MediationSdk::Install(nullptr);
+    ADManager::ResetForTests();
+  }
+};
+
+engine::Vec2 CentreOf(engine::Component* c) {
+  engine::Vec2 q[4];
+  c->gameObject()->rectTransform()->GetWorldCorners(q);
+  return (q[0] + q[2]) * 0.5f;
+}
+
+}  // namespace
+
+// A press on the continue button that begins in the countdown's last tenth of a second and is released
+// after it still asks for the video: the level is not restarted under the player's finger.
+TEST(FailureContinue, APressBeforeTheEndOfTheCountdownAlwaysRegisters) {
+  for (int framesHeld : {1, 6, 20}) {
+    PlayWorld w;
+    StandinAds ads(w.h);
+    GameManager::SetLevel(3);
+    GamePlayManager* gm = w.Load();
+    ASSERT_NE(gm, nullptr);
+    BalanceBox::inboxGolds(104);
+    LoseLastLife(gm);
+    w.h.StepSeconds(0.5 + 9.95);
+    ASSERT_TRUE(gm->adsShowView->activeSelf());
+    ASSERT_EQ(gm->timeText->text, "0");
+    engine::Input::InjectPointerDownCanvas(CentreOf(gm->btnContinue.Get()));
+    w.h.Step(framesHeld);
+    engine::Input::InjectPointerUpCanvas(CentreOf(gm->btnContinue.Get()));
+    w.h.Step(2);
+    ASSERT_EQ(GamePlayManager::instance.Get(), gm) << "held " << framesHeld << " frames: no restart";
+    EXPECT_TRUE(StandinVideo::IsShowing()) << "held " << framesHeld << " frames: the video opened";
+    EXPECT_EQ(BalanceBox::inboxGolds(), 104) << "the box is kept while the video is open";
+    if (StandinVideo* v = StandinVideo::Current()) v->Close();
+    w.h.Step(2);
+  }
+}
+
+// The stand-in video closed early: no reward, the notice says the reward needs the whole video, the
+// offer is back with the time that was left and the box kept; then the countdown goes on to its end.
+TEST(FailureContinue, AStandinVideoClosedEarlyBringsTheOfferBackWithTheTimeLeft) {
+  PlayWorld w;
+  StandinAds ads(w.h, 8);
+  engine::test::LogCapture log;
+  GameManager::SetLevel(3);
+  GamePlayManager* gm = w.Load();
+  ASSERT_NE(gm, nullptr);
+  BalanceBox::inboxGolds(104);
+  LoseLastLife(gm);
+  w.h.StepSeconds(0.5 + 4.05);
+  const std::string left = gm->timeText->text;
+  ASSERT_EQ(left, "5");
+  gm->btnContinue->Click();
+  ASSERT_TRUE(StandinVideo::IsShowing());
+  w.h.StepSeconds(6);  // longer than the time that was left
+  EXPECT_EQ(GamePlayManager::instance.Get(), gm) << "the countdown holds under the video";
+  EXPECT_EQ(BalanceBox::inboxGolds(), 104);
+  StandinVideo::Current()->btnClose->Click();
+  w.h.Step(2);
+  EXPECT_FALSE(StandinVideo::IsShowing());
+  EXPECT_EQ(GameManager::CurrentLife(), 0) << "no life for a video closed early";
+  EXPECT_TRUE(log.Has(ADManager::kClosedEarlyText)) << "the notice says why";
+  EXPECT_FALSE(log.Has(ADManager::kNotReadyText)) << "not that the video was not ready";
+  EXPECT_TRUE(gm->adsShowView->activeSelf()) << "the offer is back";
+  EXPECT_EQ(gm->timeText->text, left) << "with the time that was left";
+  EXPECT_EQ(BalanceBox::inboxGolds(), 104);
+  w.h.StepSeconds(4.5);
+  EXPECT_EQ(GamePlayManager::instance.Get(), gm) << "the time left runs on";
+  w.h.StepSeconds(1.6);
+  EXPECT_NE(GamePlayManager::instance.Get(), gm) << "and ends in a restart";
+}
+
+// While the offer is open its own two buttons take a tap at their centres and the play screen's home
+// button (which would drop the box) cannot be reached through it.
+TEST(FailureContinue, TheOfferCoversTheHomeButtonAndItsButtonsTakeTheTap) {
+  PlayWorld w;
+  GameManager::SetLevel(3);
+  GamePlayManager* gm = w.Load();
+  ASSERT_NE(gm, nullptr);
+  LoseLastLife(gm);
+  w.h.StepSeconds(1);
+  ASSERT_TRUE(gm->adsShowView->activeInHierarchy());
+  auto hitAt = [](engine::Component* c) {
+    return engine::EventSystem::Raycast(engine::Screen::CanvasToScreen(CentreOf(c))).gameObject;
+  };
+  auto under = [](engine::GameObject* hit, engine::Component* c) {
+    for (engine::Transform* t = hit ? hit->transform() : nullptr; t; t = t->parent())
+      if (t == c->transform()) return true;
+    return false;
+  };
+  EXPECT_TRUE(under(hitAt(gm->btnContinue.Get()), gm->btnContinue.Get()));
+  EXPECT_TRUE(under(hitAt(gm->btnGiveUp.Get()), gm->btnGiveUp.Get()));
+  engine::GameObject* home = hitAt(gm->btnHome.Get());
+  EXPECT_FALSE(under(home, gm->btnHome.Get())) << "the home button is reachable under the offer";
+  EXPECT_TRUE(home && under(home, gm->adsShowView->GetComponent<LevelFaildLayer>())) << "the offer's dim takes it";
+}
+
+// The same steps twice give the same outcome: the continue paid by a whole stand-in video.
+TEST(FailureContinue, AWholeStandinVideoContinuesTheSameWayEveryTime) {
+  for (int run = 0; run < 2; ++run) {
+    PlayWorld w;
+    StandinAds ads(w.h, 3);
+    GameManager::SetLevel(3);
+    GamePlayManager* gm = w.Load();
+    ASSERT_NE(gm, nullptr);
+    BalanceBox::inboxGolds(104);
+    LoseLastLife(gm);
+    w.h.StepSeconds(0.5 + 9.5);
+    gm->btnContinue->Click();
+    w.h.StepSeconds(3 + 0.5 + 0.2);  // the video, its close after the reward
+    EXPECT_FALSE(StandinVideo::IsShowing()) << "run " << run;
+    EXPECT_EQ(GamePlayManager::instance.Get(), gm) << "run " << run;
+    EXPECT_EQ(GameManager::CurrentLife(), 1) << "run " << run;
+    EXPECT_FALSE(gm->adsShowView->activeSelf()) << "run " << run;
+    EXPECT_EQ(BalanceBox::inboxGolds(), 104) << "run " << run;
+  }
 }
 
 // ---------------------------------------------------------------- level reward dialog

@@ -3,6 +3,8 @@
 //   game_scene.png     level 2, stage 1, a second after the target grew in
 //   continue_view.png  the continue offer 0.75 s after the last life was lost
 //   level_reward.png   the level reward dialog of level 2 with 1.152 gold and 0,15 collected
+//   continue_video_closed.png  the continue offer back after its stand-in video was closed early, with
+//                      the notice that the reward needs the whole video
 // On a mismatch the frame is written next to the build for a look. Regenerate on purpose only, never to
 // make a failure go away: VOSTREL_UPDATE_GOLDEN=1 writes the goldens from this run.
 #include <gtest/gtest.h>
@@ -22,11 +24,17 @@
 #include "engine/scene/Graphics.h"
 #include "engine/scene/Screen.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
+#include "ads/ADManager.h"
+#include "ads/MaxAdsController.h"
 #include "gameplay/GameOverLayer.h"
 #include "gameplay/GamePlayManager.h"
 #include "harness/Golden.h"
 #include "harness/Harness.h"
+#include "platform/MediationStandin.h"
+#include "platform/StandinVideo.h"
+#include "state/LocalDataTool.h"
 #include "state/GameHooks.h"
 #include "state/GameManager.h"
 #include "ui/LanguageManager.h"
@@ -110,6 +118,38 @@ TEST_F(PlayScreenGolden, TheLevelRewardDialogMatchesItsGoldenImage) {
   layer->InitReward(2, 1152, 0.15f);
   h.Step(60);
   ExpectFrameMatches("level_reward");
+}
+
+TEST_F(PlayScreenGolden, TheContinueViewAfterAVideoClosedEarlyMatchesItsGoldenImage) {
+  ASSERT_TRUE(graphics);
+  ADManager::ResetForTests();
+  LocalDataTool::SetString("AB_InterAd", "A");
+  MediationStandin::Knobs k;
+  k.init_delay_seconds = 0.1;
+  k.load_delay_seconds = 0.2;
+  k.fill_rate = 1;
+  k.reward_seconds = 15;
+  k.networks = {"Pangle"};
+  MediationSdk::Install(std::make_shared<MediationStandin>(k));
+  MaxAdsController::Instance()->InitMaxAds("0123456789abcdef", "fedcba9876543210");
+  std::string error;
+  ASSERT_TRUE(h.world->LoadSceneNow("GameScene", &error)) << error;
+  h.Step(60);
+  GamePlayManager* gm = GamePlayManager::instance.Get();
+  ASSERT_NE(gm, nullptr);
+  GameManager::SetCurrentLife(0);
+  GameManager::isGameOver = true;
+  gm->GameOver();
+  h.Step(45);
+  gm->btnContinue->Click();
+  ASSERT_TRUE(StandinVideo::IsShowing());
+  h.Step(120);
+  StandinVideo::Current()->btnClose->Click();
+  h.Step(20);  // the notice has faded in
+  ASSERT_TRUE(gm->adsShowView->activeInHierarchy()) << "the offer is back";
+  ExpectFrameMatches("continue_video_closed");
+  MediationSdk::Install(nullptr);
+  ADManager::ResetForTests();
 }
 
 }  // namespace

@@ -86,6 +86,11 @@ class StandinsTest : public ::testing::Test {
   void StepUntil(const std::function<bool()>& done, double limit = 60) {
     for (double t = 0; t < limit && !done(); t += 1.0 / 60.0) h->Step();
   }
+  int ClosedEarlyToasts() const {
+    int n = 0;
+    for (auto& l : logLines) n += l.find(ADManager::kClosedEarlyText) != std::string::npos ? 1 : 0;
+    return n;
+  }
   int NotReadyToasts() const {
     int n = 0;
     for (auto& l : logLines) n += l.find(ADManager::kNotReadyText) != std::string::npos ? 1 : 0;
@@ -202,7 +207,8 @@ TEST_F(StandinsTest, ClosingTheVideoEarlyWithItsButtonPaysNothing) {
   EXPECT_FALSE(StandinVideo::IsShowing());
   EXPECT_EQ(paid, 0);
   EXPECT_EQ(GCache::GetTotalAds(), 0);
-  EXPECT_EQ(NotReadyToasts(), 1);
+  EXPECT_EQ(NotReadyToasts(), 0);
+  EXPECT_EQ(ClosedEarlyToasts(), 1) << "the reward needs the whole video";
   EXPECT_FLOAT_EQ(engine::Audio::GetGlobalVolume(), 1.0f);
   EXPECT_TRUE(ADManager::mADlock.empty());
 }

@@ -282,3 +282,26 @@ TEST(LanguageManagerShipped, EveryKeyTheContentAsksForIsInTheTable) {
 }
 
 }  // namespace
+
+// The `language` setting: "IND" (the default) or "EN" picks the column every lookup answers from; any
+// other value is refused and leaves the language as it was.
+TEST(LanguageManagerShipped, TheStartLanguageChoosesTheColumn) {
+  struct Case {
+    const char* setting;
+    bool accepted;
+    const char* loading;  // the loading screen's label in the language that results
+  };
+  const Case cases[] = {{"EN", true, "Loading..."}, {"fr", false, "Loading..."}, {"IND", true, "Memuat..."},
+                        {"en", false, "Memuat..."}, {"", false, "Memuat..."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    engine::test::Harness h;
+    EXPECT_EQ(LanguageManager::SetStartLanguage(c.setting), c.accepted);
+    LanguageManager* lm = LanguageManager::Instance();
+    lm->Setup();
+    EXPECT_EQ(lm->GetTextWithKey("string_loading"), c.loading);
+    EXPECT_EQ(LanguageManager::TextOr("string_exit_tap", "fallback"),
+              std::string(c.loading) == "Memuat..." ? "Ketuk lagi untuk keluar game" : "Tap again to leave the game");
+  }
+  LanguageManager::SetStartLanguage("IND");
+}

@@ -113,6 +113,17 @@ TEST_F(Toasts, TheBubbleIsTheTextsWidthPlusThirty) {
   StepUntilShowing("Ups... video pendeknya belum siap");
   EXPECT_FLOAT_EQ(bg->sizeDelta.x, label->PreferredSize().x + 30);
   EXPECT_GT(bg->sizeDelta.x, shortWidth + 100);
+  // Longer than the screen: the bubble stops at its widest and the text is drawn smaller to fit in it.
+  const std::string longText(60, 'W');
+  Toast::ShowMessage(longText, 1.0f);
+  StepUntilShowing(longText);
+  auto* text = toast->transform()->Find("Bg/Text");
+  EXPECT_FLOAT_EQ(bg->sizeDelta.x, Toast::kMaxWidth);
+  EXPECT_LT(text->localScale.x, 1.0f);
+  EXPECT_NEAR(label->PreferredSize().x * text->localScale.x + 30, Toast::kMaxWidth, 0.5f);
+  Toast::ShowMessage("Terima kasih!", 1.0f);
+  StepUntilShowing("Terima kasih!");
+  EXPECT_FLOAT_EQ(text->localScale.x, 1.0f) << "a short text is drawn at its size again";
   graphics.reset();
 }
 

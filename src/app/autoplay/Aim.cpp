@@ -109,6 +109,18 @@ AimChoice Evaluate(const AimInput& in, float margin) {
   return out;
 }
 
+bool GapPatience::Accept(double now, float waited, float clearance, float margin) {
+  seen_.erase(std::remove_if(seen_.begin(), seen_.end(), [now](const auto& e) { return now - e.first > kRecent; }),
+              seen_.end());
+  seen_.emplace_back(now, clearance);
+  if (clearance >= margin) return true;
+  if (waited >= kGiveIn) return true;
+  if (waited < kSettle) return false;
+  float best = clearance;
+  for (const auto& e : seen_) best = std::max(best, e.second);
+  return clearance >= best - 0.5f;
+}
+
 void RotationTracker::Sample(double t, float rotation) {
   if (n_ > 0 && t <= t_[0]) return;  // one sample per moment
   t_[2] = t_[1];

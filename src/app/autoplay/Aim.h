@@ -11,6 +11,7 @@
 // pass through a coin or a cash note on the way.
 // Pure functions and small value types; any thread.
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "gameplay/CircleConfigs.h"
@@ -66,6 +67,23 @@ float RimDistance(float a, float b);
 float MarginAfter(float waited);
 // The decision for one frame; `margin` in degrees on top of the knife's own half width.
 AimChoice Evaluate(const AimInput& in, float margin);
+
+// When no throw is safe: a player who has waited long enough throws at the best moment the rim offers,
+// fails if it must, and goes on. Fed every frame a knife is ready with the window's worst clearance.
+class GapPatience {
+ public:
+  static constexpr float kSettle = 6.0f;   // seconds of waiting before the best recent gap is taken
+  static constexpr float kGiveIn = 12.0f;  // seconds of waiting after which the bot throws anyway
+  static constexpr float kRecent = 2.0f;   // the span whose best clearance counts as "the best gap"
+  // A new knife is loaded: forget the last one's waiting.
+  void Reset() { seen_.clear(); }
+  // True when a throw now is the bot's choice: safe by `margin`, or after kSettle of waiting as clear
+  // as the best of the last kRecent seconds, or after kGiveIn whatever the rim.
+  bool Accept(double now, float waited, float clearance, float margin);
+
+ private:
+  std::vector<std::pair<double, float>> seen_;  // (time, clearance) of the last kRecent seconds
+};
 
 // Angular speed and acceleration of a turning target from its last rotations.
 class RotationTracker {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "gameplay/Circle.h"
+#include "gameplay/GameOverLayer.h"
 #include "gameplay/GamePlayManager.h"
 #include "gameplay/GuidManager.h"
 #include "gameplay/Knife.h"
@@ -31,6 +33,7 @@
 #include "platform/StandinVideo.h"
 #include "state/GCache.h"
 #include "state/GameManager.h"
+#include "ui/DialogLayerManager.h"
 
 namespace autoplay {
 
@@ -49,12 +52,16 @@ struct Facts {
   int continues = 0;
   int restarts = 0;
   int adsAtStart = 0;
+  double idleSince = -1;   // the play screen has been playable without a throw since then
+  double longestIdle = 0;  // the longest such span, seconds of game time
 };
 
 Facts g_facts;
 bool g_watchAds = false;
 bool g_installed = false;
+double g_busyUntil = 0;  // the driver's pause after a tap, as feature steps extend it
 engine::Ref<engine::GameObject> g_botObject;
+std::vector<std::pair<std::string, Step>> g_featureSteps;  // added by the game's other features
 
 // ---------------------------------------------------------------- helpers
 
@@ -123,6 +130,8 @@ class BotDriver : public engine::Component {
  private:
   void TrackSession(GamePlayManager* gm);
   void TrackKnives(GamePlayManager* gm);
+  void TrackIdle(GamePlayManager* gm);
+  bool RunSteps(GamePlayManager* gm, bool gameScene);
   bool WatchVideo();
   bool AnswerGuide();
   bool AnswerContinue(GamePlayManager* gm);
@@ -147,6 +156,7 @@ class BotDriver : public engine::Component {
   std::vector<Flight> flights_;
   engine::Ref<Knife> ready_;  // the loaded knife being aimed
   double readySince_ = -1;
+  GapPatience patience_;      // when no throw is safe, when to throw anyway
   int lastLevel_ = 0;
   int lastLife_ = 0;
   bool wasGameOver_ = false;
@@ -316,6 +326,7 @@ bool BotDriver::TryThrow(GamePlayManager* gm) {
   if (ready_.Get() != k) {
     ready_ = k;
     readySince_ = now_;
+    patience_.Reset();
   }
   if (!flightGuessed_) {
     flight_ = FlightTimer(FlightGuess(gm, c, k));
@@ -349,11 +360,13 @@ bool BotDriver::TryThrow(GamePlayManager* gm) {
   for (size_t i = 0, n = in.turns.size(); i < n; ++i) in.turns.push_back(in.turns[i] + drag);
   // A rim that never opens up: accept a thinner margin the longer the wait.
   // The wood drags a knife a few degrees as it bites and the impact frame can slip by one, so the bot
-  // waits for a wide gap first and accepts a narrower one the longer the rim stays crowded.
+  // waits for a wide gap first and accepts a narrower one the longer the rim stays crowded; when the
+  // target turns too wildly for any gap to be sure, it takes the best one it sees, as a player would,
+  // and a continue or a fresh attempt follows a miss.
   const float waited = static_cast<float>(now_ - readySince_);
   const float margin = MarginAfter(waited);
   const AimChoice choice = Evaluate(in, margin);
-  if (!choice.safe) return false;
+  if (!patience_.Accept(now_, waited, choice.clearance, margin)) return false;
   if (!choice.pickup && now_ - readySince_ < 0.7) return false;  // wait a little for a coin to line up
   for (Flight& f : flights_)
     if (f.knife.Get() == k) {
@@ -363,6 +376,7 @@ bool BotDriver::TryThrow(GamePlayManager* gm) {
       f.clearance = choice.clearance;
     }
   Tap(spot, 2.0f / 60.0f);
+  g_facts.idleSince = -1;
   ready_.Reset();
   return true;
 }
@@ -436,6 +450,44 @@ bool BotDriver::AnswerDialogs(bool homeScreen) {
   return false;
 }
 
+void BotDriver::TrackIdle(GamePlayManager* gm) {
+  // Playable: a knife ready at the launch point, the attempt on, no video, no dialog, offer or wheel.
+  bool playable = false;
+  if (gm && engine::World::Get().ActiveSceneName() == "GameScene") {
+    Knife* k = gm->currentKnife.Get();
+    playable = k && !k->isFire && !k->isHitted && k->transform()->parent() == gm->KnifeSpawnPoint.Get() &&
+               !GameManager::isGameOver && !gm->isPauseThrow && !StandinVideo::IsShowing() && !gm->wheelLayer &&
+               !gm->bossEnd && !(gm->adsShowView && gm->adsShowView->activeInHierarchy());
+    if (playable && gm->guideParent)
+      playable = !gm->guideParent->GetComponentInChildren<GameOverLayer>();
+    if (playable)
+      if (DialogLayerManager* d = DialogLayerManager::intance.Get())
+        for (engine::Transform* c : d->transform()->children())
+          playable = playable && !(c->gameObject()->activeSelf() && !c->gameObject()->IsDestroyed());
+  }
+  if (!playable) {
+    g_facts.idleSince = -1;
+    return;
+  }
+  if (g_facts.idleSince < 0) g_facts.idleSince = now_;
+  g_facts.longestIdle = std::max(g_facts.longestIdle, now_ - g_facts.idleSince);
+}
+
+bool BotDriver::RunSteps(GamePlayManager* gm, bool gameScene) {
+  // The frame's steps in order; the first that acts ends the frame. The game's other features add
+  // theirs (AddStep) between answering the screen's own offers and throwing.
+  if (WatchVideo()) return true;
+  if (gm && (AnswerGuide() || AnswerContinue(gm))) return true;
+  const StepFrame frame{now_, g_watchAds, gameScene, gm};
+  for (auto& [name, step] : g_featureSteps)
+    if (step && step(frame)) return true;
+  if (gm) {
+    if (TryThrow(gm)) return true;
+    return AnswerDialogs(false);
+  }
+  return AnswerDialogs(!gameScene);
+}
+
 void BotDriver::Update() {
   now_ = engine::Time::unscaledTime();
   GamePlayManager* gm = GamePlayManager::instance.Get();
@@ -445,14 +497,11 @@ void BotDriver::Update() {
     TrackSession(gm);
     TrackKnives(gm);
   }
+  TrackIdle(gm);
+  g_busyUntil = busyUntil_;
   if (now_ < busyUntil_) return;
-  if (WatchVideo()) return;
-  if (gm) {
-    if (AnswerGuide() || AnswerContinue(gm) || TryThrow(gm)) return;
-    AnswerDialogs(false);
-    return;
-  }
-  AnswerDialogs(!gameScene);
+  RunSteps(gm, gameScene);
+  busyUntil_ = std::max(busyUntil_, g_busyUntil);
 }
 
 }  // namespace
@@ -488,7 +537,27 @@ nlohmann::json Bot::Report() {
   j["restarts"] = g_facts.restarts;
   // How well the bot foresaw where its knives would stick (mean miss, degrees of rim).
   j["aim_error_deg"] = g_facts.aimed ? g_facts.aimErrorSum / g_facts.aimed : 0.0;
+  // The longest span of game time the play screen was playable and the bot threw nothing.
+  j["longest_idle_seconds"] = g_facts.longestIdle;
   return j;
+}
+
+void AddStep(std::string name, Step step) {
+  for (auto& e : g_featureSteps)
+    if (e.first == name) {
+      e.second = std::move(step);
+      return;
+    }
+  g_featureSteps.emplace_back(std::move(name), std::move(step));
+}
+
+bool ButtonReachable(engine::Button* b) { return Reachable(b); }
+
+bool PressButton(engine::Button* b, float cooldown) {
+  if (!Reachable(b)) return false;
+  engine::Input::InjectTapCanvas(CentreOf(b->transform()));
+  g_busyUntil = std::max(g_busyUntil, engine::Time::unscaledTime() + cooldown);
+  return true;
 }
 
 void Bot::Uninstall() {

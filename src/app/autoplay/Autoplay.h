@@ -11,20 +11,45 @@
 //   report.update(autoplay::Bot::Report());    // at exit
 // Main thread only.
 #pragma once
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <string>
 
+class GamePlayManager;
 namespace engine {
+class Button;
 class World;
-}
+}  // namespace engine
 
 namespace autoplay {
+
+// ---- feature steps ----
+// The bot plays each frame it is free to act by running its steps in order until one acts: watching an
+// open video, answering a tutorial guide and the continue offer, then the steps the game's features add
+// here (their own screens, doors, rewards), then throwing and answering dialogs. A feature adds its step
+// once at start-up from its own file under app/autoplay/.
+struct StepFrame {
+  double now = 0;                  // game time (unscaled seconds)
+  bool watchAds = false;           // the bot watches offered videos
+  bool gameScene = false;          // the play screen's scene is the active one
+  GamePlayManager* game = nullptr; // the play controller when a game scene runs
+};
+// True when the step acted this frame (the remaining steps wait for the next free frame).
+using Step = std::function<bool(const StepFrame&)>;
+// Adds `step` after the steps already added; a second step of the same name replaces the first.
+void AddStep(std::string name, Step step);
+// A tap reaches the button now (active, interactable, on screen, nothing drawn over its centre).
+bool ButtonReachable(engine::Button* b);
+// Taps the button's centre when reachable, then the bot waits `cooldown` seconds; false when it is not.
+bool PressButton(engine::Button* b, float cooldown);
 
 class Bot {
  public:
   // App start-up: begins playing in `world` (once; a second call only updates watchAds).
   static void Install(engine::World& world, bool watchAds);
   // App exit: the run's game facts (levels_completed, level, stage, knives_thrown, knives_stuck,
-  // lives_lost, bombs_hit, gold, money, sp_level_progress, videos_watched, continues, restarts).
+  // lives_lost, bombs_hit, gold, money, sp_level_progress, videos_watched, continues, restarts,
+  // aim_error_deg, longest_idle_seconds).
   static nlohmann::json Report();
   // Tests: forget the installed bot and its counts.
   static void Uninstall();

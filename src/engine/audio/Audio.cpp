@@ -1,8 +1,14 @@
 #include "engine/audio/Audio.h"
 
+#include <atomic>
 #include <cassert>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
+#include <sstream>
 #include <map>
 #include <set>
 #include <utility>
@@ -22,6 +28,9 @@ using Synthesised = std::vector<std::pair<std::string, Pcm>>;
 
 struct State {
   std::unique_ptr<AudioDevice> device;
+  std::string cacheDir;
+  // Set at shut-down so a synthesis still running stops between clips instead of holding up the exit.
+  std::shared_ptr<std::atomic<bool>> cancel;
   // Background synthesis (start-up does not wait for it): results are handed to the device in Update.
   std::future<Synthesised> pending;
   bool havePendingMusic = false;
@@ -100,6 +109,7 @@ void Audio::Init(std::unique_ptr<AudioDevice> device) {
 
 void Audio::Shutdown() {
   State& s = S();
+  if (s.cancel) s.cancel->store(true);
   if (s.pending.valid()) s.pending.wait();
   s.device.reset();
   s = State{};
@@ -126,6 +136,105 @@ void Audio::FinishLoading() {
   }
 }
 
+namespace {
+
+// Bump when the synthesiser's output for the same parameters changes.
+constexpr uint32_t kSynthVersion = 1;
+constexpr char kCacheMagic[8] = {'V', 'S', 'N', 'D', 'P', 'C', 'M', '1'};
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// FNV-1a: a cache key, not a security measure.
+uint64_t Fnv1a(const std::string& bytes, uint64_t h = 1469598103934665603ULL) {
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ULL;
+  return h;
+}
+
+std::string CachePath(const std::string& dir, const std::string& clipsPath, const std::string& musicPath,
+                      int rate) {
+  uint64_t h = Fnv1a(FileBytes(clipsPath));
+  h = Fnv1a(FileBytes(musicPath), h);
+  h = Fnv1a(std::to_string(rate) + "/" + std::to_string(kSynthVersion), h);
+  char name[40];
+  std::snprintf(name, sizeof name, "sound-%016llx.pcm", static_cast<unsigned long long>(h));
+  return dir + "/" + name;
+}
+
+template <class T>
+void Put(std::ostream& o, T v) {
+  o.write(reinterpret_cast<const char*>(&v), sizeof v);
+}
+template <class T>
+bool Take(std::istream& in, T& v) {
+  return static_cast<bool>(in.read(reinterpret_cast<char*>(&v), sizeof v));
+}
+
+// Reads a cache file; false (and nothing in `out`) when it is missing, short or not ours.
+bool ReadCache(const std::string& path, const std::set<std::string>& expected, Synthesised& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  char magic[8];
+  uint32_t count = 0;
+  if (!in.read(magic, 8) || std::memcmp(magic, kCacheMagic, 8) != 0 || !Take(in, count) ||
+      count != expected.size())
+    return false;
+  Synthesised got;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t nameLen = 0, channels = 0, rate = 0;
+    uint64_t samples = 0;
+    if (!Take(in, nameLen) || nameLen > 256) return false;
+    std::string name(nameLen, '\0');
+    if (!in.read(name.data(), nameLen) || !expected.count(name)) return false;
+    if (!Take(in, channels) || !Take(in, rate) || !Take(in, samples) || channels == 0 || channels > 2 ||
+        samples > (uint64_t{1} << 28))
+      return false;
+    Pcm pcm;
+    pcm.channels = static_cast<int>(channels);
+    pcm.sampleRate = static_cast<int>(rate);
+    pcm.samples.resize(static_cast<size_t>(samples));
+    if (!in.read(reinterpret_cast<char*>(pcm.samples.data()), static_cast<std::streamsize>(samples * 2)))
+      return false;
+    got.emplace_back(std::move(name), std::move(pcm));
+  }
+  out = std::move(got);
+  return true;
+}
+
+// Writes the cache next to its final name and renames it, so a reader never sees half a file.
+void WriteCache(const std::string& path, const Synthesised& clips) {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  std::string tmp = path + ".tmp" + std::to_string(reinterpret_cast<uintptr_t>(&clips));
+  {
+    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
+    o.write(kCacheMagic, 8);
+    Put(o, static_cast<uint32_t>(clips.size()));
+    for (const auto& [name, pcm] : clips) {
+      Put(o, static_cast<uint32_t>(name.size()));
+      o.write(name.data(), static_cast<std::streamsize>(name.size()));
+      Put(o, static_cast<uint32_t>(pcm.channels));
+      Put(o, static_cast<uint32_t>(pcm.sampleRate));
+      Put(o, static_cast<uint64_t>(pcm.samples.size()));
+      o.write(reinterpret_cast<const char*>(pcm.samples.data()), static_cast<std::streamsize>(pcm.samples.size() * 2));
+    }
+    if (!o) {
+      std::filesystem::remove(tmp, ec);
+      return;  // a cache that cannot be written only costs the next start its synthesis
+    }
+  }
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) std::filesystem::remove(tmp, ec);
+}
+
+}  // namespace
+
+void Audio::SetCacheDir(const std::string& dir) { S().cacheDir = dir; }
+
 bool Audio::LoadClipsImpl(const std::string& contentDir, bool background) {
   const std::string clipsPath = contentDir + "/sound/clips.json";
   const std::string musicPath = contentDir + "/sound/music.json";
@@ -145,11 +254,24 @@ bool Audio::LoadClipsImpl(const std::string& contentDir, bool background) {
   const int rate = dev.SampleRate();
   for (const auto& [name, params] : clips) s.clips.insert(name);
   for (const auto& [name, tune] : tunes) s.tunes.insert(name);
+  std::set<std::string> names = s.clips;
+  names.insert(s.tunes.begin(), s.tunes.end());
+  std::string cache = s.cacheDir.empty() ? std::string() : CachePath(s.cacheDir, clipsPath, musicPath, rate);
+  s.cancel = std::make_shared<std::atomic<bool>>(false);
   // The parameters were validated above; synthesis itself cannot fail, so it may run off the main thread.
-  auto work = [clips = std::move(clips), tunes = std::move(tunes), rate]() {
+  auto work = [clips = std::move(clips), tunes = std::move(tunes), rate, cache, names = std::move(names),
+               cancel = s.cancel]() {
     Synthesised out;
-    for (const auto& [name, params] : clips) out.emplace_back(name, Pcm{Synthesize(params, rate), 1, rate});
-    for (const auto& [name, tune] : tunes) out.emplace_back(name, Pcm{Synthesize(tune, rate), kMusicChannels, rate});
+    if (!cache.empty() && ReadCache(cache, names, out)) return out;
+    for (const auto& [name, params] : clips) {
+      if (cancel->load()) return Synthesised{};
+      out.emplace_back(name, Pcm{Synthesize(params, rate), 1, rate});
+    }
+    for (const auto& [name, tune] : tunes) {
+      if (cancel->load()) return Synthesised{};
+      out.emplace_back(name, Pcm{Synthesize(tune, rate), kMusicChannels, rate});
+    }
+    if (!cache.empty()) WriteCache(cache, out);
     return out;
   };
   s.pending = std::async(background ? std::launch::async : std::launch::deferred, std::move(work));

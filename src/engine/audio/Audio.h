@@ -36,6 +36,11 @@ class Audio {
   // does not wait; Update hands the clips to the device when they are ready. Until then effects are
   // skipped and a PlayMusic request is kept and started when its tune exists.
   static bool LoadClipsInBackground(const std::string& contentDir);
+  // A folder for synthesised sound (the user's cache dir); "" (the default) synthesises every run. The
+  // cache is one file keyed by the sound files' bytes, the sample rate and the synthesiser's version, so
+  // changed parameters are never played from a stale cache; a damaged cache file is synthesised again.
+  // Call before loading.
+  static void SetCacheDir(const std::string& dir);
   // True while background synthesis is still running.
   static bool IsLoading();
   // Waits for background synthesis and installs its clips (tests, or before something that must sound).

@@ -79,6 +79,19 @@ class Component : public Object {
   void SetTypeName(const std::string& n) { typeName_ = n; }
   void SetEnabledRaw(bool on) { enabled_ = on; }
 
+  // What the engine's own passes look for, marked by the engine's component classes when they are
+  // made, so the render pass and the UI raycast find them without a dynamic_cast per component per node.
+  enum Role : uint8_t { kDrawable = 1, kGraphic = 2, kCanvas = 4, kCanvasGroup = 8, kRectMask = 16 };
+  bool HasRole(Role r) const { return (roles_ & r) != 0; }
+  // `c` as T when it has role r (T must be the class that marks r or one of its bases), else null.
+  template <class T>
+  static T* AsRole(Component* c, Role r) {
+    return c && c->HasRole(r) ? static_cast<T*>(c) : nullptr;
+  }
+
+ protected:
+  void AddRole(Role r) { roles_ = static_cast<uint8_t>(roles_ | r); }
+
  private:
   friend class GameObject;
   friend class World;
@@ -91,6 +104,7 @@ class Component : public Object {
   bool noUpdate_ = false;
   bool noEarlyUpdate_ = false;
   bool noLateUpdate_ = false;
+  uint8_t roles_ = 0;
   std::string typeName_;
 };
 

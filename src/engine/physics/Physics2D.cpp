@@ -139,7 +139,11 @@ struct Physics2D::Impl {
     Affine m;
     float rot;
   };
-  std::vector<Pose> poses;            // world poses computed during this step's sync
+  std::vector<Impl::Pose> poses;            // world poses computed during this step's sync
+  // Where a contact can begin this step: around every awake dynamic body (reached ahead by its speed)
+  // and every trigger on a body that is not dynamic (those look for other colliders themselves).
+  std::vector<b2AABB> reach;
+  int staleCount = 0;
   uint32_t step = 0;
   bool stepped = false;               // a step ran since the last write-back
   bool inDelivery = false;
@@ -311,6 +315,8 @@ void Physics2D::CreateB2Body(Link* l, int b2type) {
 
 void Physics2D::DestroyB2Body(Link* l) {
   if (!l->body) return;
+  if (l->stale) --m_->staleCount;
+  l->stale = false;
   for (Collider2D* c : l->colliders) {
     c->st_->fixture = nullptr;  // destroyed with the body
     c->st_->link = nullptr;
@@ -525,9 +531,11 @@ namespace {
 // A transform's world matrix and rotation, each ancestor computed once per step (many bodies share a
 // turning target). Same arithmetic as Transform::LocalToWorld and Transform::rotation.
 template <class Poses>
-auto WorldPose(Poses& poses, const Transform* t) -> typename Poses::value_type {
-  for (const auto& e : poses)
-    if (e.t == t) return e;
+auto WorldPose(Poses& poses, const Transform* t, bool lookUp = true) -> typename Poses::value_type {
+  // Siblings (the knives of one target) ask for the same parent one after another: newest first.
+  if (lookUp)
+    for (auto it = poses.rbegin(); it != poses.rend(); ++it)
+      if (it->t == t) return *it;
   typename Poses::value_type e{t, {}, 0};
   if (t->IsRect()) {
     e.m = t->LocalToWorld();
@@ -548,9 +556,84 @@ auto WorldPose(Poses& poses, const Transform* t) -> typename Poses::value_type {
 }
 }  // namespace
 
+namespace {
+
+// Grows a box by `m` metres on every side.
+b2AABB Grown(b2AABB b, float m) {
+  b.lowerBound -= b2Vec2(m, m);
+  b.upperBound += b2Vec2(m, m);
+  return b;
+}
+
+bool Reaches(const std::vector<b2AABB>& reach, const b2AABB& box) {
+  for (const b2AABB& r : reach)
+    if (b2TestOverlap(r, box)) return true;
+  return false;
+}
+
+}  // namespace
+
+void Physics2D::CollectReach(float h) {
+  auto& reach = m_->reach;
+  reach.clear();
+  // Box2D fattens its boxes by b2_aabbExtension and pairs on the fat ones; twice that, plus the way the
+  // body goes this step (twice over: speeds change within the step), is always enough.
+  constexpr float kMargin = 4 * b2_aabbExtension + 0.05f;
+  for (Link* l : m_->links) {
+    b2Body* b = l->body;
+    if (!b->IsEnabled()) continue;
+    const bool dynamic = b->GetType() == b2_dynamicBody;
+    const float ahead = dynamic ? 2 * h * b->GetLinearVelocity().Length() : 0;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      if (!dynamic && !f->IsSensor()) continue;
+      reach.push_back(Grown(f->GetAABB(0), kMargin + ahead));
+    }
+  }
+}
+
+bool Physics2D::MayBeReached(Link* l, const b2Vec2& p) const {
+  b2Body* b = l->body;
+  const b2Vec2 at = b->GetPosition();
+  for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+    const b2AABB& box = f->GetAABB(0);
+    if (Reaches(m_->reach, box)) return true;  // where Box2D has it now
+    // Where it is going: the same box carried to the new origin, grown by how far it reaches round it.
+    const b2Vec2 lo = box.lowerBound - at, hi = box.upperBound - at;
+    const float r = std::sqrt(std::max(std::max(lo.LengthSquared(), hi.LengthSquared()),
+                                       std::max(b2Vec2(lo.x, hi.y).LengthSquared(), b2Vec2(hi.x, lo.y).LengthSquared())));
+    b2AABB there;
+    there.lowerBound = p - b2Vec2(r, r);
+    there.upperBound = p + b2Vec2(r, r);
+    if (Reaches(m_->reach, there)) return true;
+  }
+  return false;
+}
+
+void Physics2D::SyncStale() {
+  if (m_->staleCount == 0) return;
+  std::vector<Impl::Pose> poses;
+  for (Link* l : m_->links) {
+    if (!l->stale) continue;
+    l->stale = false;
+    const auto pose = WorldPose(poses, l->transform);
+    l->body->SetTransform(m_->ToB2(pose.m.Translation()), pose.rot * kDeg2Rad);
+  }
+  m_->staleCount = 0;
+}
+
+void Physics2D::SyncLink(Link* l) {
+  if (!l || !l->stale) return;
+  std::vector<Impl::Pose> poses;
+  const auto pose = WorldPose(poses, l->transform);
+  l->body->SetTransform(m_->ToB2(pose.m.Translation()), pose.rot * kDeg2Rad);
+  l->stale = false;
+  --m_->staleCount;
+}
+
 void Physics2D::SyncBeforeStep(float h) {
   FlushDirty();
   m_->poses.clear();
+  CollectReach(h);
   const float invH = 1.0f / h;
   constexpr float kMaxMove = 0.9f * b2_maxTranslation;  // farther in one step is a placement, not a motion
   constexpr float kMaxTurn = 0.9f * b2_maxRotation;
@@ -576,13 +659,22 @@ void Physics2D::SyncBeforeStep(float h) {
       // body's box reaches ahead of it). A follower with no such pair cannot be hit this step: it is
       // placed and left asleep, which keeps it out of the solver. With a pair it moves by velocity.
       const bool alone = !l->driven && b->GetContactList() == nullptr;
-      if (moved) {
-        const auto pose = WorldPose(m_->poses, l->transform);
+      if (moved || l->stale) {
+        const auto pose = WorldPose(m_->poses, l->transform, false);
         const b2Vec2 p = m_->ToB2(pose.m.Translation());
         const float a = pose.rot * kDeg2Rad;
         const b2Vec2 dp = p - b->GetPosition();
         const float da = std::remainder(a - b->GetAngle(), 2 * b2_pi);
-        if (alone || l->snap || ch.parents || dp.LengthSquared() > kMaxMove * kMaxMove || std::fabs(da) > kMaxTurn) {
+        if (alone && !l->snap && !MayBeReached(l, p)) {
+          // Nothing can touch it this step: leave its body where it is (moving it costs Box2D a new
+          // place in its tree and a pair search, every step, for every knife stuck in a turning
+          // target). It is put in place as soon as anything comes near, and before any query.
+          if (!l->stale) ++m_->staleCount;
+          l->stale = true;
+        } else if (alone || l->snap || l->stale || ch.parents || dp.LengthSquared() > kMaxMove * kMaxMove ||
+                   std::fabs(da) > kMaxTurn) {
+          if (l->stale) --m_->staleCount;
+          l->stale = false;
           b->SetTransform(p, a);
         } else {
           // Reach the transform's pose by the end of this step, sweeping the way there.
@@ -841,6 +933,7 @@ void Physics2D::AfterSteps() {
 
 Collider2D* Physics2D::OverlapPoint(Vec2 worldPoint) {
   FlushDirty();
+  SyncStale();
   struct Query final : b2QueryCallback {
     b2Vec2 p;
     b2Fixture* hit = nullptr;
@@ -861,6 +954,7 @@ Collider2D* Physics2D::OverlapPoint(Vec2 worldPoint) {
 
 RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance) {
   FlushDirty();
+  SyncStale();
   RaycastHit2D hit;
   const Vec2 d = direction.Normalized();
   if ((d.x == 0 && d.y == 0) || !(distance > 0)) return hit;

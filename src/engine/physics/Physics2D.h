@@ -35,6 +35,8 @@ class b2Contact;
 class b2Fixture;
 class b2World;
 
+struct b2Vec2;
+
 namespace engine {
 
 class World;
@@ -115,6 +117,12 @@ class Physics2D {
   // ---- the frame ----
   void FixedStep(float h);
   void SyncBeforeStep(float h);
+  // Followers left stale (see SyncBeforeStep) are put where their transforms are: all of them before a
+  // query of the world, one before its pose is read.
+  void CollectReach(float h);
+  bool MayBeReached(Link* l, const b2Vec2& p) const;
+  void SyncStale();
+  void SyncLink(Link* l);
   void TestTriggers();
   void TriggerCandidate(b2Fixture* self, b2Fixture* other);
   void Evaluate();

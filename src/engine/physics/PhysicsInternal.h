@@ -97,6 +97,7 @@ struct BodyLink {
   int index = -1;                     // in the module's list of links; -1 when not in a world
   bool snap = true;                   // the next step takes the transform's pose without sweeping
   bool driven = false;                // kinematic with a velocity of its own: written back after steps
+  bool stale = false;                 // a follower left behind its transform while nothing could reach it
   b2Vec2 lastPos{0, 0};               // the pose last written back (dynamic and driven bodies)
   float lastAngle = 0;
 };

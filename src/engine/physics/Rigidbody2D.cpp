@@ -141,6 +141,7 @@ void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
 
 Vec2 Rigidbody2D::position() const {
   if (!link_->body) return transform()->position();
+  if (link_->stale) Physics2D::Get().SyncLink(link_.get());
   b2Vec2 p = link_->body->GetPosition();
   float k = Ppm();
   return {p.x * k, p.y * k};
@@ -148,6 +149,7 @@ Vec2 Rigidbody2D::position() const {
 
 float Rigidbody2D::rotation() const {
   if (!link_->body) return transform()->rotation();
+  if (link_->stale) Physics2D::Get().SyncLink(link_.get());
   return link_->body->GetAngle() * kRad2Deg;
 }
 

@@ -55,6 +55,14 @@ class Renderer {
   virtual TextureId CreateTexture(int w, int h, const uint8_t* rgba, int pitch) = 0;
   virtual void DestroyTexture(TextureId id) = 0;  // 0 and unknown ids are ignored
   virtual void BeginFrame(Color clear) = 0;
+  // True when the renderer keeps the last finished frame and can redraw a part of it: then
+  // BeginPartialFrame(clear, dirty) starts a frame that changes only the pixels of `dirty` (cleared to
+  // `clear`; every draw and clip of the frame is limited to it). Renderers without it redraw whole frames.
+  virtual bool KeepsLastFrame() const { return false; }
+  virtual void BeginPartialFrame(Color clear, const Rect& dirty) {
+    (void)dirty;
+    BeginFrame(clear);
+  }
   virtual void Draw(const DrawQuad& q) = 0;
   // Clip subsequent draws to a pixel rect (scroll views); ClearClip ends it.
   virtual void SetClip(const Rect& pixels) = 0;
@@ -65,6 +73,9 @@ class Renderer {
   virtual bool SaveScreenshot(const std::string& path) = 0;
   // True when this renderer draws nothing (the null renderer): callers may skip work.
   virtual bool IsNull() const { return false; }
+  // True when the renderer must be given every frame even when the scene did not change (it draws an
+  // overlay of its own that may have).
+  virtual bool WantsEveryFrame() const { return false; }
 };
 
 }  // namespace engine

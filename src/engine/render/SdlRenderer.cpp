@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <filesystem>
+
 #include <cassert>
 #include <cmath>
 #include <unordered_map>
@@ -81,13 +83,12 @@ class SdlRendererBase : public Renderer, public SdlRendererAccess {
   }
 
   void SetClip(const Rect& p) override {
-    int x0 = static_cast<int>(std::floor(p.x)), y0 = static_cast<int>(std::floor(p.y));
-    int x1 = static_cast<int>(std::ceil(p.x + p.w)), y1 = static_cast<int>(std::ceil(p.y + p.h));
-    SDL_Rect r{x0, y0, x1 > x0 ? x1 - x0 : 0, y1 > y0 ? y1 - y0 : 0};
+    SDL_Rect r = PixelRect(p);
+    if (partial_ && !SDL_IntersectRect(&r, &dirty_, &r)) r = SDL_Rect{0, 0, 0, 0};  // clipped away
     SDL_RenderSetClipRect(renderer_, &r);
   }
 
-  void ClearClip() override { SDL_RenderSetClipRect(renderer_, nullptr); }
+  void ClearClip() override { SDL_RenderSetClipRect(renderer_, partial_ ? &dirty_ : nullptr); }
 
   bool SaveScreenshot(const std::string& path) override {
     Image img;
@@ -103,7 +104,28 @@ class SdlRendererBase : public Renderer, public SdlRendererAccess {
     textures_.clear();
   }
 
+  static SDL_Rect PixelRect(const Rect& p) {
+    int x0 = static_cast<int>(std::floor(p.x)), y0 = static_cast<int>(std::floor(p.y));
+    int x1 = static_cast<int>(std::ceil(p.x + p.w)), y1 = static_cast<int>(std::ceil(p.y + p.h));
+    return SDL_Rect{x0, y0, x1 > x0 ? x1 - x0 : 0, y1 > y0 ? y1 - y0 : 0};
+  }
+
+  // A partial frame: only the dirty pixels are cleared, and every later clip stays inside them.
+  void ClearPart(Color clear, const Rect& dirty) {
+    dirty_ = PixelRect(dirty);
+    partial_ = true;
+    SDL_RenderSetClipRect(renderer_, &dirty_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), ToByte(clear.a));
+    SDL_RenderFillRect(renderer_, &dirty_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  }
+
+  bool partial_ = false;  // inside a partial frame
+  SDL_Rect dirty_{};
+
   void Clear(Color clear) {
+    partial_ = false;
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), ToByte(clear.a));
@@ -211,9 +233,17 @@ class HeadlessRenderer final : public SdlRendererBase {
     inFrame_ = true;
     Clear(clear);
   }
+  bool KeepsLastFrame() const override { return true; }  // the surface is the frame
+  void BeginPartialFrame(Color clear, const Rect& dirty) override {
+    assert(!inFrame_ && "BeginFrame twice");
+    inFrame_ = true;
+    ClearPart(clear, dirty);
+  }
   void EndFrame() override {
     assert(inFrame_ && "EndFrame without BeginFrame");
     SDL_RenderFlush(renderer_);  // SDL batches commands; the surface is complete only after this
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    partial_ = false;
     inFrame_ = false;
   }
 
@@ -237,6 +267,18 @@ class HeadlessRenderer final : public SdlRendererBase {
 
 // ---- window ----
 
+// True when the machine has a GPU device a hardware renderer could use (a DRM render node or card). A
+// desktop without one (a VM, Xvfb) gets the software renderer without GL ever being loaded.
+bool GpuLikely() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/dev/dri", ec)) {
+    std::string n = e.path().filename().string();
+    if (n.rfind("renderD", 0) == 0 || n.rfind("card", 0) == 0) return true;
+  }
+  return false;
+}
+
 class WindowRenderer final : public SdlRendererBase {
  public:
   bool Init(const std::string& title, int w, int h, bool vsync) {
@@ -245,6 +287,16 @@ class WindowRenderer final : public SdlRendererBase {
       return false;
     }
     videoStarted_ = true;
+    software_ = !GpuLikely();
+    if (software_) {
+      // No GPU to drive: SDL's software renderer writes straight into the window's framebuffer. Without
+      // this hint SDL would still put that framebuffer behind OpenGL and load a whole GL stack (Mesa and
+      // its LLVM) to emulate one, doubling the game's memory. An SDL_RENDER_DRIVER or
+      // SDL_FRAMEBUFFER_ACCELERATION set by the user still wins (hints at normal priority do not
+      // override the environment).
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    }
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
@@ -252,7 +304,7 @@ class WindowRenderer final : public SdlRendererBase {
       return false;
     }
     Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | flags);
+    renderer_ = SDL_CreateRenderer(window_, -1, (software_ ? 0 : SDL_RENDERER_ACCELERATED) | flags);
     if (!renderer_) {
       Log::Warn(std::string("render: no accelerated renderer (") + SDL_GetError() + "), using software");
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | flags);
@@ -290,10 +342,21 @@ class WindowRenderer final : public SdlRendererBase {
     if (frame_) SDL_SetRenderTarget(renderer_, frame_);
     Clear(clear);
   }
+  // The offscreen frame holds the last finished frame (the window's own buffer may not).
+  bool KeepsLastFrame() const override { return frame_ != nullptr; }
+  void BeginPartialFrame(Color clear, const Rect& dirty) override {
+    auto [w, h] = OutputSize();
+    if (!frame_ || w != frameW_ || h != frameH_) return BeginFrame(clear);
+    assert(!inFrame_ && "BeginFrame twice");
+    inFrame_ = true;
+    SDL_SetRenderTarget(renderer_, frame_);
+    ClearPart(clear, dirty);
+  }
 
   void EndFrame() override {
     assert(inFrame_ && "EndFrame without BeginFrame");
     inFrame_ = false;
+    partial_ = false;
     if (frame_) {
       SDL_SetRenderTarget(renderer_, nullptr);
       SDL_RenderSetClipRect(renderer_, nullptr);
@@ -322,6 +385,7 @@ class WindowRenderer final : public SdlRendererBase {
 
   SDL_Window* Window() const override { return window_; }
   void SetOverlay(std::function<void()> draw) override { overlay_ = std::move(draw); }
+  bool WantsEveryFrame() const override { return static_cast<bool>(overlay_); }
 
  private:
   std::pair<int, int> OutputSize() const {

@@ -44,6 +44,7 @@ bool TreeBefore(Transform* a, Transform* b) {
 void Canvas::Configure(const nlohmann::json& j, ContentContext& ctx) {
   if (!ctx.Self()->rectTransform()) ctx.Fail("type", "a Canvas needs a UI object (give the node a \"rect\")");
   ctx.Read(j, "sortingOrder", sortingOrder);
+  ctx.Read(j, "overrideSorting", overrideSorting);
   ReadEnum(ctx, j, "renderMode", {{"camera", RenderMode::Camera}, {"overlay", RenderMode::Overlay}}, renderMode);
   ctx.Read(j, "referenceResolution", referenceResolution);
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0)
@@ -82,9 +83,18 @@ void Canvas::ApplyScreenRect() {
 }
 
 bool Canvas::IsRoot() const {
+  if (overrideSorting) return true;
   for (Transform* t = transform()->parent(); t; t = t->parent())
     if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->enabled()) return false;
   return true;
+}
+
+bool Canvas::DrawsApart(const Transform* t) {
+  // Called for every child in the render pass and the UI raycast: found by role, not by a cast.
+  for (auto& comp : t->gameObject()->components())
+    if (auto* c = Component::AsRole<Canvas>(comp.get(), Component::kCanvas))
+      return c->enabled() && c->overrideSorting;
+  return false;
 }
 
 void Canvas::CollectSorted(std::vector<Canvas*>& out) {

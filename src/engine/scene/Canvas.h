@@ -3,8 +3,12 @@
 // Its RectTransform is kept at the reference resolution (720x1280 by default), centred, so its children
 // lay out in canvas units with the origin at the screen's centre. "camera" canvases draw before
 // "overlay" ones; within each kind lower sortingOrder first, then tree order. A canvas nested inside
-// another is only a group of its parent's tree. The canvas must be on a UI object (one with a "rect").
-// Content: {"type":"Canvas", "sortingOrder":0, "renderMode":"camera"|"overlay", "referenceResolution":[720,1280]}
+// another is only a group of its parent's tree, unless it has overrideSorting: then it is drawn and hit
+// as a canvas of its own, in its own sortingOrder, over the whole screen (a dialog layer of one template
+// above the top bar of another), and its parent's pass leaves it out. The canvas must be on a UI object
+// (one with a "rect").
+// Content: {"type":"Canvas", "sortingOrder":0, "overrideSorting":false, "renderMode":"camera"|"overlay",
+//           "referenceResolution":[720,1280]}
 #pragma once
 #include <vector>
 
@@ -17,8 +21,10 @@ class RectTransform;
 
 class Canvas : public Component {
  public:
+  Canvas() { AddRole(kCanvas); }
   enum class RenderMode { Camera, Overlay };
   int sortingOrder = 0;
+  bool overrideSorting = false;  // nested: drawn as its own canvas, not as part of the parent's tree
   RenderMode renderMode = RenderMode::Camera;
   Vec2 referenceResolution{720, 1280};
 
@@ -30,8 +36,10 @@ class Canvas : public Component {
   float PixelsPerUnit() const;
   // Keeps the RectTransform at the reference resolution (the pass and raycasts call it).
   void ApplyScreenRect();
-  // True when no enabled canvas is above this one in the tree.
+  // True when no enabled canvas is above this one in the tree, or it overrides the sorting.
   bool IsRoot() const;
+  // The parent canvas's pass skips `t` and its children (an enabled canvas that overrides the sorting).
+  static bool DrawsApart(const Transform* t);
 
   // The enabled root canvases on active objects, bottom first (draw order), their rects applied.
   static void CollectSorted(std::vector<Canvas*>& out);

@@ -16,7 +16,7 @@ void CanvasGroup::Configure(const nlohmann::json& j, ContentContext& ctx) {
 bool CanvasGroup::AllowsInteraction(const GameObject* go) {
   for (Transform* t = go ? go->transform() : nullptr; t; t = t->parent())
     for (auto& c : t->gameObject()->components())
-      if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled() && !g->interactable) return false;
+      if (auto* g = Component::AsRole<CanvasGroup>(c.get(), Component::kCanvasGroup); g && g->enabled() && !g->interactable) return false;
   return true;
 }
 

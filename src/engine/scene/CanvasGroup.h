@@ -16,6 +16,7 @@ class GameObject;
 
 class CanvasGroup : public Component, public Fadable {
  public:
+  CanvasGroup() { AddRole(kCanvasGroup); }
   float alpha = 1;
   bool interactable = true;
   bool blocksRaycasts = true;

@@ -22,6 +22,7 @@ struct DrawContext {
 
 class Drawable : public Component {
  public:
+  Drawable() { AddRole(kDrawable); }
   // Draws this component; `local` maps its object's local space to the pass's space.
   virtual void Draw(const DrawContext& ctx, const Affine& local) = 0;
   // Order among world drawables, lower first (ignored inside canvases).

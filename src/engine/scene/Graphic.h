@@ -16,6 +16,7 @@ namespace engine {
 
 class Graphic : public Drawable, public Fadable, public Tintable {
  public:
+  Graphic() { AddRole(kGraphic); }
   Color color = Color::White();
   bool raycastTarget = true;
 

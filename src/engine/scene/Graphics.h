@@ -8,7 +8,13 @@
 // screen is fitted into the output keeping its aspect (black bars elsewhere); when the output's size
 // changes the art and text are redrawn at the new scale.
 // With the null renderer the pass returns at once. The pass reuses its buffers and sorts the world
-// only when the set or order of drawables changed. One Graphics at a time; main thread only.
+// only when the set or order of drawables changed.
+// A frame is first recorded as a list of renderer commands; when the list equals the last presented
+// one (nothing on screen moved, changed colour, text or art) nothing is drawn or presented, so an idle
+// screen costs only the walk of its tree. When only some quads changed and the renderer keeps its last
+// frame, only the rectangle around their old and new places is drawn again (a pulsing button costs its
+// own pixels, not the screen's). Invalidate() forces the next frame out whole (window exposed).
+// One Graphics at a time; main thread only.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -59,6 +65,13 @@ class Graphics {
   int LastDrawCount() const { return drawCount_; }
   // Frames this service has drawn (the null renderer and SetDrawing(false) frames do not count).
   int64_t FramesDrawn() const { return framesDrawn_; }
+  // Of those, the frames that were handed to the renderer; the rest equalled the frame before.
+  int64_t FramesPresented() const { return framesPresented_; }
+  // Of those, the frames only partly drawn again (the rest of the picture kept from the frame before).
+  int64_t FramesPartial() const { return framesPartial_; }
+  // The next frame is drawn and presented even when it equals the last one (the window was exposed,
+  // something outside the scene drew over it).
+  void Invalidate() { invalid_ = true; }
 
   // Drawables call these instead of the renderer directly, so clipping and counting stay in one place.
   void Submit(const DrawQuad& q);
@@ -71,6 +84,23 @@ class Graphics {
   void DrawUi(Transform* t, const Affine& m, float alpha);  // t active; m: t's local -> canvas
   void PushClip(const Rect& px, Rect& saved, bool& savedOn);
   void PopClip(const Rect& saved, bool savedOn);
+  void RecordClip(const Rect* r);  // null: clipping ends
+  // Replays the recorded frame into the renderer: all of it, or only what touches `dirty` (pixels).
+  void Present(const Rect* dirty);
+  // The pixel rectangle to redraw when this frame differs from the shown one only in some quads; false
+  // when the whole frame must be drawn.
+  bool DirtyRect(Rect& out) const;
+
+  // One renderer call of a frame, as recorded.
+  struct Cmd {
+    enum Kind : uint8_t { Quad, Clip, NoClip } kind = Quad;
+    DrawQuad q;
+    TextureId texture = 0;  // the sprite's texture and source when recorded (a text sprite may be redrawn)
+    Rect source;
+    bool operator==(const Cmd& o) const;
+    Rect Bounds() const;  // pixels a quad may touch (with a margin for filtering)
+    bool ClipExact() const;  // drawn clipped, it repeats its unclipped pixels exactly
+  };
 
   struct Item {
     Drawable* d;
@@ -88,6 +118,11 @@ class Graphics {
   bool drawing_ = true;
   int drawCount_ = 0;
   int64_t framesDrawn_ = 0;
+  int64_t framesPresented_ = 0;
+  int64_t framesPartial_ = 0;
+  bool invalid_ = true;
+  Color clear_;
+  std::vector<Cmd> cmds_, shown_;  // this frame's commands; the last presented frame's
   // Per-frame buffers, kept between frames so a steady scene allocates nothing.
   std::vector<Item> items_;
   std::vector<uint32_t> perm_;                           // draw order of items_ when not in tree order

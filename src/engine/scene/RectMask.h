@@ -11,6 +11,7 @@ namespace engine {
 
 class RectMask : public Component {
  public:
+  RectMask() { AddRole(kRectMask); }
   // The mask's rect in output pixels, given its object's local -> pixels matrix.
   Rect PixelRect(const Affine& localToScreen) const;
   // True when the point (in its object's local space) lies inside the rect.

@@ -51,18 +51,21 @@ GameObject* HitUi(Transform* t, const Affine& m, Vec2 p) {
   const Component* self = t;  // every object's own Transform: never a group, mask or graphic
   for (auto& c : go->components()) {
     if (c.get() == self || !c->enabled()) continue;
-    if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && !g->blocksRaycasts) return nullptr;
-    if (auto* rm = dynamic_cast<RectMask*>(c.get()); rm && !rm->ContainsLocal(Local())) return nullptr;
+    if (auto* g = Component::AsRole<CanvasGroup>(c.get(), Component::kCanvasGroup); g && !g->blocksRaycasts)
+      return nullptr;
+    if (auto* rm = Component::AsRole<RectMask>(c.get(), Component::kRectMask); rm && !rm->ContainsLocal(Local()))
+      return nullptr;
   }
   const auto& kids = t->children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
     GameObject* cg = (*it)->gameObject();
-    if (!cg->activeSelf() || cg->IsDestroyed()) continue;
+    if (!cg->activeSelf() || cg->IsDestroyed() || Canvas::DrawsApart(*it)) continue;
     if (GameObject* hit = HitUi(*it, m * LocalMatrix(*it), p)) return hit;
   }
   for (auto& c : go->components())
     if (c.get() != self)
-      if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && g->raycastTarget && g->ContainsLocal(Local()))
+      if (auto* g = Component::AsRole<Graphic>(c.get(), Component::kGraphic);
+          g && g->enabled() && g->raycastTarget && g->ContainsLocal(Local()))
         return go;
   return nullptr;
 }

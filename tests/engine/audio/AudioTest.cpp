@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <map>
+#include <vector>
 
 #include "engine/audio/AudioTestSupport.h"
 #include "engine/audio/NullAudioDevice.h"
@@ -220,6 +224,80 @@ TEST(AudioNoDeviceTest, CallsAfterShutdownAreSilentAndSafe) {
   EXPECT_FALSE(Audio::IsMusicPlaying());
   EXPECT_NE(dynamic_cast<NullAudioDevice*>(&Audio::Device()), nullptr);
   Audio::Shutdown();
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A null device that keeps the samples it is given.
+class KeepingDevice : public NullAudioDevice {
+ public:
+  void AddClip(const std::string& name, Pcm pcm) override {
+    kept[name] = pcm.samples;
+    NullAudioDevice::AddClip(name, std::move(pcm));
+  }
+  std::map<std::string, std::vector<int16_t>> kept;
+};
+
+// Loads the content with a cache folder into a fresh keeping device; returns what the device got.
+std::map<std::string, std::vector<int16_t>> LoadWithCache(const std::string& content, const std::string& cache) {
+  auto dev = std::make_unique<KeepingDevice>();
+  KeepingDevice* d = dev.get();
+  Audio::Init(std::move(dev));
+  Audio::SetCacheDir(cache);
+  EXPECT_TRUE(Audio::LoadClips(content));
+  auto kept = d->kept;
+  Audio::Shutdown();
+  return kept;
+}
+
+std::vector<std::filesystem::path> CacheFiles(const std::string& dir) {
+  std::vector<std::filesystem::path> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) out.push_back(e.path());
+  return out;
+}
+
+// The cache saves start-up synthesis and can never play stale or damaged sound: a second start reads the
+// file, changed parameters get a file of their own, a damaged file is synthesised again.
+TEST(AudioCacheTest, SecondStartReadsTheCacheAndChangedOrDamagedFilesAreSynthesisedAgain) {
+  TempContent content(kClips, kMusic);
+  TempContent cacheHome("{}", "{}");
+  const std::string cache = cacheHome.Dir() + "/cache";
+  auto fresh = LoadWithCache(content.Dir(), cache);
+  ASSERT_EQ(fresh.size(), 4u);
+  auto files = CacheFiles(cache);
+  ASSERT_EQ(files.size(), 1u) << "one cache file, no temporary left behind";
+
+  // Mark one sample in the file (the last two bytes are the last sample of the last entry): a second
+  // start that reads the cache hands the marked sample to the device.
+  {
+    std::fstream f(files[0], std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(-2, std::ios::end);
+    const int16_t mark = 12345;
+    f.write(reinterpret_cast<const char*>(&mark), 2);
+  }
+  auto cached = LoadWithCache(content.Dir(), cache);
+  ASSERT_EQ(cached.size(), 4u);
+  int marked = 0;
+  for (auto& [name, s] : cached) marked += !s.empty() && s.back() == 12345 && fresh[name].back() != 12345;
+  EXPECT_EQ(marked, 1) << "the second start played the cached samples";
+
+  // Changed parameters: a new key, synthesised afresh (the marked file is not used).
+  TempContent changed(R"({"beep": {"wave":"sine","sustain":0.07,"decay":0.05},
+                          "tick": {"layers":[{"sustain":0.01,"decay":0.02}],"length":1.0}})",
+                      kMusic);
+  auto other = LoadWithCache(changed.Dir(), cache);
+  EXPECT_EQ(CacheFiles(cache).size(), 2u);
+  EXPECT_NE(other["beep"].size(), fresh["beep"].size());
+  EXPECT_EQ(other["tune"], fresh["tune"]);
+
+  // A cut-off file is not trusted: the sound is synthesised again.
+  std::filesystem::resize_file(files[0], std::filesystem::file_size(files[0]) / 2);
+  EXPECT_EQ(LoadWithCache(content.Dir(), cache), fresh);
 }
 
 }  // namespace

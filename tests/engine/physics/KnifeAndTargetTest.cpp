@@ -220,3 +220,39 @@ INSTANTIATE_TEST_SUITE_P(Attachments, RimPickup, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "OwnKinematicBody" : "OnTheTargetsBody"; });
 
 }  // namespace
+
+// Knives stuck in a turning target are not moved in Box2D while nothing can reach them. Whatever reads
+// or touches them still finds them where they are drawn: their bodies' poses, a point query, and a
+// thrown knife, which meets the wood where a stuck knife was half a turn ago and the stuck knife where
+// it has turned to.
+TEST_F(KnifeAndTargetBase, KnivesLeftAloneOnATurningTargetAreWhereTheyAreDrawnWhenAnythingLooks) {
+  Scene s = BuildScene(90);
+  GameObject* bottom = MakeObject("Bottom", {0, -(kWoodRadius + kKnifeSize.y / 2)}, s.wood->transform());
+  bottom->SetTag("Knife");
+  Rigidbody2D* bottomBody = AddBody(bottom, RigidbodyType2D::Kinematic);
+  AddBox(bottom, kKnifeSize);
+  auto* bottomProbe = bottom->AddComponent<ContactProbe>();
+  GameObject* side = MakeObject("Side", {kWoodRadius + kKnifeSize.y / 2, 0}, s.wood->transform());
+  side->transform()->localRotation = 90;
+  Rigidbody2D* sideBody = AddBody(side, RigidbodyType2D::Kinematic);
+  AddBox(side, kKnifeSize);
+  h.Step();
+  const Vec2 bottomStart = bottom->transform()->position();
+
+  h.StepSeconds(2.0);  // half a turn with the thrown knife far below
+  const Vec2 bottomNow = bottom->transform()->position();
+  ASSERT_GT(Dist(bottomNow, bottomStart), 2 * kWoodRadius) << "the stuck knife is at the top now";
+
+  s.spinner->GetComponent<Spin>()->degPerSec = 0;  // hold the target still while the knife flies
+  h.Step();
+  s.knifeBody->SetVelocity({0, 3000});
+  ASSERT_GT(StepUntil(h, [&] { return s.knifeProbe->collisions > 0; }), 0);
+  EXPECT_EQ(s.knifeProbe->lastOther, "Wood") << "the thrown knife meets the wood, not a knife that left";
+  EXPECT_EQ(bottomProbe->collisions, 0);
+
+  EXPECT_LT(Dist(bottomBody->position(), bottomNow), 0.05f) << "a body's pose is read where it is drawn";
+  EXPECT_LT(Dist(sideBody->position(), side->transform()->position()), 0.05f);
+  Collider2D* atSide = phys.OverlapPoint(side->transform()->position());
+  ASSERT_TRUE(atSide);
+  EXPECT_EQ(atSide->gameObject(), side) << "a point query finds the knife where it has turned to";
+}

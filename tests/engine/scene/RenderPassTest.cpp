@@ -3,6 +3,8 @@
 // group opacity, scroll view clipping, letterboxing, and the null renderer doing nothing.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "engine/scene/Camera.h"
@@ -253,4 +255,69 @@ TEST(SceneRenderNull, TheNullRendererDrawsNothingAndAHeadlessOneDrawsEachQuad) {
   }
   Content::SetRoot(VOSTREL_CONTENT_DIR);
   Screen::Reset();
+}
+
+// An idle screen costs no drawing: a frame equal to the last presented one is not handed to the
+// renderer; any change that shows (a move, a colour, an object switched off) or an Invalidate is.
+TEST_F(SceneRenderPass, OnlyFramesThatChangedArePresented) {
+  Build({{"name", "W"}, {"children", {CameraNode(), Square("A", {0, 0}, "#FF0000"), Square("B", {250, 0}, "#00FF00")}}});
+  GameObject* a = Find("W/A");
+  ASSERT_TRUE(a);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool presents;
+  };
+  const Step steps[] = {
+      {"the first frame", [] {}, true},
+      {"nothing changed", [] {}, false},
+      {"nothing changed again", [] {}, false},
+      {"a square moved", [&] { a->transform()->localPosition = {10, 0}; }, true},
+      {"it stays there", [] {}, false},
+      {"its colour changed", [&] { a->GetComponent<SpriteRenderer>()->color = {0, 0, 1, 1}; }, true},
+      {"the window was exposed", [&] { graphics->Invalidate(); }, true},
+      {"it was switched off", [&] { a->SetActive(false); }, true},
+      {"still off", [] {}, false},
+  };
+  int64_t presented = graphics->FramesPresented(), drawn = graphics->FramesDrawn();
+  Image f;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    f = Frame();
+    if (s.presents) ++presented;
+    EXPECT_EQ(graphics->FramesPresented(), presented);
+  }
+  EXPECT_EQ(graphics->FramesDrawn() - drawn, static_cast<int64_t>(std::size(steps))) << "every frame was still built";
+  // What a skipped frame reads back is the frame on screen.
+  EXPECT_TRUE(Near(At(f, {250, 0}), kGreen));
+  EXPECT_TRUE(Near(At(f, {0, 0}), kBg)) << "the switched-off square is gone from the shown frame";
+}
+
+// A change in a small part of the screen redraws only around it, and the picture is the one a whole
+// redraw gives, pixel for pixel, also for a scaled picture that the redrawn part would cut.
+TEST_F(SceneRenderPass, APartialRedrawGivesTheSamePictureAsAWholeOne) {
+  json art = {{"name", "Art"},
+              {"transform", {{"pos", {-190, 210}}, {"scale", {1.37, 1.13}}}},
+              {"components", {{{"type", "SpriteRenderer"}, {"sprite", "knife"}}}}};
+  Build({{"name", "W"},
+         {"children", {CameraNode(), Square("Still", {-150, 300}, "#0000FF", 0, 300), art,
+                       Square("Mover", {-200, 200}, "#FF0000", 1, 60), Square("Far", {200, -400}, "#00FF00", 0, 100)}}});
+  Find("W/Still")->transform()->localRotation = 30;
+  Frame();
+  int64_t partial = graphics->FramesPartial();
+  Transform* mover = Find("W/Mover")->transform();
+  for (int i = 0; i < 5; ++i) {
+    mover->localPosition = mover->localPosition + Vec2{7, -3};
+    Image part = Frame();
+    EXPECT_EQ(graphics->FramesPartial(), partial + i + 1) << "a small move redraws in part";
+    graphics->Invalidate();
+    Image whole = Frame();
+    ASSERT_EQ(part.width, whole.width);
+    int off = 0;
+    for (int y = 0; y < whole.height; ++y)
+      for (int x = 0; x < whole.width; ++x)
+        off += std::memcmp(part.At(x, y), whole.At(x, y), 4) != 0;
+    EXPECT_EQ(off, 0) << "pixels that differ from a whole redraw, step " << i;
+  }
 }

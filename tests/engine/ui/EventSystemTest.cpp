@@ -113,6 +113,15 @@ TEST_F(UIEventSystem, WhatATapReaches) {
   high["name"] = "HighCanvas";
   json low = CanvasNode({ButtonNode("Low", {0, 0})}, {{"sortingOrder", 1}});
   low["name"] = "LowCanvas";
+  // A dialog layer nested in a low canvas: with overrideSorting it sits in its own order, above a higher
+  // canvas; without, it is part of its parent's tree and stays below.
+  auto nested = [&](bool override) {
+    json layer = CanvasNode({ButtonNode("Dialog", {0, 0})}, {{"sortingOrder", 20}, {"overrideSorting", override}});
+    layer["name"] = "Layer";
+    json outer = CanvasNode({layer}, {{"sortingOrder", 0}});
+    outer["name"] = "Outer";
+    return json{{"name", "Both"}, {"children", {outer, high}}};
+  };
 
   const Case cases[] = {
       {"the later sibling is on top", CanvasNode({bottom, top}), "Top;", true},
@@ -126,6 +135,8 @@ TEST_F(UIEventSystem, WhatATapReaches) {
       {"a higher sorting order is on top", json{{"name", "Both"}, {"children", {high, low}}}, "High;", true},
       {"overlay canvases are above the others", json{{"name", "Both"}, {"children", {overlayBelow, high}}},
        "Overlay;", true},
+      {"a nested canvas that overrides the sorting is on top in its own order", nested(true), "Dialog;", true},
+      {"a nested canvas without the override is part of its parent", nested(false), "High;", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
