@@ -6,9 +6,10 @@ PKGS=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
   libbox2d-dev librsvg2-dev libcairo2-dev nlohmann-json3-dev
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libssl-dev
-  libimgui-dev libspdlog-dev libcli11-dev libcpp-httplib-dev
+  libcli11-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool
+  libnotify-dev libbackward-cpp-dev libdw-dev xdg-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do

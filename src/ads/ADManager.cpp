@@ -40,16 +40,16 @@ bool ADManager::InterVideoReady() {
 // ---- requests ----
 
 bool ADManager::PlayRewardVideo(ADType type, std::function<void()> action) {
-  adType = type;
+  request.adType = type;
 
   // Interstitial substitution: an interstitial that pays more than the video serves the request. Its
   // close pays the reward; it does not count as a watched video.
   MaxAdsController* max = Max();
   if (ABTestManager::GetAB(ABType::InterAd) == "B" && InterVideoReady() && RewardVideoReady() && max &&
       max->IsInterEcpmHigh()) {
-    OnInterVideoClose = std::move(action);
-    adType = static_cast<ADType>(static_cast<int32_t>(type) + 1000);
-    max->ShowInters(Decimal(adType));
+    request.OnInterVideoClose = std::move(action);
+    request.adType = static_cast<ADType>(static_cast<int32_t>(type) + 1000);
+    max->ShowInters(Decimal(request.adType));
     return true;
   }
 
@@ -61,7 +61,7 @@ bool ADManager::PlayRewardVideo(ADType type, std::function<void()> action) {
   }
 
   // A second request while this placement's video is open is refused once; the refusal clears the guard.
-  auto lock = mADlock.find(adType);
+  auto lock = mADlock.find(request.adType);
   if (lock != mADlock.end() && lock->second) {
     mADlock.erase(lock);
     return false;
@@ -72,12 +72,12 @@ bool ADManager::PlayRewardVideo(ADType type, std::function<void()> action) {
     return false;
   }
 
-  OnRewardVideoClose = std::move(action);
+  request.OnRewardVideoClose = std::move(action);
   mADlock[type] = true;
-  isComplete = false;
+  request.isComplete = false;
   if (!PlayHigherEcpmRewardVideo()) {
     // Nothing started: no guard may stay behind to refuse the player's next tap.
-    OnRewardVideoClose = nullptr;
+    request.OnRewardVideoClose = nullptr;
     mADlock.erase(type);
     NotReadyToast();
     return false;
@@ -96,48 +96,54 @@ bool ADManager::PlayHigherEcpmRewardVideo() {
   } else if (nativeReady) {
     playNative = true;
   } else {
-    engine::Log::Info("ads: no rewarded video ready any more for " + ADTypeName(adType));
+    engine::Log::Info("ads: no rewarded video ready any more for " + ADTypeName(request.adType));
     return false;
   }
   if (playNative) {
-    pending_ = Pending::Native;
-    OVUtils::PlayOvaroAds(ADTypeName(adType));
+    request.pending = Pending::Native;
+    OVUtils::PlayOvaroAds(ADTypeName(request.adType));
   } else {
-    pending_ = Pending::Mediation;
-    Max()->ShowReward(Decimal(adType));
+    request.pending = Pending::Mediation;
+    Max()->ShowReward(Decimal(request.adType));
   }
   return true;
 }
 
 void ADManager::PlayInterAD(ADType type, std::function<void()> action) {
-  adType = type;
-  OnInterVideoClose = std::move(action);
+  request.adType = type;
+  request.OnInterVideoClose = std::move(action);
   if (MaxAdsController* m = Max()) m->ShowInters(Decimal(type));
 }
 
 // ---- close handlers ----
 
 void ADManager::OnAndroidRewardVideoComplete(const std::string&, const std::string&, int) {
-  if (pending_ != Pending::Native) {
+  if (request.pending != Pending::Native) {
     engine::Log::Info("ads: native reward with no native video open; ignored");
     return;
   }
-  isComplete = true;
+  request.isComplete = true;
 }
 
 void ADManager::OnAndroidRewardVideoClose(const std::string&, const std::string&, int) {
-  if (pending_ != Pending::Native) {
+  if (request.pending != Pending::Native) {
     engine::Log::Info("ads: native video close with no native video open; ignored");
     return;
   }
-  network_id = "ovaro";
-  ad_source = "ovaro_network";
-  reven = "0";
-  OnRewardVideoClosed(isComplete, true);
+  request.network_id = "ovaro";
+  request.ad_source = "ovaro_network";
+  request.reven = "0";
+  OnRewardVideoClosed(request.isComplete, true);
+}
+
+void ADManager::OnMaxAdPaid(const AdOutcome& outcome) {
+  request.network_id = outcome.network_id;
+  request.ad_source = outcome.ad_source;
+  request.reven = outcome.reven;
 }
 
 void ADManager::OnMaxRewardVideoClose(bool complete, bool shown) {
-  if (pending_ != Pending::Mediation) {
+  if (request.pending != Pending::Mediation) {
     engine::Log::Info("ads: mediation video close with no mediation video open; ignored");
     return;
   }
@@ -146,22 +152,22 @@ void ADManager::OnMaxRewardVideoClose(bool complete, bool shown) {
 
 void ADManager::OnMaxInterVideoClose() {
   // Taken before running: one interstitial close runs its action once.
-  std::function<void()> action = std::move(OnInterVideoClose);
-  OnInterVideoClose = nullptr;
+  std::function<void()> action = std::move(request.OnInterVideoClose);
+  request.OnInterVideoClose = nullptr;
   if (action) action();
 }
 
 void ADManager::OnRewardVideoClosed(bool flag, bool reportAd, bool shown) {
-  if (pending_ == Pending::None) {
+  if (request.pending == Pending::None) {
     engine::Log::Info("ads: rewarded video end with no video open; ignored");
     return;
   }
-  pending_ = Pending::None;
-  mADlock.erase(adType);
+  request.pending = Pending::None;
+  mADlock.erase(request.adType);
   // The video is over: its reward and completion are taken now, so a repeated close pays nothing.
-  std::function<void()> reward = std::move(OnRewardVideoClose);
-  OnRewardVideoClose = nullptr;
-  isComplete = false;
+  std::function<void()> reward = std::move(request.OnRewardVideoClose);
+  request.OnRewardVideoClose = nullptr;
+  request.isComplete = false;
   if (!flag) {
     if (shown) ClosedEarlyToast();
     else NotReadyToast();
@@ -169,8 +175,8 @@ void ADManager::OnRewardVideoClosed(bool flag, bool reportAd, bool shown) {
   }
   GCache::AddDailyAds(1);
   if (reward) reward();
-  if (reven.empty()) reven = "0";
-  if (reportAd) AdminService::ReportAdWorth(ad_source, network_id, reven, Decimal(adType));
+  if (request.reven.empty()) request.reven = "0";
+  if (reportAd) AdminService::ReportAdWorth(request.ad_source, request.network_id, request.reven, Decimal(request.adType));
 }
 
 // ---- start-up and tests ----
@@ -188,13 +194,6 @@ void ADManager::ResetForTests() {
   }
   nativeSubscriptions_[0] = nativeSubscriptions_[1] = 0;
   isRace = false;
-  isComplete = false;
-  network_id = "Default";
-  ad_source = "Default";
-  reven = "0";
-  OnRewardVideoClose = nullptr;
-  OnInterVideoClose = nullptr;
-  adType = static_cast<ADType>(0);
+  request = {};
   mADlock.clear();
-  pending_ = Pending::None;
 }

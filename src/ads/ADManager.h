@@ -13,8 +13,33 @@
 
 #include "ads/ADType.h"
 
+// What a paid mediation impression was worth, as MaxAdsController reports it with the close.
+struct AdOutcome {
+  std::string network_id;  // the ad unit id
+  std::string ad_source;   // the network's name
+  std::string reven;       // revenue, plain decimal text
+};
+
+// Which source owes the outcome of the rewarded video now open (None when no video is pending).
+enum class ADPending { None, Mediation, Native };
+
+// ADManager's request in progress and what its last paid impression was worth: every field the ad flow
+// writes, so one assignment (`request = {}`) starts afresh. Written by ADManager only.
+struct ADRequest {
+  ADType adType = static_cast<ADType>(0);     // placement of the current request
+  std::function<void()> OnRewardVideoClose;   // the current rewarded request's reward
+  std::function<void()> OnInterVideoClose;    // the current interstitial's close action
+  bool isComplete = false;                    // the current native video reached its reward
+  std::string network_id = "Default";         // unit or network id of the last paid impression
+  std::string ad_source = "Default";          // network name of the last paid impression
+  std::string reven = "0";                    // revenue of the last paid impression, decimal text
+  ADPending pending = ADPending::None;        // the source of the rewarded video started and not ended
+};
+
 class ADManager {
  public:
+  using Pending = ADPending;
+
   // Any feature: requests a rewarded video. True when a video (or substitute) started or the reward was
   // granted at once; false when refused (the player sees a toast unless the video is already open).
   static bool PlayRewardVideo(ADType type, std::function<void()> action);
@@ -33,8 +58,11 @@ class ADManager {
   static void OnAndroidRewardVideoComplete(const std::string& value, const std::string& getFreeLockKey, int tag);
   // Native SDK video closed (subscribed to OVUtils::OnGetFreeRewardVideoClose at start-up).
   static void OnAndroidRewardVideoClose(const std::string& value, const std::string& getFreeLockKey, int tag);
-  // MaxAdsController, after a rewarded video closed: true with its reward (impression fields already
-  // stored), false when it closed early or failed to display.
+  // MaxAdsController, when a rewarded video or an interstitial closed paid, before the close below:
+  // what the impression was worth becomes the request's record of it.
+  static void OnMaxAdPaid(const AdOutcome& outcome);
+  // MaxAdsController, after a rewarded video closed: true with its reward (its outcome already
+  // reported), false when it closed early or failed to display.
   static void OnMaxRewardVideoClose(bool complete, bool shown = true);
   // MaxAdsController, after an interstitial closed.
   static void OnMaxInterVideoClose();
@@ -44,20 +72,12 @@ class ADManager {
 
   // Start-up (once): subscribes the native close handlers above to the bridge's events.
   static void SubscribeNativeEvents();
-  // Which source owes the outcome of the rewarded video now open (None when no video is pending).
-  enum class Pending { None, Mediation, Native };
-  static Pending RewardPending() { return pending_; }
+  static Pending RewardPending() { return request.pending; }
 
   // ---- state ----
   static inline bool isRace = false;        // both sources ready: the native SDK decides which plays
-  static inline bool isComplete = false;    // the current native video reached its reward
-  static inline std::string network_id = "Default";  // unit or network id of the last paid impression
-  static inline std::string ad_source = "Default";   // network name of the last paid impression
-  static inline std::string reven = "0";              // revenue of the last paid impression, decimal text
-  static inline std::function<void()> OnRewardVideoClose;  // the current rewarded request's reward
-  static inline std::function<void()> OnInterVideoClose;   // the current interstitial's close action
-  static inline ADType adType = static_cast<ADType>(0);    // placement of the current request
-  static inline std::map<ADType, bool> mADlock;            // placements whose rewarded video is open
+  static inline ADRequest request;            // written by this class only
+  static inline std::map<ADType, bool> mADlock;  // placements whose rewarded video is open
 
   // The toast of a video that is not ready or failed to show (table key, and its Indonesian text when
   // the table is not loaded).
@@ -71,6 +91,5 @@ class ADManager {
   static void ResetForTests();
 
  private:
-  static inline Pending pending_ = Pending::None;  // the source of the rewarded video started and not ended
   static inline int nativeSubscriptions_[2] = {0, 0};
 };

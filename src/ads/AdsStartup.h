@@ -1,14 +1,15 @@
-// AdsStartup: the one start-up call of the ad and analytics services.
+// AdsStartup: the ad services' part of the start-up.
 //
-// The app calls Init once at launch, after the SDKs are installed (Standins::InstallDesktop on the
-// desktop) and before anything asks for an ad or reads Platform::AppflyersID. In order: the native
-// SDK's callback object (OVApplication), the attribution tool (AppsFlyerTool::Setup: analytics
-// receiver and device id), the native SDK as analytics receiver (TrackEvent, TrackRevenue(1, ...)), the
-// ad manager's native close handlers, and the mediation controller with the "max_reward" and
-// "max_inter" ad unit ids of the settings. Calling it again changes nothing. Main thread only.
+// Install (the app, at start-up, before SDKManager::Setup) fills SDKManager's hooks for the two steps
+// that belong to this folder: the mediation controller's InitMaxAds (step 7) and the ad manager's native
+// video handlers (step 10). Init runs the whole ad and analytics start-up at once, without the rest of
+// Setup, for tests and tools: SDKManager::StartAnalytics, the native handlers, then the mediation
+// controller with the "max_reward" and "max_inter" ids of the settings. Calling either again changes
+// nothing. Main thread only.
 #pragma once
 
 class AdsStartup {
  public:
+  static void Install();
   static void Init();
 };

@@ -217,15 +217,18 @@ void MaxAdsController::AdsDidClosed(AdsType type, bool reward, const MediationAd
     if (type == AdsType::Reward) ADManager::OnMaxRewardVideoClose(false);
     return;
   }
-  ADManager::network_id = info.AdUnitIdentifier;
-  ADManager::ad_source = info.NetworkName;
-  ADManager::reven = ChangeDataToD(DoubleText(info.Revenue));
-  Platform::WorthTrigger(ChangeDataToD(ADManager::reven));
+  const AdOutcome outcome = OutcomeOf(info);
+  ADManager::OnMaxAdPaid(outcome);
+  Platform::WorthTrigger(ChangeDataToD(outcome.reven));
   if (type == AdsType::Inters) {
     if (InterAdB()) ADManager::OnMaxInterVideoClose();
   } else {
     ADManager::OnMaxRewardVideoClose(true);
   }
+}
+
+AdOutcome MaxAdsController::OutcomeOf(const MediationAdInfo& info) {
+  return {info.AdUnitIdentifier, info.NetworkName, ChangeDataToD(DoubleText(info.Revenue))};
 }
 
 // ---- number text ----

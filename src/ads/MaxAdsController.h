@@ -2,13 +2,15 @@
 //
 // Keeps one rewarded video and (in the "B" group of the InterAd slot) one interstitial loaded, retries
 // failed loads after 2, 4, 8 ... 64 s, shows an ad with a placement string, remembers what each loaded
-// ad is worth (IsInterEcpmHigh) and, when an ad closes with its reward, records the impression in
-// ADManager, reports its revenue to attribution and hands the outcome to ADManager.
+// ad is worth (IsInterEcpmHigh) and, when an ad closes with its reward, reports what the impression was
+// worth (AdOutcome) to ADManager, its revenue to attribution, then the close itself to ADManager.
+// It never writes ADManager's fields.
 // A persistent singleton; main thread only (the SDK delivers its events there).
 #pragma once
 #include <optional>
 #include <string>
 
+#include "ads/ADManager.h"
 #include "ads/AdsType.h"
 #include "platform/MediationSdk.h"
 #include "foundation/BaseSingleton.h"
@@ -47,6 +49,8 @@ class MaxAdsController : public BaseSingleton<MaxAdsController> {
   // A revenue in the runtime's default text for a double: up to 15 significant digits, exponent form
   // for very small or very large values ("1.5E-05").
   static std::string DoubleText(double v);
+  // What a closed ad was worth: its unit id, network name and revenue as plain decimal text.
+  static AdOutcome OutcomeOf(const MediationAdInfo& info);
 
   // ---- SDK event handlers (registered at initialisation; public for the scripted SDK in tests) ----
   void OnSdkInitialized();

@@ -19,6 +19,7 @@
 #include "engine/audio/NullAudioDevice.h"
 #include "app/autoplay/Autoplay.h"
 #include "app/Modules.h"
+#include "app/Services.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -140,6 +141,7 @@ bool App::Start(std::string& error) {
     error = "content: game.json: firstScene: missing";
     return false;
   }
+  StartServicesBeforeScene(first);
   // The load logs its content error; the caller prints it once as the program's own line.
   engine::Log::EnableStderr(false);
   bool loaded = world_->LoadSceneNow(first, &error);

@@ -50,7 +50,8 @@ bool InstallModules(ModuleContext& ctx, std::string& error) {
     engine::Audio::Update(engine::Time::unscaledDeltaTime());
   };
 
-  // Frame phases: input (then the UI event system), physics, tweens, drawing.
+  // The frame modules; each fills its own phase slot, so their order here does not matter (the order
+  // of a frame is engine::kFramePhases).
   engine::Input::Install(*ctx.world);
   engine::EventSystem::Install(*ctx.world);
   engine::Physics2D::Install(*ctx.world);

@@ -1,44 +1,73 @@
 #include "app/Services.h"
 
+#include <memory>
 #include <string>
 
 #include "ads/AdsStartup.h"
 #include "backend/AdminService.h"
-#include "state/GameHooks.h"
-#include "engine/store/PlayerPrefs.h"
+#include "engine/core/Content.h"
+#include "native/BuglyTool.h"
 #include "native/Platform.h"
+#include "native/SDKManager.h"
 #include "native/TrackerManager.h"
-#include "platform/AdvertisingId.h"
+#include "platform/LocalNotifications.h"
 #include "platform/Standins.h"
+#include "engine/core/Settings.h"
+#include "state/GameConst.h"
+#include "state/GameHooks.h"
+#include "ui/LanguageManager.h"
 
 namespace app {
 
 void StartServices(const std::string& dataDir) {
-  // The phone's services are played by the desktop stand-ins; then the ad and analytics services start.
+  // 1. The phone's services are played by the desktop stand-ins.
   Standins::InstallDesktop(dataDir);
-  AdsStartup::Init();
+  LocalNotifications::Install(std::make_shared<DesktopNotifications>(dataDir));
+  BuglyTool::SetDataDir(dataDir);
 
-  // The state services' analytics (milestones, energy and first-launch events) go to the analytics sinks.
+  // 2. The state services' analytics (milestones, energy and first-launch events) go to the analytics sinks.
   GameHooks::analytics.owner = &GameHooks::analytics;
   GameHooks::analytics.SendEvent = &Platform::SendEvent;
   GameHooks::analytics.AddedGold = &TrackerManager::AddedGold;
   GameHooks::analytics.AddedMoney = &TrackerManager::AddedMoney;
   GameHooks::analytics.AFID = &Platform::AppflyersID;
 
-  // Backend: reports carry the attribution id; the device and login reports follow the advertising id.
+  // 3. Backend client: reports carry the attribution id (the reports themselves start in SDKManager::Setup).
   AdminService::SetAttributionIdSource(&Platform::AppflyersID);
   AdminService::Setup();
-  AdvertisingId::Request([](const std::string& id, bool, const std::string&) {
-    const std::string user = Platform::AppflyersID();
-    AdminService::ReportDevice(user);
-    AdminService::ReportLogin(user);
-    engine::PlayerPrefs::SetString("User_Idfa", id);
-  });
+
+  // 4. The IsDebug setting: the debug panel and the free-video switch exist only with it.
+  GameConst::IsDebug = engine::Settings::GetBool("IsDebug", false);
+
+  // 5. The doors SDKManager::Setup opens into folders above it. The loading scene runs Setup. The
+  //    cash-out SDK's start fills SDKManager::hooks.InitOvaroRedeem (Setup's step 6) and the offerwall
+  //    reward dialog fills SDKManager::hooks.OpenAdJoeReward, each next to its stand-in.
+  AdsStartup::Install();
+  SDKManager::hooks.Text = [](const std::string& key) {
+    LanguageManager* lm = LanguageManager::Instance();
+    if (!lm) return key;
+    lm->LoadLocalConfig();
+    return lm->GetTextWithKey(key);
+  };
+}
+
+void StartServicesBeforeScene(const std::string& firstScene) {
+  // The loading scene starts the services itself; any other first scene (--scene) gets them here, so
+  // every launch starts them exactly once and before its first scene wakes.
+  std::string loading;
+  try {
+    loading = engine::Content::Json("game.json").value("firstScene", std::string());
+  } catch (const engine::ContentError&) {
+  }
+  if (firstScene == loading) return;
+  if (SDKManager* sdk = SDKManager::Instance()) sdk->Setup();
 }
 
 void StopServices() {
   GameHooks::Release(GameHooks::analytics, &GameHooks::analytics);
+  SDKManager::hooks = {};
   Standins::UninstallAll();
+  LocalNotifications::Install(nullptr);
 }
 
 }  // namespace app

@@ -41,7 +41,11 @@ std::string ABTestManager::GetAB(ABType type) { return LocalDataTool::GetString(
 
 void ABTestManager::InitABTest() {
   for (const Slot& s : kSlots) {
-    if (!GetAB(s.type).empty()) continue;
+    if (std::string letter = GetAB(s.type); !letter.empty()) {
+      // Assigned earlier; its report is repeated only when it was never accepted.
+      if (AdminService::ABReportUnsent(s.testName)) AdminService::ReportABTest(s.testName, letter, s.testNumber);
+      continue;
+    }
     const char* letter = "B";
     if (s.drawn) letter = engine::Random::Engine().Range(0, 100) < 50 ? "B" : "A";
     LocalDataTool::SetString(KeyOf(s.type), letter);

@@ -3,7 +3,9 @@
 // A slot holds "A" or "B", decided once per installation and kept under "AB_" + slot name (through
 // LocalDataTool); "" means not yet assigned. Redeem, Sign and InterAd always give a new installation "B";
 // InterAdNew and RedeemNew are drawn 50/50 from the engine generator. Each new assignment is reported once
-// through AdminService::ReportABTest (which guards it under "ab_" + test name). Features own what a
+// through AdminService::ReportABTest (which guards it under "ab_" + test name once the backend accepted
+// it); an assigned slot whose report was never accepted is reported again by a later launch's
+// InitABTest. Features own what a
 // letter means and compare with "B" (most) or "A". Main thread only.
 #pragma once
 #include <cstdint>

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <nlohmann/json.hpp>
+#include <set>
 
+#include "backend/AdWorthAnswer.h"
 #include "backend/Utils.h"
 #include "engine/core/Log.h"
 #include "engine/store/PlayerPrefs.h"
@@ -60,6 +62,12 @@ std::string PathOf(const Response& r) {
   return url.rfind(base, 0) == 0 ? url.substr(base.size()) : std::string("(other host)");
 }
 
+// Test names whose report is on the wire in this process: a second call meanwhile sends nothing.
+std::set<std::string>& ABReportsInFlight() {
+  static std::set<std::string> s;
+  return s;
+}
+
 void LogStoredIdfa() { Log::Debug("AdminService: stored advertising id '" + Idfa() + "'"); }
 }  // namespace
 
@@ -100,9 +108,11 @@ void AdminService::Setup() {
   c.setUp = true;
   c.enabled = false;
   c.lastWorth.reset();
+  ABReportsInFlight().clear();  // a fresh start: requests of an earlier runner may never answer
   c.baseUrl = GameConst::adminUrl();
   c.appKey = GameConst::adminKey();
   c.secret = GameConst::adminSecret();
+  TNetwork::SetLogSecrets({c.appKey, c.secret});
   std::string why;
   if (c.baseUrl.empty()) {
     Log::Warn("AdminService: no backend URL (setting adminUrl); backend reports are off");
@@ -235,19 +245,48 @@ void AdminService::ReportAdWorth(const std::optional<std::string>& ad_source,
        &AdminService::worthAction);
 }
 
+namespace {
+std::string UnsentKey(const std::string& test_name) { return "ab_unsent_" + test_name; }
+
+// The backend took the report: a successful answer whose `status` is 1 (number or text).
+bool Accepted(const Response& r) {
+  if (!r.Successful || !r.ResponseBody) return false;
+  auto j = nlohmann::json::parse(*r.ResponseBody, nullptr, false);
+  if (!j.is_object()) return false;
+  auto st = j.find("status");
+  return st != j.end() && ((st->is_number_integer() && st->get<int64_t>() == 1) ||
+                           (st->is_string() && st->get<std::string>() == "1"));
+}
+}  // namespace
+
+bool AdminService::ABReportUnsent(const std::string& test_name) {
+  return PlayerPrefs::GetInt("ab_" + test_name) != 1 && PlayerPrefs::GetInt(UnsentKey(test_name)) == 1;
+}
+
 void AdminService::ReportABTest(const std::string& test_name, const std::string& test_group, int num) {
-  // With the backend off the guard stays unset, so the report is made once a backend is configured.
-  if (!Enabled()) return;
   const std::string guard = "ab_" + test_name;
   if (PlayerPrefs::GetInt(guard) == 1) return;
-  PlayerPrefs::SetInt(guard, 1);
+  // Marked unsent until the backend accepts it, so that a later launch tries again (also when the
+  // backend is off now and configured later).
+  PlayerPrefs::SetInt(UnsentKey(test_name), 1);
+  if (!Enabled()) return;
+  if (!ABReportsInFlight().insert(test_name).second) return;
   Send(API_ReportABTest,
        {{"af_id", AfId()},
         {"test_no", std::to_string(num)},
         {"test_name", test_name},
         {"test_group", test_group},
         {"test_group_name", test_name + "_" + test_group}},
-       &AdminService::logAction);
+       [test_name, guard](const Response& r) {
+         ABReportsInFlight().erase(test_name);
+         logAction(r);
+         if (Accepted(r)) {
+           PlayerPrefs::SetInt(guard, 1);
+           PlayerPrefs::DeleteKey(UnsentKey(test_name));
+         } else {
+           Log::Warn("AdminService: A/B report " + test_name + " not accepted; it is tried again on a later launch");
+         }
+       });
 }
 
 void AdminService::ReportAdClick(const std::optional<std::string>& ad_source,
@@ -265,9 +304,11 @@ void AdminService::ReportAdClick(const std::optional<std::string>& ad_source,
 
 // ---------------------------------------------------------------- answers
 
+// Answers are logged as a short prefix only (TNetwork::LogPrefix): a peer's answer can be large, and
+// must not be able to put the key or the secret into the log.
 void AdminService::logAction(const Response& response) {
   Log::Debug("AdminService: " + PathOf(response) + (response.Successful ? " ok: " : " failed: ") +
-             response.ResponseBody.value_or("(no body)"));
+             (response.ResponseBody ? TNetwork::LogPrefix(*response.ResponseBody) : "(no body)"));
 }
 
 void AdminService::worthAction(const Response& response) {
@@ -275,38 +316,14 @@ void AdminService::worthAction(const Response& response) {
     Log::Debug("回传价值error");
     return;
   }
-  Log::Debug("AdminService: " + PathOf(response) + " ok: " + response.ResponseBody.value_or("(no body)"));
+  Log::Debug("AdminService: " + PathOf(response) + " ok: " +
+             (response.ResponseBody ? TNetwork::LogPrefix(*response.ResponseBody) : "(no body)"));
   if (!response.ResponseBody) return;
-  auto j = nlohmann::json::parse(*response.ResponseBody, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    Log::Warn("AdminService: ad worth answer is not a JSON object; ignored");
+  AdWorthReading reading = ReadAdWorthAnswer(*response.ResponseBody);
+  if (!reading.worth) {
+    Log::Warn("AdminService: ad worth answer " + reading.problem + "; ignored");
     return;
   }
-  auto status = j.find("status");
-  bool ok = status != j.end() && ((status->is_number_integer() && status->get<int64_t>() == 1) ||
-                                  (status->is_string() && status->get<std::string>() == "1"));
-  auto data = j.find("data");
-  if (!ok || data == j.end() || !data->is_object() || !data->contains("worth")) {
-    Log::Warn("AdminService: ad worth answer without status 1 and data.worth; ignored");
-    return;
-  }
-  const auto& w = (*data)["worth"];
-  if (w.is_number()) {
-    C().lastWorth = w.get<double>();
-  } else if (w.is_string()) {
-    try {
-      size_t used = 0;
-      std::string s = w.get<std::string>();
-      double v = std::stod(s, &used);
-      if (used != s.size()) throw std::invalid_argument("trailing text");
-      C().lastWorth = v;
-    } catch (const std::exception&) {
-      Log::Warn("AdminService: ad worth answer's data.worth is not a number; ignored");
-      return;
-    }
-  } else {
-    Log::Warn("AdminService: ad worth answer's data.worth is not a number; ignored");
-    return;
-  }
+  C().lastWorth = reading.worth;
   Log::Debug("AdminService: ad worth " + std::to_string(*C().lastWorth));
 }

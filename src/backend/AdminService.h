@@ -36,9 +36,12 @@ class AdminService {
   // become "ad_source_empty"/"network_id_empty", an absent type "1".
   static void ReportAdWorth(const std::optional<std::string>& ad_source, const std::optional<std::string>& network_id,
                             const std::string& revenue, const std::optional<std::string>& type);
-  // ABTestManager, when a slot is assigned: reports it once per test name and installation (guard key
-  // "ab_" + test_name, set before the request is sent; a lost report is not repeated).
+  // ABTestManager, when a slot is assigned (and on later launches while it is unsent): reports it once per
+  // test name and installation. The guard "ab_" + test_name is set when the backend accepted the report
+  // (status 1); until then "ab_unsent_" + test_name is 1 and ABReportUnsent is true.
   static void ReportABTest(const std::string& test_name, const std::string& test_group, int num);
+  // ABTestManager::InitABTest: true when this test's report was started but never accepted.
+  static bool ABReportUnsent(const std::string& test_name);
   // No caller in the game: reports an ad click (defaults "ad_source_default"/"network_id_default", "1").
   static void ReportAdClick(const std::optional<std::string>& ad_source, const std::optional<std::string>& network_id,
                             const std::string& revenue, const std::optional<std::string>& type);

@@ -10,7 +10,8 @@ struct CurlMultiTransport::Transfer {
   curl_slist* headers = nullptr;
   std::string body;      // the POST body; libcurl reads it from here, so it lives as long as the transfer
   std::string received;
-  bool gotBytes = false;
+  size_t maxAnswer = HttpTransfer::kMaxAnswerBytes;
+  bool tooLarge = false;  // the answer passed maxAnswer: the transfer was stopped
   char errbuf[CURL_ERROR_SIZE] = {0};
   Done done;
 };
@@ -22,9 +23,18 @@ void GlobalInit() {
 }
 
 size_t OnBody(char* data, size_t size, size_t n, void* user) {
-  auto* out = static_cast<std::string*>(user);
-  out->append(data, size * n);
-  return size * n;
+  auto* t = static_cast<CurlMultiTransport::Transfer*>(user);
+  size_t bytes = size * n;
+  if (bytes > t->maxAnswer - t->received.size()) {
+    // Returning less than given makes libcurl stop the transfer with CURLE_WRITE_ERROR; what arrived
+    // is dropped, so an oversized answer never costs more than the cap.
+    t->tooLarge = true;
+    t->received.clear();
+    t->received.shrink_to_fit();
+    return 0;
+  }
+  t->received.append(data, bytes);
+  return bytes;
 }
 }  // namespace
 
@@ -63,10 +73,15 @@ void CurlMultiTransport::Start(HttpTransfer transfer, Done done) {
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_TIMEOUT, transfer.timeoutSeconds);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->received);
+  t->maxAnswer = transfer.maxAnswerBytes;
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+  // No redirects: a 3xx is the final answer (and fails the body rule). Following one would resend the
+  // signed form to wherever the peer points, past the https-except-loopback check of the base URL.
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  // An announced length above the cap is refused before any of the body is read.
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxAnswerBytes));
   // Loopback peers (development backend, tests) never go through a proxy from the environment.
   curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
   if (transfer.method == "POST") {
@@ -104,8 +119,14 @@ void CurlMultiTransport::Poll() {
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     r.status = status;
     r.networkError = code != CURLE_OK;
-    if (r.networkError) r.error = t.errbuf[0] ? t.errbuf : curl_easy_strerror(code);
-    if (status != 0 || !t.received.empty()) r.body = std::move(t.received);
+    const bool tooLarge = t.tooLarge || code == CURLE_FILESIZE_EXCEEDED;
+    if (tooLarge) {
+      r.networkError = true;
+      r.error = "answer larger than " + std::to_string(t.maxAnswer) + " bytes";
+    } else if (r.networkError) {
+      r.error = t.errbuf[0] ? t.errbuf : curl_easy_strerror(code);
+    }
+    if (!tooLarge && (status != 0 || !t.received.empty())) r.body = std::move(t.received);
     curl_multi_remove_handle(multi, t.easy);
     curl_easy_cleanup(t.easy);
     curl_slist_free_all(t.headers);

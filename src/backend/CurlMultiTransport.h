@@ -2,7 +2,8 @@
 //
 // All transfers share the multi handle and are advanced by Poll (curl_multi_perform with no wait, then
 // curl_multi_info_read), so no thread is made per request and the frame never blocks on the network.
-// TLS peer and host verification stay at libcurl's defaults (on). Main thread only.
+// TLS peer and host verification stay at libcurl's defaults (on). Redirects are not followed, and an
+// answer above HttpTransfer::maxAnswerBytes fails its transfer. Main thread only.
 #pragma once
 #include <functional>
 #include <map>
@@ -23,8 +24,9 @@ class CurlMultiTransport : public HttpTransport {
   void Poll() override;
   size_t InFlight() const override { return transfers_.size() + failedAtStart_.size(); }
 
+  struct Transfer;  // one easy handle and what it has received (defined in the .cpp)
+
  private:
-  struct Transfer;
   void* multi_ = nullptr;  // CURLM*
   std::map<void*, std::unique_ptr<Transfer>> transfers_;  // by CURL* easy handle
   std::vector<std::function<void()>> failedAtStart_;      // reported from the next Poll

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "backend/HttpTransport.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -23,8 +24,11 @@ std::string Pairs(const FormParams& args) {
   return out;
 }
 
+// The same answer cap as the game's transport: past it the transfer stops (CURLE_WRITE_ERROR).
 size_t OnBody(char* data, size_t size, size_t n, void* user) {
-  static_cast<std::string*>(user)->append(data, size * n);
+  auto* body = static_cast<std::string*>(user);
+  if (size * n > HttpTransfer::kMaxAnswerBytes - body->size()) return 0;
+  body->append(data, size * n);
   return size * n;
 }
 
@@ -50,6 +54,8 @@ std::string Exchange(const std::string& url, const std::string* postBody, std::s
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(HttpTransfer::kMaxAnswerBytes));
   if (postBody) {
     curl_easy_setopt(e, CURLOPT_POST, 1L);
     curl_easy_setopt(e, CURLOPT_POSTFIELDS, postBody->c_str());
@@ -60,6 +66,10 @@ std::string Exchange(const std::string& url, const std::string* postBody, std::s
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
   curl_slist_free_all(headers);
   curl_easy_cleanup(e);
+  if (code == CURLE_WRITE_ERROR || code == CURLE_FILESIZE_EXCEEDED) {
+    if (error) *error = "answer larger than " + std::to_string(HttpTransfer::kMaxAnswerBytes) + " bytes";
+    return "";
+  }
   if (code != CURLE_OK) {
     if (error) *error = errbuf[0] ? errbuf : curl_easy_strerror(code);
     return "";

@@ -10,13 +10,17 @@
 #include <utility>
 #include <vector>
 
-// One HTTP exchange as the transport sees it: everything is already encoded.
+// One HTTP exchange as the transport sees it: everything is already encoded. Redirects are never
+// followed (the backend API has none, and a hop could lead a signed form off the checked address).
 struct HttpTransfer {
   std::string url;
   std::string method;  // "GET" or "POST"
   std::string body;    // the POST body; ignored for GET
   std::vector<std::pair<std::string, std::string>> headers;
   long timeoutSeconds = 8;  // whole exchange, connection included
+  // Answers longer than this fail the transfer (the backend's answers are a few hundred bytes).
+  size_t maxAnswerBytes = kMaxAnswerBytes;
+  static constexpr size_t kMaxAnswerBytes = size_t{1} << 20;  // 1 MiB
 };
 
 // The outcome of a transfer.

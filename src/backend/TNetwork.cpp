@@ -20,13 +20,17 @@ std::shared_ptr<HttpTransport>& InstalledTransport() {
   return t;
 }
 
-// Bodies and error texts go into one log line each; an error page can be long and multi-line.
-std::string OneLine(const std::string& s, size_t max = 512) {
-  std::string out = s.substr(0, max);
-  std::replace(out.begin(), out.end(), '\n', ' ');
-  std::replace(out.begin(), out.end(), '\r', ' ');
-  if (s.size() > max) out += "...";
-  return out;
+std::vector<std::string>& LogSecrets() {
+  static std::vector<std::string> s;
+  return s;
+}
+
+std::string Redact(std::string s) {
+  for (const std::string& secret : LogSecrets()) {
+    if (secret.empty()) continue;
+    for (size_t at = s.find(secret); at != std::string::npos; at = s.find(secret, at + 3)) s.replace(at, secret.size(), "***");
+  }
+  return s;
 }
 
 std::string JoinEscaped(const FormParams& params) {
@@ -89,7 +93,7 @@ size_t TNetwork::PendingCount() {
 void TNetwork::Send(std::shared_ptr<::Request> req) {
   TNetwork* n = Instance();
   if (!n) {
-    Log::Error("TNetwork: no runner (engine not running); request to " + req->Url + " not sent");
+    Log::Error("TNetwork: no runner (engine not running); request to " + LogUrl(req->Url) + " not sent");
     return;
   }
   n->StartCoroutine(n->Run(std::move(req), 0));
@@ -168,7 +172,7 @@ engine::Routine TNetwork::Run(std::shared_ptr<::Request> req, double delay) {
     }
     if (req->Headers)
       for (auto& [k, v] : *req->Headers) t.headers.emplace_back(k, v);
-    Log::Debug("[Request]: " + req->Url + " " + req->Method + " retries left " + std::to_string(req->RetryTimes) +
+    Log::Debug("[Request]: " + LogUrl(req->Url) + " " + req->Method + " retries left " + std::to_string(req->RetryTimes) +
                " interval " + std::to_string(req->RetryInterval));
     auto answer = std::make_shared<std::optional<HttpResult>>();
     transport_->Start(std::move(t), [answer](HttpResult r) { *answer = std::move(r); });
@@ -190,8 +194,8 @@ engine::Routine TNetwork::Run(std::shared_ptr<::Request> req, double delay) {
       delay = req->RetryInterval;
       continue;
     } else {
-      Log::Warn("[Request Failed]:[" + req->Url + "],[" + std::to_string(r.status) + "],[" + OneLine(r.error) + "],[" +
-                OneLine(r.body.value_or("")) + "]");
+      Log::Warn("[Request Failed]:[" + LogUrl(req->Url) + "],[" + std::to_string(r.status) + "],[" + LogPrefix(r.error) +
+                "],[" + LogPrefix(r.body.value_or("")) + "]");
       if (req->Handler) req->Handler(Response{false, r.body, req});
     }
     req->Canceled = true;
@@ -243,6 +247,39 @@ engine::Routine TNetwork::WaitAsync(std::shared_ptr<std::future<void>> work, std
     }
   }
   if (completed) completed();
+}
+
+// ---------------------------------------------------------------- log lines
+
+void TNetwork::SetLogSecrets(std::vector<std::string> secrets) {
+  // Longest first, so that a secret containing another is replaced whole.
+  std::sort(secrets.begin(), secrets.end(), [](auto& a, auto& b) { return a.size() > b.size(); });
+  LogSecrets() = std::move(secrets);
+}
+
+std::string TNetwork::LogPrefix(const std::string& text) {
+  // Redacted before cutting, so that a secret straddling the cut cannot leave a readable half.
+  size_t longest = LogSecrets().empty() ? 0 : LogSecrets().front().size();
+  std::string out = Redact(text.substr(0, kLogPrefixBytes + longest));
+  bool cut = text.size() > kLogPrefixBytes || out.size() > kLogPrefixBytes;
+  if (out.size() > kLogPrefixBytes) out.resize(kLogPrefixBytes);
+  for (char& c : out)
+    if (c == '\n' || c == '\r' || c == '\0') c = ' ';
+  if (cut) out += "... (" + std::to_string(text.size()) + " bytes)";
+  return out;
+}
+
+std::string TNetwork::LogUrl(const std::string& url) {
+  std::string out = url;
+  auto sep = out.find("://");
+  if (sep != std::string::npos) {
+    size_t hostStart = sep + 3;
+    size_t hostEnd = out.find_first_of("/?#", hostStart);
+    if (hostEnd == std::string::npos) hostEnd = out.size();
+    size_t at = out.rfind('@', hostEnd);
+    if (at != std::string::npos && at >= hostStart) out.replace(hostStart, at - hostStart, "***");
+  }
+  return Redact(out);
 }
 
 // ---------------------------------------------------------------- escaping and the body rule

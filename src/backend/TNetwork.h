@@ -98,6 +98,15 @@ class TNetwork : public engine::Component {
   // or "[" and ends with "}" or "]".
   static bool IsValidBody(const HttpResult& result);
 
+  // What a log line may show of an answer body or error text: one line, at most kLogPrefixBytes bytes
+  // (then "... (N bytes)"), with every registered secret replaced by "***". Any caller, main thread.
+  static std::string LogPrefix(const std::string& text);
+  // A URL for a log line: user name and password in it become "***@", secrets become "***".
+  static std::string LogUrl(const std::string& url);
+  // AdminService::Setup: texts that must never reach a log line (the key and the secret).
+  static void SetLogSecrets(std::vector<std::string> secrets);
+  static constexpr size_t kLogPrefixBytes = 160;
+
   // Tests: the transport the next runner will use (null: libcurl). Install before the first request.
   static void InstallTransport(std::shared_ptr<HttpTransport> transport);
   // Requests waiting or in flight (tests, debug panel).

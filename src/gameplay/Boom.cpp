@@ -46,10 +46,7 @@ void Boom::OnTriggerEnter2D(engine::Collider2D* other) {
   isHited = true;
   if (knife) knife->isBoomed = true;
 
-  // 2. A life.
-  GameManager::SetCurrentLife(GameManager::CurrentLife() - 1);
-
-  // 3. The blast.
+  // 2. The blast.
   if (SoundManager* s = SoundManager::instance.Get(); s && !boomHitAudio.empty()) s->PlaySingle(boomHitAudio, 0.3f);
   std::vector<engine::BoxCollider2D*> boxes;
   gameObject()->GetComponentsInChildren(boxes, true);
@@ -58,10 +55,10 @@ void Boom::OnTriggerEnter2D(engine::Collider2D* other) {
   if (!boomEffect.empty())
     if (engine::GameObject* fx = engine::Instantiate(boomEffect, nullptr)) fx->transform()->SetPosition(transform()->position());
 
-  // 4. The knife is spent.
+  // 3. The knife is spent.
   if (knife) SpendKnife(knife);
 
-  // 5. The bomb goes.
+  // 4. The bomb goes.
   engine::Ref<engine::GameObject> self(gameObject());
   if (engine::SpriteRenderer* r = Sprite.Get()) {
     engine::DOFade(r, 0, 2).OnComplete([self] {
@@ -71,23 +68,12 @@ void Boom::OnTriggerEnter2D(engine::Collider2D* other) {
     engine::Destroy(gameObject(), 2);
   }
 
-  // 6. The rim around it is cleared.
+  // 5. The rim around it is cleared.
   TrackerManager::LoseLifed();
   if (circle) circle->TriggerBoom(spAngle, kBlastArc);
 
-  // 7. The last life: the continue offer a moment later.
-  if (GameManager::CurrentLife() <= 0) {
-    GameManager::isGameOver = true;
-    if (gm) {
-      engine::Ref<GamePlayManager> g(gm);
-      gm->Invoke("GameOver", [g] {
-        if (GamePlayManager* p = g.Get()) p->GameOver();
-      }, 0.3f);
-    }
-  } else if (knife && !knife->isHitted && circle) {
-    // A last knife lost this way would leave the target unable to burst and nothing more to load.
-    circle->OnLastKnifeBoomed();
-  }
+  // 6. The play controller takes the life and decides: the continue offer, or the knife's fate.
+  GamePlayManager::OnBoomHit(knife);
 }
 
 void Boom::SpendKnife(Knife* k) {

@@ -282,22 +282,7 @@ void Circle::OnKnifeHit(Knife* k) {
   }
 }
 
-void Circle::OnKnifeDead() {
-  ++deadKnifes;
-  GamePlayManager* gm = GamePlayManager::instance.Get();
-  if (!gm) return;
-  gm->totalSpawnKnife -= 1;
-  if (KnifeCounter* counter = KnifeCounter::intance.Get()) counter->setHitedKnife(gm->totalSpawnKnife);
-}
-
-bool Circle::OnLastKnifeBoomed() {
-  GamePlayManager* gm = GamePlayManager::instance.Get();
-  if (!gm || bursting_ || GameManager::isGameOver || GameManager::CurrentLife() <= 0) return false;
-  if (gm->totalSpawnKnife < totalKnife) return false;  // not the last: it stays used
-  gm->totalSpawnKnife -= 1;
-  if (KnifeCounter* counter = KnifeCounter::intance.Get()) counter->setHitedKnife(gm->totalSpawnKnife);
-  return true;
-}
+void Circle::OnKnifeDead() { ++deadKnifes; }
 
 // ---------------------------------------------------------------- burst
 

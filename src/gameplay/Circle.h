@@ -79,11 +79,11 @@ class Circle : public engine::Component {
   void ApplyRotation();
   // Knife contact: a thrown knife has touched the wood; it sticks.
   void OnKnifeHit(Knife* k);
-  // Knife-on-knife with lives left: the lost knife goes back to the supply and the counter is redrawn.
+  // The play controller, for a knife-on-knife hit with lives left: counts the lost knife (the controller
+  // gives it back to its supply).
   void OnKnifeDead();
-  // Boom, when the last knife of the supply passed through a bomb and lives remain: gives that knife
-  // back to the supply (returns true) so one more is loaded; earlier bomb knives stay used (false).
-  bool OnLastKnifeBoomed();
+  // Whether the burst sequence has started (the supply then gives no knife back).
+  bool IsBursting() const { return bursting_; }
   // OnKnifeHit after the last knife stuck: the burst sequence.
   engine::Routine RelaseAllKnife();
   // The burst of a boss stage, as a delayed call: forwards to GamePlayManager::NextLevel.

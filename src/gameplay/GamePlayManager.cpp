@@ -169,6 +169,8 @@ void GamePlayManager::Awake() {
   if (engine::Button* b = btnGiveUp.Get())
     b->onClick.AddListener([self] { if (self) self->RestartGame(true); });
   if (spLevelDoor)
+    if (auto* b = spLevelDoor->GetComponent<engine::Button>()) b->onClick.AddListener([self] { if (self) self->OnClickSplevelDoor(); });
+  if (spLevelDoor)
     if (engine::Transform* box = spLevelDoor->transform()->Find("aniBox"))
       if (auto* anim = box->gameObject()->GetComponent<engine::Animator>())
         anim->onComplete.AddListener([self](const std::string& state) { if (self) self->DoorAnimationEnded(state); });
@@ -222,8 +224,8 @@ void GamePlayManager::SetupGame() {
   if (spLevelDoor) spLevelDoor->SetActive(true);
   totalSpawnKnife = 0;
   StartCoroutine(GenerateKnife());
-  // The rating dialog of level 4 belongs to the settings screen's rating rule; it is not part of the
-  // game yet, so nothing is opened here.
+  // At level 4 the rating dialog opens over the stage when its rule allows (the hook checks the rule).
+  if (GameManager::Level() == 4 && GameHooks::rating.Open) GameHooks::rating.Open();
 }
 
 std::string GamePlayManager::CircleTemplateFor(int level, int stage, int totalStage, int* bossIndex) {

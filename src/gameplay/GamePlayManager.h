@@ -155,6 +155,16 @@ class GamePlayManager : public engine::Component {
   // The Stage and Level setters, SpawnCircle: redraws the stage label and icons.
   void UpdateLable();
 
+  // ---- the knife supply and lives: knives and bombs report, this decides ----
+  // Knife, after a flying knife hit a stuck one and spun away: one life. The last life ends the attempt
+  // (GameOver at once); otherwise the target counts the lost knife and it goes back to the supply.
+  // Works without a play controller (the life is still taken).
+  static void OnKnifeHitKnife();
+  // Boom, after `knife` (may be null) passed through it: one life. The last life ends the attempt
+  // (GameOver 0.3 s later); otherwise a last knife of the supply that had not stuck goes back to it, so
+  // the target can still burst. Earlier bomb knives stay used.
+  static void OnBoomHit(Knife* knife);
+
   // ---- lives, failure and continue ----
   // The CurrentLife setter: redraws the hearts and the energy figure.
   void UpdateLife();
@@ -175,7 +185,7 @@ class GamePlayManager : public engine::Component {
   // Interstitial pacing check (nothing in the game calls it): resets the level-times counter.
   void TryShowInterVideo();
 
-  // ---- special-level progress (the door itself is the special level's) ----
+  // ---- special-level progress and the door ----
   // A sticking knife that did not pass through a bomb: credits progress; true when it counted double.
   bool OnKnifeHit();
   // Whether a sticking knife counts double now.
@@ -188,6 +198,9 @@ class GamePlayManager : public engine::Component {
   void SpLevelDoorAni(int t);
   // The PlayerSpLevelPro setter, the start of an attempt: redraws the door (nothing without a door).
   void UpdateSplevelDoor();
+  // The door's button: the no-chance or not-full dialog, or counts today's entry and starts the special
+  // level (GameHooks::spLevel); the first entry is the guided cash run.
+  void OnClickSplevelDoor();
 
   // ---- engine ----
   void Configure(const nlohmann::json& j, engine::ContentContext& ctx) override;
@@ -209,5 +222,9 @@ class GamePlayManager : public engine::Component {
   bool ContinuePressed() const;
   // Whether the continue video asked for by ShowAds is still on screen.
   static bool RespawnVideoOpen();
+  // A lost knife or a continue: one knife back to the supply, the counter redrawn.
+  void ReturnKnife();
+  // The last life went: marks the attempt failed and opens the continue offer after `delay` seconds.
+  void EndAttempt(float delay);
   bool loseHeartShowing_ = false;
 };

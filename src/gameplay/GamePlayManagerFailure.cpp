@@ -160,9 +160,8 @@ void GamePlayManager::OnRewardAdClosed() {
   if (SoundManager* s = SoundManager::instance.Get()) s->StopTimerSound();
   GameManager::SetCurrentLife(GameManager::CurrentLife() + 1);
   // The knife that failed is given back: one more knife is loaded and must stick.
-  totalSpawnKnife -= 1;
   GameManager::isGameOver = false;
-  if (KnifeCounter* k = KnifeCounter::intance.Get()) k->setHitedKnife(totalSpawnKnife);
+  ReturnKnife();
   if (KnifeSpawnPoint && KnifeSpawnPoint->childCount() == 0) StartCoroutine(GenerateKnife());
   playscreen::PowerPanel(true);
 }
@@ -191,5 +190,5 @@ bool GamePlayManager::RespawnVideoOpen() {
   // A rewarded video (ours: the continue view covers every other control) is open until its source
   // reports its end; an interstitial serving the request is open until its close action has run.
   if (ADManager::RewardPending() != ADManager::Pending::None) return true;
-  return ADManager::adType == ADType::RespawnInter && static_cast<bool>(ADManager::OnInterVideoClose);
+  return ADManager::request.adType == ADType::RespawnInter && static_cast<bool>(ADManager::request.OnInterVideoClose);
 }

@@ -1,5 +1,5 @@
-// GamePlayManager: special-level progress credited by sticking knives and stars, the door's pop-ups and
-// its redraw. The special level itself (entering through the door) is the bonus screen's.
+// GamePlayManager: special-level progress credited by sticking knives and stars, the door's pop-ups, its
+// redraw and its click. The special level itself is the bonus folder's, reached through GameHooks::spLevel.
 #include <string>
 
 #include "engine/core/Content.h"
@@ -13,6 +13,8 @@
 #include "gameplay/GamePlayManager.h"
 #include "native/Platform.h"
 #include "state/G_Configs.h"
+#include "state/GameHooks.h"
+#include "ui/DialogLayerManager.h"
 #include "state/GameManager.h"
 #include "state/LocalDataTool.h"
 #include "state/PlayerInfo.h"
@@ -144,4 +146,33 @@ void GamePlayManager::UpdateSplevelDoor() {
   if (text)
     if (auto* label = text->GetComponent<engine::UIText>())
       label->text = std::to_string(p) + " / " + std::to_string(M);
+}
+
+void GamePlayManager::OnClickSplevelDoor() {
+  if (isPauseThrow || spDoorLock) return;
+  // After a boss the level reward dialog and the wheel own the screen; a special level opened then
+  // would run unseen beneath them.
+  if (bossEnd || wheelLayer) return;
+  DialogLayerManager* dlm = DialogLayerManager::intance.Get();
+  if (PlayerInfo::GetCurrentDaySpLevelTimes() >= G_Configs::SplevelMaxTimeOneDay) {
+    if (dlm) dlm->CreateLayerByName("SpLevelNoChanceLayer");
+    return;
+  }
+  if (GameManager::PlayerSpLevelPro() < GameManager::GetSpLevelMaxProcess()) {
+    if (dlm) dlm->CreateLayerByName("SpLevelTipsLayer");
+    return;
+  }
+  if (!GameHooks::spLevel.StartSpLevel) {
+    engine::Log::Warn("GamePlayManager: the door is full but this scene has no special level");
+    return;
+  }
+  Platform::SendEvent("crazychest_click");
+  PlayerInfo::AddDaySpLevelTimes();
+  engine::GameObject* guide = DoorPart(spLevelDoor.Get(), "Guide");
+  if (guide && guide->activeSelf() && !LocalDataTool::GetBool("SplevelGuide")) {
+    LocalDataTool::SetBool("SplevelGuide", true);
+    GameHooks::spLevel.StartSpLevel(ItemType::Money, false);
+  } else {
+    GameHooks::spLevel.StartSpLevel(GameManager::GetSpLevelType(), false);
+  }
 }

@@ -102,12 +102,8 @@ void Knife::HitKnife(Knife* other) {
   // 4. It fades out.
   DestroyMe();
 
-  // 5. A life.
-  GameManager::SetCurrentLife(GameManager::CurrentLife() - 1);
-
-  // 6. Off the launch point, so the supply may load the next knife.
-  GamePlayManager* gm = GamePlayManager::instance.Get();
-  if (gm)
+  // 5. Off the launch point, so the supply may load the next knife.
+  if (GamePlayManager* gm = GamePlayManager::instance.Get())
     if (engine::GameObject* rubbish = gm->rubbishCenter.Get()) {
       const engine::Vec2 ws = transform()->lossyScale();
       transform()->SetParent(rubbish->transform(), true);
@@ -115,13 +111,8 @@ void Knife::HitKnife(Knife* other) {
       if (ps.x != 0 && ps.y != 0) transform()->localScale = {ws.x / ps.x, ws.y / ps.y};
     }
 
-  // 7. The attempt fails, or the lost knife goes back to the supply.
-  if (GameManager::CurrentLife() <= 0) {
-    GameManager::isGameOver = true;
-    if (gm) gm->GameOver();
-  } else if (gm) {
-    if (Circle* circle = gm->currentCircle.Get()) circle->OnKnifeDead();
-  }
+  // 6. The play controller takes the life and decides: the attempt fails, or the knife goes back.
+  GamePlayManager::OnKnifeHitKnife();
 }
 
 void Knife::DestroyMe() {

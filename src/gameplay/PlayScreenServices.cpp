@@ -1,25 +1,26 @@
 #include "gameplay/PlayScreenServices.h"
 
 #include "engine/core/GameObject.h"
-#include "shell/GeneralFunction.h"
-#include "state/OutOfPowerLayer.h"
-#include "state/OutOfTimesLayer.h"
+#include "gameplay/OutOfPowerLayer.h"
+#include "gameplay/OutOfTimesLayer.h"
+#include "state/GameHooks.h"
 #include "state/PowerTimeManager.h"
 #include "ui/LanguageManager.h"
 
 namespace playscreen {
 
+// The top bar is the shell's, above this folder: reached through GameHooks::topBar.
 void RedeemTips(bool show) {
-  if (GeneralFunction* g = GeneralFunction::intance.Get()) g->RedeemTipsShowStatus(show);
+  if (GameHooks::topBar.RedeemTipsShowStatus) GameHooks::topBar.RedeemTipsShowStatus(show);
 }
 
 void PowerPanel(bool show) {
-  if (GeneralFunction* g = GeneralFunction::intance.Get()) g->HideOrShowPowerPanel(show);
+  if (GameHooks::topBar.HideOrShowPowerPanel) GameHooks::topBar.HideOrShowPowerPanel(show);
 }
 
 void ShowTopPanel() {
-  if (GeneralFunction* g = GeneralFunction::intance.Get())
-    if (engine::GameObject* top = g->TopPanel()) top->SetActive(true);
+  if (GameHooks::topBar.TopPanel)
+    if (engine::GameObject* top = GameHooks::topBar.TopPanel()) top->SetActive(true);
 }
 
 void RedrawEnergy() {

@@ -10,7 +10,7 @@
 #include "engine/scene/Animator.h"
 #include "native/Platform.h"
 #include "shell/GeneralFunction.h"
-#include "shell/ShellHooks.h"
+#include "state/GameHooks.h"
 #include "state/GameManager.h"
 #include "state/LocalDataTool.h"
 #include "ui/DialogLayerManager.h"
@@ -78,7 +78,7 @@ void GameMenuManager::UpdateOnlineBox() { onlineCanGet = online.Draw(); }
 void GameMenuManager::OnClickOnline() {
   if (!onlineCanGet) return;
   Platform::SendEvent("countdown_click");
-  if (ShellHooks::GetOneReward) ShellHooks::GetOneReward();
+  if (GameHooks::onlineBox.GetOneReward) GameHooks::onlineBox.GetOneReward();
 }
 
 void GameMenuManager::OnClickSign() {

@@ -12,9 +12,9 @@
 #include "gameplay/FloatNumAttr.h"
 #include "gameplay/IntNumAttr.h"
 #include "native/Platform.h"
-#include "shell/ShellHooks.h"
-#include "state/GCache.h"
+#include "gameplay/OutOfPowerLayer.h"
 #include "state/GameHooks.h"
+#include "state/GCache.h"
 #include "state/GameManager.h"
 #include "foundation/EventCenter.h"
 #include "foundation/EventConst.h"
@@ -57,6 +57,15 @@ void GeneralFunction::Awake() {
   GameHooks::topBar.SetGoldTarget = [self](int gold) {
     if (self && self->goldLabel) self->goldLabel->SetTarget(gold, 0);
   };
+  GameHooks::topBar.RedeemTipsShowStatus = [self](bool show) {
+    if (self) self->RedeemTipsShowStatus(show);
+  };
+  GameHooks::topBar.HideOrShowPowerPanel = [self](bool show) {
+    if (self) self->HideOrShowPowerPanel(show);
+  };
+  GameHooks::topBar.TopPanel = [self]() -> engine::GameObject* { return self ? self->TopPanel() : nullptr; };
+  // The top bar's energy widget opens its dialogs through here.
+  GameHooks::energyDialogs = {this, &OutOfPowerLayer::OpenDialog};
 }
 
 void GeneralFunction::OnDestroy() {
@@ -65,6 +74,7 @@ void GeneralFunction::OnDestroy() {
   EventCenter::Get(GameElement::Default)
       .Remove(EventConst::UpdateFragment, this, &GeneralFunction::UpdateFragment);
   GameHooks::Release(GameHooks::topBar, this);
+  GameHooks::Release(GameHooks::energyDialogs, this);
 }
 
 void GeneralFunction::Start() {
@@ -118,7 +128,7 @@ void GeneralFunction::HideOrShowPowerPanel(bool status) {
 }
 
 void GeneralFunction::CheckCanRedeem() {
-  const bool can = ShellHooks::CanRedeem && ShellHooks::CanRedeem();
+  const bool can = GameHooks::cashout.CanRedeem && GameHooks::cashout.CanRedeem();
   const bool tipUp = redeemTips && redeemTips->activeSelf();
   UITool::SetActive(redeemGuide.Get(), can && tipUp);
 }
@@ -141,7 +151,7 @@ void GeneralFunction::InitAB() {
 }
 
 void GeneralFunction::InitAdJoe() {
-  if (ShellHooks::InitAdjoe) ShellHooks::InitAdjoe(Platform::AppflyersID());
+  if (GameHooks::offerwall.InitAdjoe) GameHooks::offerwall.InitAdjoe(Platform::AppflyersID());
 }
 
 void GeneralFunction::LoadSceneByName(const std::string& sceneName) { engine::World::Get().LoadScene(sceneName); }

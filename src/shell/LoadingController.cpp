@@ -7,9 +7,10 @@
 #include "engine/core/World.h"
 #include "engine/scene/UIImage.h"
 #include "native/Platform.h"
-#include "shell/ShellHooks.h"
-#include "state/GameConst.h"
+#include "native/SDKManager.h"
+#include "shell/RewardsEntry.h"
 #include "state/GameHooks.h"
+#include "state/GameConst.h"
 #include "state/GameManager.h"
 #include "state/LocalDataTool.h"
 #include "ui/LanguageManager.h"
@@ -40,14 +41,15 @@ void LoadingController::Start() {
 void LoadingController::SDKInit() {
   // The game's own debug lines follow IsDebug; a developer's --verbose (already on) stays on.
   if (GameConst::IsDebug) engine::Log::EnableDebug(true);
-  // The outside services (SDKManager::Setup) start here once their folder provides them. Input is
-  // one-finger already: the engine never tracks a second pointer.
+  if (SDKManager* sdk = SDKManager::Instance()) sdk->Setup();
+  // Input is one-finger already: the engine never tracks a second pointer.
 }
 
 void LoadingController::GameInit() {
   if (LanguageManager* lm = LanguageManager::Instance()) lm->Setup();
   ABTestManager::InitABTest();
-  if (ShellHooks::OnlineBoxSetup) ShellHooks::OnlineBoxSetup();
+  RewardsEntry::Install();
+  if (GameHooks::onlineBox.Setup) GameHooks::onlineBox.Setup();
 }
 
 engine::Routine LoadingController::LoadingAni() {
@@ -86,7 +88,7 @@ void LoadingController::LoadNextScene() {
     if (GameHooks::startup.isNewUser && GameHooks::startup.isNewUser()) Platform::SendEvent("new_game_enter");
     Platform::SendEvent("game_begin");
   }
-  if (ShellHooks::OnlineBoxInit) ShellHooks::OnlineBoxInit();
+  if (GameHooks::onlineBox.Init) GameHooks::onlineBox.Init();
   Platform::SendEvent("game_enter");
   async->allowSceneActivation = true;
   Update();  // the bar shows the load's progress from this frame on

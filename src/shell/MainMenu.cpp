@@ -13,12 +13,12 @@
 #include "native/Platform.h"
 #include "native/TrackerManager.h"
 #include "shell/GeneralFunction.h"
-#include "shell/ShellHooks.h"
+#include "state/GameHooks.h"
 #include "state/GCache.h"
 #include "state/G_Configs.h"
 #include "state/GameManager.h"
 #include "state/LocalDataTool.h"
-#include "state/OutOfPowerLayer.h"
+#include "gameplay/OutOfPowerLayer.h"
 #include "state/PlayerInfo.h"
 #include "state/PowerTimeManager.h"
 #include "ui/DialogLayerManager.h"
@@ -135,7 +135,7 @@ void MainMenu::OnPlayClick(bool) {
 
 void MainMenu::OpenSettingUI() {
   ButtonSound();
-  if (ShellHooks::ShowSetting) ShellHooks::ShowSetting();
+  if (GameHooks::settings.ShowSetting) GameHooks::settings.ShowSetting();
   Platform::SendEvent("setting_click");
 }
 
@@ -149,7 +149,7 @@ void MainMenu::OnClickSign() {
 void MainMenu::OnClickOnline() {
   if (!onlineCanGet) return;
   Platform::SendEvent("countdown_click");
-  if (ShellHooks::GetOneReward) ShellHooks::GetOneReward();
+  if (GameHooks::onlineBox.GetOneReward) GameHooks::onlineBox.GetOneReward();
 }
 
 void MainMenu::OnClickAdJoe() {
@@ -158,7 +158,7 @@ void MainMenu::OnClickAdJoe() {
 }
 
 void MainMenu::CheckCanRedeem() {
-  UITool::SetActive(redeemGuide.Get(), ShellHooks::CanRedeem && ShellHooks::CanRedeem());
+  UITool::SetActive(redeemGuide.Get(), GameHooks::cashout.CanRedeem && GameHooks::cashout.CanRedeem());
 }
 
 void MainMenu::CheckCanSign() {

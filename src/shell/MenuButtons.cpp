@@ -6,7 +6,7 @@
 #include "engine/scene/Animator.h"
 #include "engine/scene/UIImage.h"
 #include "engine/scene/UIText.h"
-#include "shell/ShellHooks.h"
+#include "state/GameHooks.h"
 #include "state/GCache.h"
 #include "foundation/GameTools.h"
 #include "ui/UITool.h"
@@ -22,8 +22,8 @@ void OnlineBoxButton::Find(engine::Transform* root, const std::string& prefix) {
 bool OnlineBoxButton::Draw() const {
   if (ABTestManager::GetAB(ABType::Sign) != "B") return false;
   // No online box in this build yet: the button keeps what the screen drew.
-  if (!ShellHooks::onlineBox) return false;
-  const OnlineBoxState s = ShellHooks::onlineBox();
+  if (!GameHooks::onlineBox.State) return false;
+  const OnlineBoxState s = GameHooks::onlineBox.State();
   auto show = [](auto& ref, bool on) {
     if (ref) UITool::SetActive(ref->gameObject(), on);
   };

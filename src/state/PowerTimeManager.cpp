@@ -15,9 +15,7 @@
 #include "state/G_Configs.h"
 #include "state/GameHooks.h"
 #include "state/GameManager.h"
-#include "state/OutOfPowerLayer.h"
 #include "state/PlayerInfo.h"
-#include "ui/DialogLayerManager.h"
 #include "foundation/GameTools.h"
 
 VOSTREL_COMPONENT(PowerTimeManager, "PowerTimeManager");
@@ -142,15 +140,12 @@ void PowerTimeManager::UpdatePlayerPowerDisplay() {
 }
 
 void PowerTimeManager::OnClickAddPower() {
-  DialogLayerManager* dialogs = DialogLayerManager::intance.Get();
-  if (!dialogs) {
+  // The dialogs are screens above this folder: they open through the hook the shell binds.
+  const auto& open = GameHooks::energyDialogs.Open;
+  if (!open) {
     engine::Log::Warn("PowerTimeManager: no dialog layer manager; the energy dialog cannot open");
     return;
   }
-  if (PlayerInfo::GetCurrentDayVideoTimes() < G_Configs::PlayerPowerVideoTimes) {
-    if (engine::GameObject* go = dialogs->CreateLayerByName("AddPowerLayer"))
-      if (OutOfPowerLayer* layer = go->GetComponent<OutOfPowerLayer>()) layer->Init(2);
-  } else {
-    dialogs->CreateLayerByName("OutOfTimesLayer");
-  }
+  if (PlayerInfo::GetCurrentDayVideoTimes() < G_Configs::PlayerPowerVideoTimes) open("AddPowerLayer", 2);
+  else open("OutOfTimesLayer", 0);
 }

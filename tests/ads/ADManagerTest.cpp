@@ -133,9 +133,9 @@ TEST_F(ADManagerTest, MediationVideoWatchedPaysOnceCountsOnceAndSendsNoWorthRepo
   EXPECT_EQ(GCache::GetDailyAds(), 1);
   EXPECT_EQ(GCache::GetTotalAds(), 1);
   EXPECT_TRUE(WorthReports().empty());
-  EXPECT_EQ(ADManager::network_id, kRewardUnit);
-  EXPECT_EQ(ADManager::ad_source, "Pangle");
-  EXPECT_EQ(ADManager::reven, "0.013");
+  EXPECT_EQ(ADManager::request.network_id, kRewardUnit);
+  EXPECT_EQ(ADManager::request.ad_source, "Pangle");
+  EXPECT_EQ(ADManager::request.reven, "0.013");
   EXPECT_EQ(revenues, std::vector<std::string>{"0.013"});
 
   // The same close delivered twice pays nothing more.
@@ -261,7 +261,7 @@ TEST_F(ADManagerTest, BetterPayingInterstitialServesTheRewardedRequestInGroupB) 
   ASSERT_EQ(mediation->shows.size(), 1u);
   EXPECT_FALSE(mediation->shows[0].rewarded);
   EXPECT_EQ(mediation->shows[0].placement, "2001_Mintegral");
-  EXPECT_EQ(ADManager::adType, ADType::RespawnInter);
+  EXPECT_EQ(ADManager::request.adType, ADType::RespawnInter);
   EXPECT_EQ(paid, 0);
 
   mediation->listener.OnInterstitialHidden(kInterUnit, {kInterUnit, "Mintegral", 0.02, "2001_Mintegral"});

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ProcessState.h"
 #include "ads/ADManager.h"
 #include "ads/MaxAdsController.h"
 #include "backend/AdminService.h"
@@ -49,13 +50,7 @@ class AdsWorld : public ::testing::Test {
                            {"adminSecret", "S3cr3tS3cr3tS3cr3tS3cr3tS3cr3t12"},
                            {"MaxSdkKey", "max-sdk-key"}});
     AdminService::Setup();
-    ADManager::ResetForTests();
-    OVUtils::ResetForTests();
-    NativeMessages::Clear();
-    Platform::ClearSinks();
     Platform::AddRevenueSink([this](const std::string& usd) { revenues.push_back(usd); });
-    GameConst::NoAd = false;
-    GameConst::IsDebug = false;
     SetInterAd("A");
     native = std::make_shared<ScriptedNativeSdk>();
     NativeSdk::Install(native);
@@ -68,10 +63,7 @@ class AdsWorld : public ::testing::Test {
     mediation->listener.OnSdkInitialized();
   }
   ~AdsWorld() override {
-    ADManager::ResetForTests();
-    OVUtils::ResetForTests();
-    NativeMessages::Clear();
-    Platform::ClearSinks();
+    app::ResetProcessState();  // before the world goes: no sink or close action outlives this fixture
     h.reset();
     NativeSdk::Install(nullptr);
     MediationSdk::Install(nullptr);
@@ -79,8 +71,6 @@ class AdsWorld : public ::testing::Test {
     engine::Settings::Clear();
     AdminService::Setup();
     engine::Audio::Shutdown();
-    GameConst::NoAd = false;
-    GameConst::IsDebug = false;
     engine::Log::SetSink(nullptr);
     engine::Log::EnableStderr(true);
   }

@@ -89,9 +89,10 @@ TEST_F(ABTestManagerTest, FreshInstallation) {
     ABTestManager::InitABTest();
     EXPECT_EQ(h->rng->Remaining(), 0u) << "one engine draw per drawn slot";
     EXPECT_EQ(Letters(), (std::vector<std::string>{"B", "B", "B", c.interAdNew, c.redeemNew}));
-    for (const char* g : kGuards) EXPECT_EQ(PlayerPrefs::GetInt(g), 1) << g;
     EXPECT_EQ(Reports(), (std::vector<std::string>{"1B", "2B", "3B", std::string("4") + c.interAdNew,
                                                    std::string("5") + c.redeemNew}));
+    // Set once the answers came back (Reports() stepped the frames that deliver them).
+    for (const char* g : kGuards) EXPECT_EQ(PlayerPrefs::GetInt(g), 1) << g;
   }
 }
 
@@ -120,8 +121,8 @@ TEST_F(ABTestManagerTest, OnlyTheEmptyRedeemNewSlotIsDrawnAndReported) {
   EXPECT_EQ(Letters(), (std::vector<std::string>{"B", "A", "B", "A", "B"}));  // "A" in Sign is kept
   EXPECT_EQ(h->rng->Remaining(), 0u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(PlayerPrefs::GetInt(kGuards[i]), 0) << kGuards[i];
-  EXPECT_EQ(PlayerPrefs::GetInt("ab_redeem_2"), 1);
   EXPECT_EQ(Reports(), std::vector<std::string>{"5B"});
+  EXPECT_EQ(PlayerPrefs::GetInt("ab_redeem_2"), 1);
 }
 
 TEST_F(ABTestManagerTest, LettersLiveUnderTheSlotNames) {
@@ -129,6 +130,52 @@ TEST_F(ABTestManagerTest, LettersLiveUnderTheSlotNames) {
     PlayerPrefs::SetString(std::string("AB_") + ABTestManager::Name(t), "A");
   EXPECT_EQ(Letters(), std::vector<std::string>(5, "A"));
   for (const char* k : kKeys) EXPECT_EQ(PlayerPrefs::GetString(k), "A") << k;
+}
+
+struct GuardCase {
+  const char* what;
+  HttpResult answer;
+};
+
+TEST_F(ABTestManagerTest, AGuardIsSetOnlyWhenTheBackendAcceptedTheReport) {
+  const GuardCase cases[] = {
+      {"network down", ScriptedTransport::NetworkDown()},
+      {"refused signature", ScriptedTransport::Status(401, R"({"status":0,"msg":"bad signature"})")},
+      {"status 0", ScriptedTransport::Ok(R"({"status":0})")},
+      {"not JSON", ScriptedTransport::Ok("{oops}")},
+  };
+  for (auto& c : cases) {
+    PlayerPrefs::DeleteAll();
+    transport->sent.clear();
+    transport->autoAnswer = [&c](size_t) { return c.answer; };
+    h->rng->Push(0);
+    h->rng->Push(0);
+    ABTestManager::InitABTest();
+    EXPECT_EQ(Reports().size(), 5u) << c.what;
+    for (const char* g : kGuards) EXPECT_EQ(PlayerPrefs::GetInt(g), 0) << c.what << " " << g;
+    // The next launch sends the five again (slots unchanged, nothing drawn), and this time they pass.
+    transport->autoAnswer = [](size_t) { return ScriptedTransport::Ok("{\"status\":1}"); };
+    ABTestManager::InitABTest();
+    EXPECT_EQ(h->rng->Remaining(), 0u);
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"1B", "2B", "3B", "4B", "5B", "1B", "2B", "3B", "4B", "5B"}))
+        << c.what;
+    for (const char* g : kGuards) EXPECT_EQ(PlayerPrefs::GetInt(g), 1) << c.what << " " << g;
+    // And once more: nothing.
+    ABTestManager::InitABTest();
+    EXPECT_EQ(Reports().size(), 10u) << c.what;
+  }
+}
+
+TEST_F(ABTestManagerTest, AReportStillOnTheWireIsNotSentTwice) {
+  transport->autoAnswer = nullptr;  // answers wait
+  AdminService::ReportABTest("sign", "B", 2);
+  AdminService::ReportABTest("sign", "B", 2);
+  EXPECT_EQ(Reports().size(), 1u);
+  transport->Answer(0, ScriptedTransport::Ok("{\"status\":1}"));
+  h->Step(2);
+  EXPECT_EQ(PlayerPrefs::GetInt("ab_sign"), 1);
+  AdminService::ReportABTest("sign", "B", 2);
+  EXPECT_EQ(Reports().size(), 1u);
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 
 #include <mutex>
 #include <openssl/evp.h>
+#include <sqlite3.h>
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 
 #include "backend/ABTestManager.h"
@@ -18,6 +21,7 @@
 #include "backend/Utils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/random/Random.h"
 #include "engine/store/PlayerPrefs.h"
 
 using backendtest::AdminServerProcess;
@@ -28,7 +32,10 @@ namespace {
 
 constexpr const char* kKey = "Qk7Vn2Lx9Pd4Rt6W";
 constexpr const char* kSecret = "z8Hc3Jm5Nq1Bs7Df2Gk4Lp6Tv9Xw0Ya";
-constexpr int64_t kStart = 1767225600;
+// The game's clock starts at the real time: the backend accepts timestamps within a day of its own clock.
+int64_t RealNowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
 std::vector<std::string> Keys(const nlohmann::ordered_json& j) {
   std::vector<std::string> out;
@@ -87,11 +94,15 @@ class AdminServiceBackend : public ::testing::Test {
     ASSERT_TRUE(server->Running()) << server->StartError();
   }
   // One launch of the game: fresh engine, the same preference file, settings read anew.
-  void Launch(const std::string& secret = kSecret) {
+  void Launch(const std::string& secret = kSecret, const std::string& baseUrl = "") {
     h.reset();
-    h = std::make_unique<engine::test::Harness>(kStart, false);
+    h = std::make_unique<engine::test::Harness>(RealNowSeconds(), false);
+    // Nonces from the real CSPRNG, as on a device: the harness's scripted one repeats them every launch,
+    // and the backend answers a repeated nonce of the same user with its first answer.
+    engine::Random::InstallCrypto(nullptr);
     engine::PlayerPrefs::Open((dir / "prefs.db").string());
-    engine::Settings::Set({{"adminUrl", server->BaseUrl()}, {"adminKey", kKey}, {"adminSecret", secret}});
+    engine::Settings::Set(
+        {{"adminUrl", baseUrl.empty() ? server->BaseUrl() : baseUrl}, {"adminKey", kKey}, {"adminSecret", secret}});
     AdminService::Setup();
     AdminService::SetAttributionIdSource([] { return std::string("af-test-1"); });
   }
@@ -264,6 +275,12 @@ TEST_F(AdminServiceBackend, FreshInstallationReportsFiveTestsOnceAndNoneOnTheNex
     return std::stoi(a.params["test_no"].template get<std::string>()) <
            std::stoi(b.params["test_no"].template get<std::string>());
   });
+  // Each guard is set once its report's answer has come back.
+  EXPECT_TRUE(StepUntil(*h, [] {
+    for (const char* g : {"ab_redeem", "ab_sign", "ab_interAd", "ab_interAd_2", "ab_redeem_2"})
+      if (engine::PlayerPrefs::GetInt(g) != 1) return false;
+    return true;
+  }));
   for (int i = 0; i < 5; ++i) {
     EXPECT_TRUE(rows[i].signatureOk);
     EXPECT_EQ(rows[i].params["test_no"], std::to_string(i + 1));
@@ -329,6 +346,124 @@ TEST_F(AdminServiceBackend, WrongSecretIsRefusedAndTheCallerSeesTheFailure) {
   auto rows = server->Requests("api/init_conf");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_FALSE(rows[0].signatureOk);
+}
+
+// ---------------------------------------------------------------- transport and guard hardening
+
+TEST_F(AdminServiceBackend, ARedirectToARefusedAddressReceivesNothing) {
+  // Peer B listens where a redirect points: plain http to 0.0.0.0, which the base-URL rule refuses but
+  // which reaches a loopback listener on this system.
+  backendtest::LocalPeer target;
+  std::atomic<int> targetHits{0};
+  target.server.Post(R"(/.*)", [&](const httplib::Request&, httplib::Response& res) {
+    ++targetHits;
+    res.set_content(R"({"status":1})", "application/json");
+  });
+  ASSERT_TRUE(target.Start());
+  const std::string refused = "http://0.0.0.0:" + std::to_string(target.Port()) + "/api/login";
+  ASSERT_FALSE(AdminService::IsAllowedBaseUrl(refused));
+  {
+    httplib::Client direct("0.0.0.0", target.Port());
+    ASSERT_TRUE(direct.Post("/probe", "x", "text/plain")) << "the refused address must be reachable for this test";
+    ASSERT_EQ(targetHits.exchange(0), 1);
+  }
+  backendtest::LocalPeer redirector;
+  std::atomic<int> redirects{0};
+  redirector.server.Post(R"(/.*)", [&](const httplib::Request&, httplib::Response& res) {
+    ++redirects;
+    res.status = 307;
+    res.set_header("Location", refused);
+  });
+  ASSERT_TRUE(redirector.Start());
+
+  Launch(kSecret, redirector.Url());
+  ASSERT_TRUE(AdminService::Enabled());
+  AdminService::ReportLogin("af-test-1");  // two retries: three attempts
+  ASSERT_TRUE(StepUntil(*h, [&] { return Logged("AdminService: api/login failed"); }));
+  EXPECT_EQ(redirects.load(), 3);
+  EXPECT_EQ(targetHits.load(), 0) << "a signed form followed the redirect";
+}
+
+TEST_F(AdminServiceBackend, TheGamesRetriesOfOneFormGetTheFirstAnswerAndAreStoredOnce) {
+  // An answer the game judges invalid (it does not end with a brace) makes it resend the identical form
+  // twice, about a second apart; the backend must answer those with its first answer, not refuse them.
+  const std::string canned = R"({"status":1,"data":{}} trailing)";
+  StartServer({"--answer", "api/login=" + canned});
+  Launch();
+  AdminService::ReportLogin("af-test-1");
+  ASSERT_TRUE(StepUntil(*h, [&] { return Logged("AdminService: api/login failed"); }, 20));
+  EXPECT_TRUE(Logged("AdminService: api/login failed: " + canned)) << "a retry was refused";
+  EXPECT_EQ(server->Requests("api/login").size(), 1u);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(server->DbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_busy_timeout(db, 2000);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT replays FROM nonces", -1, &st, nullptr);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 2);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
+TEST_F(AdminServiceBackend, RefusedABReportsLeaveTheirGuardsUnsetAndAreSentOnTheNextLaunch) {
+  const char* guards[] = {"ab_redeem", "ab_sign", "ab_interAd", "ab_interAd_2", "ab_redeem_2"};
+  // Launch 1: the signature fails (wrong secret), so the backend refuses all five reports.
+  Launch("Wrong0Secret0Wrong0Secret0Wrong0");
+  h->rng->Push(10);
+  h->rng->Push(70);
+  ABTestManager::InitABTest();
+  ASSERT_TRUE(StepUntil(*h, [&] {
+    std::lock_guard<std::mutex> lock(linesMu);
+    size_t n = 0;
+    for (auto& [l, s] : lines) n += s.find("not accepted; it is tried again") != std::string::npos;
+    return n == 5;
+  }));
+  for (const char* g : guards) EXPECT_EQ(engine::PlayerPrefs::GetInt(g), 0) << g;
+  EXPECT_EQ(server->Requests("api/ab_test_tag").size(), 5u);
+
+  // Launch 2: the right secret; the slots keep their letters and their reports are made now.
+  Launch();
+  ABTestManager::InitABTest();
+  EXPECT_TRUE(StepUntil(*h, [&] {
+    for (const char* g : guards)
+      if (engine::PlayerPrefs::GetInt(g) != 1) return false;
+    return true;
+  }));
+  size_t accepted = 0;
+  for (auto& r : server->Requests("api/ab_test_tag")) {
+    if (!r.signatureOk) continue;
+    ++accepted;
+    if (r.params["test_name"] == "redeem_2") {
+      EXPECT_EQ(r.params["test_group"], "A");  // the letter drawn on launch 1
+    }
+  }
+  EXPECT_EQ(accepted, 5u);
+
+  // Launch 3: nothing more.
+  Launch();
+  ABTestManager::InitABTest();
+  backendtest::StepRealSeconds(*h, 0.3);
+  EXPECT_EQ(server->Requests("api/ab_test_tag").size(), 10u);
+}
+
+TEST_F(AdminServiceBackend, ALargeAnswerEchoingTheKeyLeavesOnlyAShortRedactedPrefixInTheLog) {
+  backendtest::LocalPeer peer;
+  const std::string big = std::string(R"({"status":1,"echo":")") + kKey + " " + kSecret + std::string(900000, 'e') + "\"}";
+  peer.server.Post(R"(/.*)", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(big, "application/json");
+  });
+  ASSERT_TRUE(peer.Start());
+  Launch(kSecret, peer.Url());
+  AdminService::ReportLogin("af-test-1");
+  ASSERT_TRUE(StepUntil(*h, [&] { return Logged("AdminService: api/login ok: "); }));
+  std::lock_guard<std::mutex> lock(linesMu);
+  size_t total = 0;
+  for (auto& [l, s] : lines) {
+    total += s.size();
+    EXPECT_LT(s.size(), 600u) << s.substr(0, 200);
+  }
+  EXPECT_LT(total, 20000u);
+  // (TearDown checks that neither the key nor the secret is in any line.)
 }
 
 }  // namespace

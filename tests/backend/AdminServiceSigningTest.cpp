@@ -181,9 +181,11 @@ TEST_F(AdminServiceOffline, RefusedOrMissingUrlSwitchesTheBackendOffWithOneLine)
 }
 
 TEST_F(AdminServiceOffline, ABReportIsGuardedPerTestName) {
+  transport->autoAnswer = [](size_t) { return ScriptedTransport::Ok(R"({"status":1,"data":{}})"); };
   AdminService::ReportABTest("sign", "B", 2);
   AdminService::ReportABTest("sign", "A", 2);
   AdminService::ReportABTest("redeem_2", "A", 5);
+  h->Step(2);  // the guards are set when the answers have come back
   EXPECT_EQ(engine::PlayerPrefs::GetInt("ab_sign"), 1);
   EXPECT_EQ(engine::PlayerPrefs::GetInt("ab_redeem_2"), 1);
   ASSERT_EQ(transport->sent.size(), 2u);

@@ -34,6 +34,9 @@ class HttpHelperPeer : public ::testing::Test {
       res.status = 404;
       res.set_content("not here", "text/plain");
     });
+    peer.server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("{" + std::string(2u << 20, ' ') + "}", "application/json");
+    });
     ASSERT_TRUE(peer.Start());
   }
   LocalPeer peer;
@@ -122,6 +125,12 @@ TEST_F(HttpHelperPeer, AsyncVariantsAnswerOnAWorkerThread) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("404"), std::string::npos);
   }
+}
+
+TEST_F(HttpHelperPeer, AnswersAboveOneMiBAreRefusedLikeTheTransports) {
+  std::string error;
+  EXPECT_EQ(HttpHelper::Get(peer.Url("big"), {}, &error), "");
+  EXPECT_EQ(error, "answer larger than 1048576 bytes");
 }
 
 }  // namespace

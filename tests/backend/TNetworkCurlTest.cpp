@@ -2,6 +2,7 @@
 // failing server, refused connections, the 8 s time-out floor and a frame that never blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -142,6 +143,75 @@ TEST_F(TNetworkCurl, FramesKeepRunningWhileAnAnswerIsOutstanding) {
   EXPECT_TRUE(responses[0].Successful);
   EXPECT_GT(frames, 50);     // ~800 ms of 5 ms sleeps: the frame loop went on meanwhile
   EXPECT_LT(slowest, 0.1);   // and no single frame waited for the network
+}
+
+struct BigAnswer {
+  const char* what;
+  size_t bytes;
+  bool chunked;  // no announced length: the cap must hold while reading
+  bool arrives;
+};
+
+TEST_F(TNetworkCurl, AnswersAreCappedAtOneMiB) {
+  const BigAnswer cases[] = {
+      {"exactly 1 MiB", HttpTransfer::kMaxAnswerBytes, false, true},
+      {"one byte more", HttpTransfer::kMaxAnswerBytes + 1, false, false},
+      {"8 MiB with a length", 8u << 20, false, false},
+      {"8 MiB chunked", 8u << 20, true, false},
+  };
+  std::string body;
+  bool chunked = false;
+  peer.server.Get("/big", [&](const httplib::Request&, httplib::Response& res) {
+    if (!chunked) {
+      res.set_content(body, "application/json");
+      return;
+    }
+    res.set_chunked_content_provider("application/json", [&](size_t offset, httplib::DataSink& sink) {
+      if (offset >= body.size()) {
+        sink.done();
+        return true;
+      }
+      return sink.write(body.data() + offset, std::min<size_t>(64 * 1024, body.size() - offset));
+    });
+  });
+  ASSERT_TRUE(peer.Start());
+  for (auto& c : cases) {
+    body = "[" + std::string(c.bytes - 2, '7') + "]";
+    chunked = c.chunked;
+    responses.clear();
+    log.clear();
+    TNetwork::Get(peer.Url("big"), {}, std::nullopt, Keep());
+    ASSERT_TRUE(StepUntil(*h, [&] { return !responses.empty(); }, 30)) << c.what;
+    EXPECT_EQ(responses[0].Successful, c.arrives) << c.what;
+    if (c.arrives) {
+      EXPECT_EQ(responses[0].ResponseBody.value_or("").size(), c.bytes) << c.what;
+    } else {
+      EXPECT_FALSE(responses[0].ResponseBody.has_value()) << c.what;
+      EXPECT_NE(log.find("answer larger than 1048576 bytes"), std::string::npos) << c.what << ": " << log;
+      EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << c.what << ": one line";
+      EXPECT_LT(log.size(), 600u) << c.what;
+    }
+  }
+}
+
+TEST_F(TNetworkCurl, RedirectsAreNotFollowed) {
+  std::atomic<int> targetHits{0};
+  peer.server.Get("/target", [&](const httplib::Request&, httplib::Response& res) {
+    ++targetHits;
+    res.set_content("{}", "application/json");
+  });
+  peer.server.Get("/moved", [&](const httplib::Request&, httplib::Response& res) {
+    res.status = 302;
+    res.set_header("Location", peer.Url("target"));
+    res.set_content("{\"moved\":1}", "application/json");
+  });
+  ASSERT_TRUE(peer.Start());
+  TNetwork::Get(peer.Url("moved"), {}, std::nullopt, Keep());
+  ASSERT_TRUE(StepUntil(*h, [&] { return !responses.empty(); }));
+  // A 3xx is the final answer: its body is passed on, and the Location is never asked for.
+  EXPECT_TRUE(responses[0].Successful);
+  EXPECT_EQ(responses[0].ResponseBody.value_or(""), "{\"moved\":1}");
+  EXPECT_EQ(targetHits.load(), 0);
 }
 
 }  // namespace

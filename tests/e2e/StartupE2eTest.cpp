@@ -1,9 +1,12 @@
-// Start-up failures end in one line and exit code 2, never an escaped exception; a broken content folder
-// is refused before play (and by --check-content) with one "content: FILE: ..." line.
+// The start-up of the real binary: two launches on a fresh data dir (first-launch and later-launch
+// events, the first login day, the reminder schedule with its next fire times), and a running game
+// killed with SIGSEGV leaving a crash report that the next launch announces.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/E2eKit.h"
@@ -13,77 +16,80 @@ using e2e::RunGame;
 using e2e::TempDir;
 
 namespace {
+constexpr double kRunBound = 90;
 
-std::vector<std::string> ProgramLines(const std::string& err) {
+std::vector<std::string> EventNames(const std::string& jsonl) {
   std::vector<std::string> out;
-  for (auto& l : e2e::Lines(err))
-    if (l.rfind("vostrel: ", 0) == 0) out.push_back(l);
+  for (const std::string& line : e2e::Lines(e2e::ReadText(jsonl))) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_object()) out.push_back(j.value("name", ""));
+  }
   return out;
 }
-
-// A copy of the game's content to break.
-std::string CopyContent(const TempDir& tmp) {
-  const fs::path to = fs::path(tmp.path()) / "content";
-  fs::copy(VOSTREL_CONTENT_DIR, to, fs::copy_options::recursive);
-  return to.string();
-}
-
+int Count(const std::vector<std::string>& v, const std::string& s) { return static_cast<int>(std::count(v.begin(), v.end(), s)); }
 }  // namespace
 
-TEST(E2eStartup, SettingsThatAreAFolderOrNotJsonExitTwoWithOneLine) {
+TEST(E2eStartup, TwoLaunchesSendNewGameStartThenGameStartCountTheLoginDayAndKeepTheReminderSchedule) {
   TempDir tmp;
-  fs::create_directories(tmp / "settings-dir");
-  e2e::WriteText(tmp / "bad.json", "{ not json");
-  for (const std::string& settings : {tmp / "settings-dir", tmp / "bad.json", tmp / "absent.json"}) {
-    SCOPED_TRACE(settings);
-    auto r = RunGame({"--headless", "--null-render", "--data-dir", tmp / "data", "--settings", settings, "--frames", "3"},
-                     tmp.path(), 90);
-    ASSERT_TRUE(r.exitCode) << r.described;
-    EXPECT_EQ(*r.exitCode, 2) << r.described;
-    auto lines = ProgramLines(r.err);
-    ASSERT_EQ(lines.size(), 1u) << r.err;
-    EXPECT_NE(lines[0].find(settings), std::string::npos) << lines[0];
+  const std::string data = tmp / "data";
+  auto first = RunGame({"--headless", "--seconds", "5", "--data-dir", data}, tmp.path(), kRunBound);
+  ASSERT_TRUE(first.exitCode && *first.exitCode == 0) << first.described;
+  auto events = EventNames(data + "/analytics.jsonl");
+  EXPECT_EQ(Count(events, "new_game_start"), 1);
+  EXPECT_EQ(Count(events, "game_start"), 0);
+  auto prefs = e2e::ReadPrefs(data + "/prefs.db");
+  ASSERT_TRUE(prefs);
+  EXPECT_EQ((*prefs)["Player_LoginTimes"], "1");
+  EXPECT_EQ((*prefs)["app_first_enter"], "1");
+
+  auto second = RunGame({"--headless", "--seconds", "5", "--data-dir", data}, tmp.path(), kRunBound);
+  ASSERT_TRUE(second.exitCode && *second.exitCode == 0) << second.described;
+  events = EventNames(data + "/analytics.jsonl");
+  EXPECT_EQ(Count(events, "new_game_start"), 1);
+  EXPECT_EQ(Count(events, "game_start"), 1);
+
+  std::string error;
+  auto schedule = e2e::ReadJson(data + "/notifications.json", &error);
+  ASSERT_TRUE(schedule) << error;
+  std::vector<int> ids;
+  for (const auto& n : (*schedule)["notifications"]) {
+    ids.push_back(n.value("id", 0));
+    EXPECT_GT(n.value("next_fire", int64_t{0}), 0) << n.dump();
+    EXPECT_EQ(n.value("repeat_seconds", 0), 86400);
   }
+  EXPECT_EQ(ids, (std::vector<int>{20001, 20002, 20003}));
+  EXPECT_EQ((*schedule)["channels"][0].value("id", ""), "vos_push");
 }
 
-TEST(E2eStartup, ABrokenContentFolderIsRefusedBeforePlayAndByCheckContent) {
-  struct Case {
-    const char* what;
-    const char* file;      // relative to the content root
-    const char* contents;  // nullptr: the file is removed
-    const char* named;     // the error line names this
-  };
-  const Case cases[] = {
-      {"scene missing", "scenes/GameScene.json", nullptr, "GameScene"},
-      {"template field of the wrong type", "templates/BoomItem.json",
-       R"({"name":"BoomItem","components":[{"type":"Boom","boomRegion":"wide"}]})", "templates/BoomItem.json"},
-      {"sprite unparsable", "art/bomb.svg", "<svg this is not", "art/bomb.svg"},
-      {"sprite missing", "art/bomb.svg", nullptr, "bomb"},
-      {"table not JSON", "tables/RewardCounts.json", "[1, 2", "tables/RewardCounts.json"},
-      {"language table without its key column", "CSV/Language.csv", "NAME,EN,IND\nx,y,z\n", "CSV/Language.csv"},
-  };
-  TempDir good;
-  auto ok = RunGame({"--check-content"}, good.path(), 90);
-  ASSERT_TRUE(ok.exitCode) << ok.described;
-  EXPECT_EQ(*ok.exitCode, 0) << "the game's own content passes: " << ok.err;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir tmp;
-    const std::string root = CopyContent(tmp);
-    const fs::path target = fs::path(root) / c.file;
-    if (c.contents) e2e::WriteText(target.string(), c.contents);
-    else fs::remove(target);
-    for (bool check : {true, false}) {
-      std::vector<std::string> args = {"--content", root};
-      if (check) args.push_back("--check-content");
-      else args.insert(args.end(), {"--headless", "--null-render", "--data-dir", tmp / "data", "--frames", "600"});
-      auto r = RunGame(args, tmp.path(), 120);
-      ASSERT_TRUE(r.exitCode) << r.described;
-      EXPECT_EQ(*r.exitCode, 2) << (check ? "--check-content: " : "start-up: ") << r.described;
-      auto lines = ProgramLines(r.err);
-      ASSERT_EQ(lines.size(), 1u) << r.err;
-      EXPECT_EQ(lines[0].rfind("vostrel: content: ", 0), 0u) << lines[0];
-      EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
-    }
-  }
+TEST(E2eStartup, AGameSentSigsegvLeavesAReportNamingTheSignalWithAStackTrace) {
+  TempDir tmp;
+  const std::string data = tmp / "data";
+  e2e::ChildProcess game("crash", {e2e::BinPath("vostrel"), "--headless", "--seconds", "60", "--data-dir", data},
+                         e2e::GameEnv(tmp.path()), tmp.path());
+  ASSERT_TRUE(game.Started());
+  // The reporter starts with the loading scene: wait for its first frame's log line.
+  const double until = e2e::NowSeconds() + 30;
+  while (e2e::NowSeconds() < until && e2e::ReadText(data + "/vostrel.log").find("first frame") == std::string::npos)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_NE(e2e::ReadText(data + "/vostrel.log").find("first frame"), std::string::npos) << game.Describe();
+  ASSERT_EQ(::kill(game.Pid(), SIGSEGV), 0);
+  auto code = game.Wait(30);
+  ASSERT_TRUE(code) << game.Describe();
+  EXPECT_EQ(*code, 128 + SIGSEGV) << "the game must still die of the signal";
+
+  std::vector<fs::path> reports;
+  for (auto& e : fs::directory_iterator(data + "/crashes"))
+    if (e.path().extension() == ".txt") reports.push_back(e.path());
+  ASSERT_EQ(reports.size(), 1u);
+  const std::string r = e2e::ReadText(reports[0].string());
+  EXPECT_NE(r.find("signal: 11 SIGSEGV"), std::string::npos) << r;
+  EXPECT_NE(r.find("version: "), std::string::npos);
+  EXPECT_NE(r.find("first frame"), std::string::npos) << "the log's last lines are in the report";
+  const size_t trace = r.find("Stack trace");
+  ASSERT_NE(trace, std::string::npos) << r;
+  EXPECT_NE(r.find("main", trace), std::string::npos) << r.substr(trace);
+
+  auto next = RunGame({"--headless", "--null-render", "--fast", "--seconds", "1", "--data-dir", data}, tmp.path(), kRunBound);
+  ASSERT_TRUE(next.exitCode && *next.exitCode == 0) << next.described;
+  EXPECT_NE(e2e::ReadText(data + "/vostrel.log").find("report from an earlier run is waiting"), std::string::npos);
 }

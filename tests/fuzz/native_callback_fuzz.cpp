@@ -10,16 +10,6 @@
 #include "native/OVUtils.h"
 #include "platform/ScriptedNativeSdk.h"
 
-// The bridge touches only the global volume of the audio module: the fuzz build keeps that one value
-// here instead of linking the synthesiser (which this clang cannot build).
-namespace {
-float g_volume = 1.0f;
-}
-namespace engine {
-void Audio::SetGlobalVolume(float volume) { g_volume = volume < 0 ? 0 : (volume > 1 ? 1 : volume); }
-float Audio::GetGlobalVolume() { return g_volume; }
-}  // namespace engine
-
 namespace {
 int g_handled = 0;
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ProcessState.h"
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -45,11 +46,9 @@ class TargetWorld : public ::testing::Test {
 
   void SetUp() override {
     engine::Content::SetRoot(VOSTREL_CONTENT_DIR);
-    GameHooks::ClearAll();
     GameHooks::playSession.LevelStages = [this]() -> const std::vector<LevelData>& { return levels; };
     engine::Physics2D::Install(*h.world);
     engine::Tweens::Install(*h.world);
-    GameManager::isGameOver = false;
     GameManager::SetLevel(2);
     GameManager::SetStage(1);
     GameManager::SetCurrentLife(3);
@@ -83,8 +82,7 @@ class TargetWorld : public ::testing::Test {
   }
 
   void TearDown() override {
-    GameHooks::ClearAll();
-    GameManager::isGameOver = false;
+    app::ResetProcessState();  // before the world goes: no hook reads this fixture's levels
     engine::Content::SetRoot(prevRoot);
   }
 

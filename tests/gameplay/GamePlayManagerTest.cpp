@@ -325,7 +325,27 @@ TEST(GamePlayManagerLevelEnd, LivesCarryIntoTheNextLevelAndTheLevelRewardIsBanke
   EXPECT_EQ(GameManager::Gold(), 1120);
   EXPECT_EQ(BalanceBox::inBoxGolds(), 0);
   EXPECT_EQ(GameManager::CurrentLife(), 1) << "lives are not refilled after a boss";
+  ASSERT_TRUE(gm->wheelLayer) << "the lucky wheel opens once the level reward dialog is closed";
+  EXPECT_TRUE(gm->bossEnd);
+  gm->WeelGameOver();  // what the wheel's result dialog does when its reward is taken
+  w.h.Step(2);
+  EXPECT_FALSE(gm->wheelLayer);
   EXPECT_EQ(w.TargetName(), gm->pre10StageConfigs[(6 - 2) * 4]) << "stage 1 of level 6";
   EXPECT_TRUE(LocalDataTool::GetBool("isrestart_game"));
   EXPECT_FALSE(gm->bossEnd) << "the boss banner goes when the level goes on";
+}
+
+// ---------------------------------------------------------------- the rating dialog
+
+TEST(GamePlayManagerRating, AStageSetUpAtLevelFourAsksForTheRatingAndOtherLevelsDoNot) {
+  for (int level : {3, 4, 5}) {
+    PlayWorld w;
+    int asked = 0;
+    GameHooks::rating.owner = &asked;
+    GameHooks::rating.Open = [&asked] { ++asked; };
+    GameManager::SetLevel(level);
+    ASSERT_NE(w.Load(), nullptr);
+    w.h.Step();
+    EXPECT_EQ(asked, level == 4 ? 1 : 0) << "level " << level;
+  }
 }

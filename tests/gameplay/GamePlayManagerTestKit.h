@@ -59,7 +59,7 @@ class FixtureContent {
     fs::remove_all(root);
     fs::create_directories(root / "templates");
     fs::create_directories(root / "scenes");
-    for (const char* d : {"art", "sound"}) fs::create_directory_symlink(real / d, root / d);
+    for (const char* d : {"art", "sound", "tables"}) fs::create_directory_symlink(real / d, root / d);
     for (auto& e : fs::directory_iterator(real / "templates"))
       fs::create_symlink(e.path(), root / "templates" / e.path().filename());
     for (auto& e : fs::directory_iterator(real / "scenes"))

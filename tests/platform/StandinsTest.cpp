@@ -184,8 +184,8 @@ TEST_F(StandinsTest, RewardedVideoWatchedToTheEndPaysOnceWithTheGameMutedMeanwhi
   EXPECT_EQ(paid, 1);
   EXPECT_EQ(GCache::GetTotalAds(), 1);
   EXPECT_FLOAT_EQ(engine::Audio::GetGlobalVolume(), 1.0f);
-  EXPECT_EQ(ADManager::ad_source == "Pangle" || ADManager::ad_source == "Vungle", true) << ADManager::ad_source;
-  EXPECT_EQ(ADManager::network_id, "0123456789abcdef");
+  EXPECT_EQ(ADManager::request.ad_source == "Pangle" || ADManager::request.ad_source == "Vungle", true) << ADManager::request.ad_source;
+  EXPECT_EQ(ADManager::request.network_id, "0123456789abcdef");
 
   // Used up, then loaded again by the controller.
   EXPECT_FALSE(ADManager::RewardVideoReady());
@@ -281,7 +281,7 @@ TEST_F(StandinsTest, NativeSdkVideoPaysThroughItsCallbackMessages) {
   EXPECT_EQ(paid, 1);
   EXPECT_EQ(GCache::GetTotalAds(), 1);
   EXPECT_FLOAT_EQ(engine::Audio::GetGlobalVolume(), 1.0f);
-  EXPECT_EQ(ADManager::ad_source, "ovaro_network");
+  EXPECT_EQ(ADManager::request.ad_source, "ovaro_network");
   EXPECT_FALSE(ADManager::RewardVideoReady());  // used up until it loads again
 }
 

@@ -76,9 +76,9 @@ TEST_F(SideMenu, TheCheckInButtonOpensTheShellsPanel) {
 
 TEST_F(SideMenu, AReadyBoxIsClaimedFromTheGameSceneToo) {
   GameManager::SetGuideStatusByStage(4);
-  ShellHooks::onlineBox = [] { return OnlineBoxState{0, 30, true}; };
+  GameHooks::onlineBox.State = [] { return OnlineBoxState{0, 30, true}; };
   int claims = 0;
-  ShellHooks::GetOneReward = [&] { ++claims; };
+  GameHooks::onlineBox.GetOneReward = [&] { ++claims; };
   Make("B");
   EXPECT_TRUE(menu->onlineCanGet);
   EXPECT_EQ(menu->online.text_time->text, "Klaim");

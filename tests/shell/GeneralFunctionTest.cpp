@@ -86,7 +86,7 @@ TEST_F(Shell, GroupAHidesTheFragmentBoxButItsCounterStillFollows) {
 
 TEST_F(Shell, ThePointerShowsOnlyWhileACashOutIsPossibleAndTheTipIsUp) {
   bool can = false;
-  ShellHooks::CanRedeem = [&] { return can; };
+  GameHooks::cashout.CanRedeem = [&] { return can; };
   Make();
   EXPECT_FALSE(gf->redeemGuide->gameObject()->activeSelf());
   gf->RedeemTipsShowStatus(true);
@@ -185,7 +185,7 @@ TEST_F(Shell, FocusRestartsTheOfferwallOnlyInTheHomeAndGameScenes) {
   UseScratch();
   std::vector<std::string> starts;
   Platform::SetDeviceIdSource([] { return std::string("af-123"); });
-  ShellHooks::InitAdjoe = [&](const std::string& afid) { starts.push_back(afid); };
+  GameHooks::offerwall.InitAdjoe = [&](const std::string& afid) { starts.push_back(afid); };
   std::string error;
   ASSERT_TRUE(h.world->LoadSceneNow("Loading", &error)) << error;
   Make();

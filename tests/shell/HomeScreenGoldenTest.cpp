@@ -9,6 +9,7 @@
 #include <string>
 
 #include "backend/ABTestManager.h"
+#include "foundation/GameTools.h"
 #include "harness/Golden.h"
 #include "engine/render/Image.h"
 #include "engine/render/SdlRenderer.h"
@@ -47,6 +48,8 @@ TEST_F(HomeScreenGolden, TheHomeScreenMatchesItsGoldenImage) {
   ASSERT_TRUE(graphics);
   LocalDataTool::SetString(std::string("AB_") + ABTestManager::Name(ABType::Sign), "B");
   GameManager::SetLevel(3);
+  // Today's automatic check-in opening is taken: the image is of the menu, not of the check-in panel.
+  LocalDataTool::SetBool("daily_signtips_" + std::to_string(GameTools::GetTimeStampStart()), true);
   GameManager::SetPlayerPowerDisplay(GameManager::PlayerPower());  // as the loading scene leaves it
   LanguageManager::Instance()->Setup();
   std::string error;

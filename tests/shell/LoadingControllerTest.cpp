@@ -3,8 +3,13 @@
 // displayed energy seeded from the stored one, and the A/B slots assigned on the way.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "backend/ABTestManager.h"
 #include "engine/scene/UIImage.h"
+#include "native/SDKManager.h"
+#include "platform/AdvertisingId.h"
+#include "platform/ScriptedNotifications.h"
 #include "shell/LoadingController.h"
 #include "shell/ShellTestKit.h"
 #include "state/GameManager.h"
@@ -54,7 +59,17 @@ class LoadingFlow : public ShellWorld {
     scratch.Scene("HomeScene", json::array({Ui("Home")}));
     scratch.Scene("GameScene", json::array({Ui("Game")}));
     UseScratch();
+    // The loading scene starts the outside services (SDKManager::Setup): scripted ones here.
+    SDKManager::ResetForTests();
+    LocalNotifications::Install(notifications);
+    AdvertisingId::Install(std::make_shared<ScriptedAdvertisingId>());
   }
+  ~LoadingFlow() override {
+    SDKManager::ResetForTests();
+    LocalNotifications::Install(nullptr);
+    AdvertisingId::Install(nullptr);
+  }
+  std::shared_ptr<ScriptedNotifications> notifications = std::make_shared<ScriptedNotifications>();
   void Launch() {
     std::string error;
     ASSERT_TRUE(h.world->LoadSceneNow("Loading", &error)) << error;
@@ -79,32 +94,36 @@ TEST_F(LoadingFlow, TheBarFillsForOneAndAHalfSecondsThenTheNextSceneLoads) {
 }
 
 TEST_F(LoadingFlow, FirstLaunchGoesToTheGameWithTheNewPlayerEventsInOrder) {
-  GameHooks::startup.isNewUser = [] { return true; };
   Launch();
   h.StepSeconds(1.7);
   EXPECT_EQ(h.world->ActiveSceneName(), "GameScene");
   EXPECT_TRUE(LocalDataTool::GetBool("EnterGame"));
-  EXPECT_EQ(events.names, (std::vector<std::string>{"new_game_enter", "game_begin", "game_enter"}));
+  EXPECT_EQ(events.names,
+            (std::vector<std::string>{"new_game_start", "new_game_enter", "game_begin", "game_enter"}));
+  // The start-up ran from the loading scene: the first login day is counted, the reminders are set.
+  EXPECT_EQ(LocalDataTool::GetInt("Player_LoginTimes", 0), 1);
+  EXPECT_EQ(notifications->scheduled.size(), 3u);
   // A new installation is put in group "B" of the check-in slot on the way.
   EXPECT_EQ(ABTestManager::GetAB(ABType::Sign), "B");
 }
 
 TEST_F(LoadingFlow, AReturningPlayerWithTheTutorialUndoneGoesToTheGameAgainWithoutTheNewPlayerEvent) {
-  GameHooks::startup.isNewUser = [] { return false; };
+  LocalDataTool::SetInt("app_first_enter", 1);
   LocalDataTool::SetBool("EnterGame", true);
   Launch();
   h.StepSeconds(1.7);
   EXPECT_EQ(h.world->ActiveSceneName(), "GameScene");
-  EXPECT_EQ(events.names, (std::vector<std::string>{"game_begin", "game_enter"}));
+  EXPECT_EQ(events.names, (std::vector<std::string>{"game_start", "game_begin", "game_enter"}));
 }
 
 TEST_F(LoadingFlow, APlayerWhoFinishedTheTutorialLandsHome) {
+  LocalDataTool::SetInt("app_first_enter", 1);
   LocalDataTool::SetBool("EnterGame", true);
   GameManager::SetGuideStatusByStage(4);
   Launch();
   h.StepSeconds(1.7);
   EXPECT_EQ(h.world->ActiveSceneName(), "HomeScene");
-  EXPECT_EQ(events.names, (std::vector<std::string>{"game_enter"}));
+  EXPECT_EQ(events.names, (std::vector<std::string>{"game_start", "game_enter"}));
 }
 
 TEST_F(LoadingFlow, TheDisplayedEnergyStartsAtTheStoredEnergy) {
@@ -116,8 +135,8 @@ TEST_F(LoadingFlow, TheDisplayedEnergyStartsAtTheStoredEnergy) {
 
 TEST_F(LoadingFlow, TheOnlineBoxIsSetUpAtStartAndStartedWithTheLoad) {
   std::vector<std::string> calls;
-  ShellHooks::OnlineBoxSetup = [&] { calls.push_back("setup"); };
-  ShellHooks::OnlineBoxInit = [&] { calls.push_back("init"); };
+  GameHooks::onlineBox.Setup = [&] { calls.push_back("setup"); };
+  GameHooks::onlineBox.Init = [&] { calls.push_back("init"); };
   Launch();
   h.Step();
   EXPECT_EQ(calls, (std::vector<std::string>{"setup"}));

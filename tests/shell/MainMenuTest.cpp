@@ -15,7 +15,7 @@
 #include "state/GCache.h"
 #include "state/GameManager.h"
 #include "state/LocalDataTool.h"
-#include "state/OutOfPowerLayer.h"
+#include "gameplay/OutOfPowerLayer.h"
 #include "state/PlayerInfo.h"
 #include "ui/DialogLayerManager.h"
 #include "foundation/EventConst.h"
@@ -218,9 +218,9 @@ class OnlineButton : public Home, public ::testing::WithParamInterface<BoxCase> 
 TEST_P(OnlineButton, DrawsTheCountdownClaimOrTomorrow) {
   const BoxCase& c = GetParam();
   OnlineBoxState s = c.state;
-  ShellHooks::onlineBox = [&s] { return s; };
+  GameHooks::onlineBox.State = [&s] { return s; };
   int claims = 0;
-  ShellHooks::GetOneReward = [&] { ++claims; };
+  GameHooks::onlineBox.GetOneReward = [&] { ++claims; };
   Open("B");
   EventCenter::Get().Dispatch(EventConst::UpdateOnlineBox);
   EXPECT_EQ(menu->online.text_time->text, c.text) << c.what;
@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"all boxes opened today", {0, 600, false}, "Besok", false, true, false, false, 0}));
 
 TEST_F(Home, InGroupATheOnlineButtonIsLeftAsItWas) {
-  ShellHooks::onlineBox = [] { return OnlineBoxState{0, 30, true}; };
+  GameHooks::onlineBox.State = [] { return OnlineBoxState{0, 30, true}; };
   Open("A");
   const std::string before = menu->online.text_time->text;
   EventCenter::Get().Dispatch(EventConst::UpdateOnlineBox);
@@ -264,7 +264,7 @@ TEST_F(Home, TheCheckInButtonShowsItsDotUntilTodaysCheckIn) {
 
 TEST_F(Home, TheCashOutPointerFollowsTheCashOutRules) {
   bool can = false;
-  ShellHooks::CanRedeem = [&] { return can; };
+  GameHooks::cashout.CanRedeem = [&] { return can; };
   Open();
   EXPECT_FALSE(menu->redeemGuide->gameObject()->activeSelf());
   can = true;

@@ -2,6 +2,7 @@
 // channel empty, a scratch content folder the test writes templates and scenes into (removed afterwards),
 // captured log lines and a recorder of analytics events.
 #pragma once
+#include "app/ProcessState.h"
 #include "harness/LogCapture.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -21,7 +22,6 @@
 #include "engine/ui/EventSystem.h"
 #include "harness/Harness.h"
 #include "native/Platform.h"
-#include "shell/ShellHooks.h"
 #include "state/GameHooks.h"
 #include "foundation/EventCenter.h"
 
@@ -97,10 +97,6 @@ class ShellWorld : public ::testing::Test {
  protected:
   ShellWorld() : prevRoot_(engine::Content::Root()) {
     engine::Log::EnableStderr(false);
-    GameHooks::ClearAll();
-    ShellHooks::ClearAll();
-    EventCenter::ClearData();
-    engine::Content::ClearCache();
   }
   ~ShellWorld() override {
     if (input_) {
@@ -108,10 +104,7 @@ class ShellWorld : public ::testing::Test {
       engine::EventSystem::Reset();
     }
     engine::Content::SetRoot(prevRoot_);
-    engine::Content::ClearCache();
-    EventCenter::ClearData();
-    GameHooks::ClearAll();
-    ShellHooks::ClearAll();
+    app::ResetProcessState();  // before the world goes: no hook or handler reads this fixture
   }
   // Switches content to the scratch folder (after the test wrote what it needs there, or before).
   void UseScratch() {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ProcessState.h"
 #include "ads/ADManager.h"
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
@@ -25,6 +26,7 @@
 #include "engine/scene/UIImage.h"
 #include "engine/scene/UIText.h"
 #include "engine/ui/Button.h"
+#include "gameplay/OutOfPowerLayer.h"
 #include "harness/Harness.h"
 #include "native/Platform.h"
 #include "state/G_Configs.h"
@@ -81,14 +83,8 @@ class EnergyFixture : public ::testing::Test {
   EnergyFixture() : h(kNow) {
     engine::Log::EnableStderr(false);
     engine::Log::SetSink([this](engine::LogLevel, const std::string& l) { logLines.push_back(l); });
-    GameHooks::ClearAll();
-    EventCenter::ClearData();
+    GameHooks::energyDialogs = {this, &OutOfPowerLayer::OpenDialog};  // as the shell binds it
     GameManager::SetPlayerPowerDisplay(0);
-    GameManager::isGameOver = false;
-    GameConst::NoAd = false;
-    GameConst::IsDebug = false;
-    ADManager::ResetForTests();
-    Platform::ClearSinks();
     Platform::AddEventSink([this](const std::string& e) { events.push_back(e); });
     LanguageManager::Instance()->Setup();
     engine::GameObject* dialogs = engine::GameObject::Create("Dialogs", nullptr, true);
@@ -97,12 +93,7 @@ class EnergyFixture : public ::testing::Test {
   }
   ~EnergyFixture() override {
     h.world.reset();
-    GameHooks::ClearAll();
-    EventCenter::ClearData();
-    ADManager::ResetForTests();
-    Platform::ClearSinks();
-    GameConst::NoAd = false;
-    GameConst::IsDebug = false;
+    app::ResetProcessState();  // no sink or hook reads this fixture once it goes
     engine::Log::SetSink(nullptr);
     engine::Log::EnableStderr(true);
   }

@@ -6,8 +6,8 @@
 #include "gameplay/Circle.h"
 #include "gameplay/GamePlayManagerTestKit.h"
 #include "state/G_Configs.h"
-#include "state/OutOfPowerLayer.h"
-#include "state/OutOfTimesLayer.h"
+#include "gameplay/OutOfPowerLayer.h"
+#include "gameplay/OutOfTimesLayer.h"
 #include "foundation/GameTools.h"
 #include "ui/LanguageManager.h"
 

@@ -8,7 +8,7 @@
 #include "engine/store/PlayerPrefs.h"
 #include "state/EnergyFixture.h"
 #include "state/G_Configs.h"
-#include "state/OutOfPowerLayer.h"
+#include "gameplay/OutOfPowerLayer.h"
 
 namespace energytest {
 namespace {

@@ -1,6 +1,7 @@
 // StateFixture: a harness (virtual clock, scripted random, in-memory store, a World) with every state
 // hook and event channel empty, plus recorders for what the state services send out.
 #pragma once
+#include "app/ProcessState.h"
 #include "harness/LogCapture.h"
 #include <gtest/gtest.h>
 
@@ -34,18 +35,14 @@ class StateFixture : public ::testing::Test {
  protected:
   StateFixture() : h(kJan1) {
     engine::Log::EnableStderr(false);
-    GameHooks::ClearAll();
-    EventCenter::ClearData();
     GameManager::SetStage(0);
     GameManager::SetCurrentLife(0);
     GameManager::SetLevelTimes(0);
     GameManager::SetPlayerPowerDisplay(0);
-    GameManager::isGameOver = false;
     GameManager::interstitialFc = 2;
   }
   ~StateFixture() override {
-    GameHooks::ClearAll();
-    EventCenter::ClearData();
+    app::ResetProcessState();  // before the world goes: no hook reads this fixture
     engine::Log::EnableStderr(true);
   }
 

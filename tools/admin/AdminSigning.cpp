@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <set>
 
 namespace admin {
 
@@ -46,6 +48,55 @@ Fields ParseForm(const std::string& body) {
     pos = amp + 1;
   }
   return out;
+}
+
+bool ValidUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    size_t len = 0;
+    uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      len = 2, cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3, cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4, cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > s.size()) return false;
+    for (size_t k = 1; k < len; ++k) {
+      auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
+std::optional<Fields> ParseFormStrict(const std::string& body, std::string* why) {
+  auto refuse = [why](const std::string& w) -> std::optional<Fields> {
+    if (why) *why = w;
+    return std::nullopt;
+  };
+  Fields fields = ParseForm(body);
+  std::set<std::string> seen;
+  for (const auto& [name, value] : fields) {
+    if (name.empty()) return refuse("a field without a name");
+    for (unsigned char c : name)
+      if (!(std::isalnum(c) && c < 128) && c != '_') return refuse("a field name outside letters, digits and underscore");
+    if (!seen.insert(name).second) return refuse("field " + name + " given twice");
+    if (value.find('\0') != std::string::npos) return refuse("field " + name + " holds a NUL byte");
+    if (!ValidUtf8(value)) return refuse("field " + name + " is not UTF-8");
+  }
+  return fields;
 }
 
 std::string SignEscape(const std::string& s) {

@@ -3,7 +3,9 @@
 // Kept apart from the game's code on purpose: the reference backend checks the game against a second,
 // independent reading of the rule (sorted names, form-style escaping, lower-cased, MD5, upper-case hex).
 #pragma once
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,12 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 
 // Splits an application/x-www-form-urlencoded body into fields, in the order they came.
 Fields ParseForm(const std::string& body);
+// The form as the backend accepts it: every name made of letters, digits and underscore and given once,
+// no value with a NUL byte or invalid UTF-8. Otherwise nullopt and `why` (one short line). Such a name
+// rule keeps the signed text unambiguous: "af_id=abc" as a name would sign like a field af_id.
+std::optional<Fields> ParseFormStrict(const std::string& body, std::string* why);
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool ValidUtf8(std::string_view s);
 // Percent-decoding with "+" as a space; malformed escapes stay as written.
 std::string FormDecode(const std::string& s);
 // The escaping the signature is computed over.

@@ -6,15 +6,28 @@
 // recomputes each request's signature, records every request in FILE (RequestStore.h) and answers JSON:
 // {"status":1,"data":{...}}, or {"status":0,"msg":"bad signature"} with HTTP 401. `--port 0` picks a free
 // port; the first stdout line is always "listening on 127.0.0.1:PORT".
+//
+// Hardening, in the order a request meets it: the path and the announced size are checked before any of
+// the body is read (404, 413); the body is read up to --max-body bytes (413 past it); the form must have
+// names of letters, digits and underscore, each once, and values without NUL and in UTF-8 (400); the
+// signature (401); the timestamp within --window seconds of now (401); a nonce the same user already used
+// gets the first answer again without a new row (the game's retries resend the identical form), or 409
+// when the form differs. Refused requests leave a bounded row only. Idle connections are closed after a
+// few seconds, and the worker pool is large enough that idle peers cannot hold up a real request.
 #include <httplib.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -34,7 +47,15 @@ struct Options {
   std::string secret;
   double worth = 0.01;
   std::map<std::string, std::string> answers;  // path -> canned body
+  size_t maxBody = 64 * 1024;                    // every content type
+  int64_t windowSeconds = 24 * 60 * 60;          // accepted distance of `timestamp` from now
 };
+
+constexpr size_t kWorkers = 128;              // far more than the idle connections a peer can hold open
+constexpr time_t kReadTimeoutSeconds = 3;     // a request must arrive this soon after the connection
+constexpr time_t kKeepAliveSeconds = 3;       // an idle kept-alive connection is closed after this
+constexpr uint64_t kDrainMax = 128ull << 20;  // a refused body is read and dropped up to this, so the
+                                              // client sees the answer; past it the connection is cut
 
 void Usage() {
   std::fprintf(stderr,
@@ -42,7 +63,9 @@ void Usage() {
                "  --port 0        pick a free port (printed on the first stdout line)\n"
                "  --secret S      the shared secret; or set VOSTREL_ADMIN_SECRET and leave it out\n"
                "  --worth X       data.worth answered by api/ad_worth (default 0.01)\n"
-               "  --answer P=J    answer path P (e.g. api/ad_worth) with body J instead (rehearse odd answers)\n");
+               "  --answer P=J    answer path P (e.g. api/ad_worth) with body J instead (rehearse odd answers)\n"
+               "  --max-body N    largest request body in bytes (default 65536)\n"
+               "  --window S      accepted distance of timestamp from now in seconds (default 86400)\n");
 }
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -64,6 +87,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.secret = v;
     } else if (a == "--worth" && next(v)) {
       o.worth = std::atof(v.c_str());
+    } else if (a == "--max-body" && next(v)) {
+      o.maxBody = static_cast<size_t>(std::strtoull(v.c_str(), nullptr, 10));
+    } else if (a == "--window" && next(v)) {
+      o.windowSeconds = std::atoll(v.c_str());
     } else if (a == "--answer" && next(v)) {
       auto eq = v.find('=');
       if (eq == std::string::npos) return false;
@@ -109,11 +136,38 @@ int64_t NowMillis() {
       .count();
 }
 
+std::optional<uint64_t> DeclaredLength(const httplib::Request& req) {
+  if (!req.has_header("Content-Length")) return std::nullopt;
+  const std::string v = req.get_header_value("Content-Length");
+  if (v.empty() || v.size() > 19 || v.find_first_not_of("0123456789") != std::string::npos)
+    return std::numeric_limits<uint64_t>::max();  // unreadable: treated as too large
+  return std::stoull(v);
+}
+
+// A decimal Unix time, or nullopt.
+std::optional<int64_t> ParseTimestamp(const std::string& s) {
+  if (s.empty() || s.size() > 12 || s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return std::stoll(s);
+}
+
+void Answer(httplib::Response& res, int status, const std::string& body) {
+  res.status = status;
+  res.set_content(body, "application/json");
+}
+
+std::string Refusal(const std::string& msg) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  j["status"] = 0;
+  j["msg"] = msg;
+  return j.dump();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- server
 
 int main(int argc, char** argv) {
+  umask(077);  // the database and anything else this program creates: owner only
   Options opt;
   if (!ParseOptions(argc, argv, opt)) {
     Usage();
@@ -134,34 +188,102 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   httplib::Server svr;
-  svr.Post(R"(/(.*))", [&](const httplib::Request& req, httplib::Response& res) {
-    std::string path = req.matches[1];
-    admin::Fields fields = admin::ParseForm(req.body);
-    bool ok = admin::SignatureOk(fields, opt.appKey, opt.secret);
+  svr.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  svr.set_read_timeout(kReadTimeoutSeconds, 0);
+  svr.set_write_timeout(kReadTimeoutSeconds, 0);
+  svr.set_keep_alive_timeout(kKeepAliveSeconds);
+  svr.set_keep_alive_max_count(100);
+  // The library listens with a backlog of 5: a burst of connections (idle peers) overflows it and
+  // later connects, real ones included, wait for SYN retries. The listening socket is noted here and
+  // its backlog raised once bound (listen() again on Linux only changes the backlog).
+  int listenFd = -1;
+  svr.set_socket_options([&listenFd](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listenFd = sock;
+  });
+
+  // A client that asks before sending (curl does for large bodies) is refused before the body travels.
+  svr.set_expect_100_continue_handler([&](const httplib::Request& req, httplib::Response& res) {
+    std::string path = req.path.empty() ? "" : req.path.substr(1);
+    auto declared = DeclaredLength(req);
+    if (req.method == "POST" && kEndpoints.count(path) && declared && *declared > opt.maxBody) {
+      store.RecordRefused(path, *declared, "too large", NowMillis());
+      Answer(res, 413, Refusal("request too large"));
+      return 413;
+    }
+    return 100;
+  });
+
+  // Checks and the nonce memory of signed requests run one at a time, so that two copies of the same
+  // form arriving together are still stored once.
+  std::mutex signedMu;
+  svr.Post(R"(/(.*))", [&](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+    const int64_t nowMs = NowMillis();
+    const std::string path = req.matches[1];
+    const auto declared = DeclaredLength(req);
+    uint64_t received = 0;
+    std::string body;
+    bool tooLarge = declared && *declared > opt.maxBody;
+    // Unknown paths and oversized bodies are read and dropped (bounded), never kept.
+    const bool keep = kEndpoints.count(path) && !tooLarge;
+    bool readOk = reader([&](const char* data, size_t n) {
+      received += n;
+      if (keep && !tooLarge) {
+        if (body.size() + n > opt.maxBody) {
+          tooLarge = true;
+          std::string().swap(body);
+        } else {
+          body.append(data, n);
+        }
+      }
+      return received <= kDrainMax;
+    });
+    const uint64_t size = declared && *declared != std::numeric_limits<uint64_t>::max() ? std::max(*declared, received) : received;
+    auto refuse = [&](int status, const std::string& msg, const std::string& reason) {
+      store.RecordRefused(path, size, reason, nowMs);
+      Answer(res, status, Refusal(msg));
+    };
+    if (!kEndpoints.count(path)) return refuse(404, "unknown path", "unknown path");
+    if (tooLarge) return refuse(413, "request too large", "too large");
+    if (!readOk) return refuse(400, "unreadable body", "unreadable body");
+
+    std::string why;
+    auto parsed = admin::ParseFormStrict(body, &why);
+    if (!parsed) return refuse(400, "malformed form: " + why, "malformed: " + why);
+    const admin::Fields& fields = *parsed;
+    if (!admin::SignatureOk(fields, opt.appKey, opt.secret)) return refuse(401, "bad signature", "bad signature");
+    const int64_t now = nowMs / 1000;
+    auto ts = ParseTimestamp(FieldOf(fields, "timestamp"));
+    if (!ts || *ts < now - opt.windowSeconds || *ts > now + opt.windowSeconds)
+      return refuse(401, "timestamp outside the accepted window", "timestamp outside window");
+
+    std::lock_guard<std::mutex> lock(signedMu);
+    const std::string user = FieldOf(fields, "af_id") + "\n" + FieldOf(fields, "user_id");
+    const std::string nonce = FieldOf(fields, "nonce");
+    const std::string signature = FieldOf(fields, "signature");
+    if (auto first = store.FindNonce(user, nonce)) {
+      if (first->signature != signature) return refuse(409, "nonce already used", "nonce reused");
+      store.CountReplay(user, nonce);
+      Answer(res, first->status, first->body);  // a retry of the identical form: the same answer, no new row
+      return;
+    }
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
     for (auto& [k, v] : fields) params[k] = v;
     std::string names;
     for (auto& n : admin::SignedNames(fields)) names += (names.empty() ? "" : ",") + n;
-    store.Record(path, params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), names, ok, NowMillis());
+    store.Record(path, params.dump(), names, true, nowMs, size);
 
-    if (!kEndpoints.count(path)) {
-      res.status = 404;
-      res.set_content(R"({"status":0,"msg":"unknown path"})", "application/json");
-      return;
-    }
-    if (!ok) {
-      res.status = 401;
-      res.set_content(R"({"status":0,"msg":"bad signature"})", "application/json");
-      return;
-    }
+    std::string answerBody;
     if (auto it = opt.answers.find(path); it != opt.answers.end()) {
-      res.set_content(it->second, "application/json");
-      return;
+      answerBody = it->second;
+    } else {
+      nlohmann::ordered_json answer = nlohmann::ordered_json::object();
+      answer["status"] = 1;
+      answer["data"] = DataFor(path, fields, store, opt.worth);
+      answerBody = answer.dump();
     }
-    nlohmann::ordered_json answer = nlohmann::ordered_json::object();
-    answer["status"] = 1;
-    answer["data"] = DataFor(path, fields, store, opt.worth);
-    res.set_content(answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
+    store.RememberNonce(user, nonce, {signature, 200, answerBody}, *ts, now - 2 * opt.windowSeconds);
+    Answer(res, 200, answerBody);
   });
 
   int port = opt.port;
@@ -175,6 +297,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vostrel-admin: cannot bind 127.0.0.1:%d\n", port);
     return 1;
   }
+  if (listenFd >= 0) ::listen(listenFd, SOMAXCONN);
   std::printf("listening on 127.0.0.1:%d\n", port);
   std::fflush(stdout);
 

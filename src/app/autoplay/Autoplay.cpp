@@ -11,6 +11,8 @@
 
 #include "app/autoplay/Aim.h"
 #include "app/autoplay/ReportFigures.h"
+#include "app/autoplay/RewardsPlay.h"
+#include "app/autoplay/BonusPlay.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -514,6 +516,10 @@ void Bot::Install(engine::World& world, bool watchAds) {
   g_installed = true;
   g_facts = Facts{};
   g_facts.adsAtStart = GCache::GetTotalAds();
+  RewardsPlay::Reset();
+  BonusPlay::Reset();
+  AddStep("bonus", [](const StepFrame& f) { return BonusPlay::Step(f.now, f.watchAds); });
+  AddStep("rewards", [](const StepFrame& f) { return RewardsPlay::Step(f.now, f.watchAds, PressButton); });
   engine::GameObject* go = engine::GameObject::Create("AutoplayBot", world.PersistentRoot());
   go->AddComponent<BotDriver>();
   g_botObject = go;
@@ -539,6 +545,8 @@ nlohmann::json Bot::Report() {
   j["aim_error_deg"] = g_facts.aimed ? g_facts.aimErrorSum / g_facts.aimed : 0.0;
   // The longest span of game time the play screen was playable and the bot threw nothing.
   j["longest_idle_seconds"] = g_facts.longestIdle;
+  j.update(RewardsPlay::Report());
+  j.update(BonusPlay::Report());
   return j;
 }
 
@@ -566,6 +574,8 @@ void Bot::Uninstall() {
   g_installed = false;
   g_watchAds = false;
   g_facts = Facts{};
+  RewardsPlay::Reset();
+  BonusPlay::Reset();
 }
 
 }  // namespace autoplay

@@ -49,7 +49,8 @@ class Bot {
   static void Install(engine::World& world, bool watchAds);
   // App exit: the run's game facts (levels_completed, level, stage, knives_thrown, knives_stuck,
   // lives_lost, bombs_hit, gold, money, sp_level_progress, videos_watched, continues, restarts,
-  // aim_error_deg, longest_idle_seconds).
+  // aim_error_deg, longest_idle_seconds, and what the features' steps add: the daily rewards' and the
+  // bonus modes' sp_levels_played, sp_chests_broken, wheels_spun, wheels_multiplied, spin_boxes_claimed).
   static nlohmann::json Report();
   // Tests: forget the installed bot and its counts.
   static void Uninstall();

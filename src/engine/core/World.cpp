@@ -64,31 +64,64 @@ Transform* World::PersistentRoot() const { return persistentRoot_->transform(); 
 void World::Step(float unscaledDt) {
   inFrame_ = true;
   Time::Advance(unscaledDt);
-  if (hooks_.input) hooks_.input();
-  RunEarlyUpdates();
-  if (hooks_.physics) {
-    fixedAccumulator_ += Time::deltaTime();
-    const float h = Time::fixedDeltaTime();
-    int steps = 0;
-    while (fixedAccumulator_ >= h && steps < 8) {  // cap: a long stall does not spiral
-      hooks_.physics(h);
-      fixedAccumulator_ -= h;
-      ++steps;
-    }
-    if (steps == 8) fixedAccumulator_ = 0;
-  }
-  if (hooks_.contacts) hooks_.contacts();
-  RunStartsAndUpdates();
-  RunRoutines();
-  RunInvokes();
-  if (hooks_.tweens) hooks_.tweens();
-  RunLateUpdates();
-  if (hooks_.lateUpdate) hooks_.lateUpdate();
-  FlushDestroyQueue();
-  SwitchScene();
-  if (hooks_.endOfFrame) hooks_.endOfFrame();
+  for (FramePhase phase : kFramePhases) RunPhase(phase);
   inFrame_ = false;
-  if (hooks_.render) hooks_.render();
+}
+
+void World::RunPhase(FramePhase phase) {
+  switch (phase) {
+    case FramePhase::Input:
+      if (hooks_.input) hooks_.input();
+      break;
+    case FramePhase::UiEvents:
+      if (hooks_.uiEvents) hooks_.uiEvents();
+      break;
+    case FramePhase::EarlyUpdates:
+      RunEarlyUpdates();
+      break;
+    case FramePhase::Physics:
+      if (hooks_.physics) {
+        fixedAccumulator_ += Time::deltaTime();
+        const float h = Time::fixedDeltaTime();
+        int steps = 0;
+        while (fixedAccumulator_ >= h && steps < 8) {  // cap: a long stall does not spiral
+          hooks_.physics(h);
+          fixedAccumulator_ -= h;
+          ++steps;
+        }
+        if (steps == 8) fixedAccumulator_ = 0;
+      }
+      break;
+    case FramePhase::Contacts:
+      if (hooks_.contacts) hooks_.contacts();
+      break;
+    case FramePhase::Updates:
+      RunStartsAndUpdates();
+      break;
+    case FramePhase::Routines:
+      RunRoutines();
+      RunInvokes();
+      break;
+    case FramePhase::Tweens:
+      if (hooks_.tweens) hooks_.tweens();
+      break;
+    case FramePhase::LateUpdate:
+      RunLateUpdates();
+      if (hooks_.lateUpdate) hooks_.lateUpdate();
+      break;
+    case FramePhase::Destroy:
+      FlushDestroyQueue();
+      SwitchScene();
+      break;
+    case FramePhase::EndOfFrame:
+      if (hooks_.endOfFrame) hooks_.endOfFrame();
+      break;
+    case FramePhase::Render:
+      // Drawing is outside the frame: nothing it calls may queue a destroy or a scene load.
+      inFrame_ = false;
+      if (hooks_.render) hooks_.render();
+      break;
+  }
 }
 
 void World::RunStartsAndUpdates() {

@@ -1,10 +1,9 @@
 // World: the running engine — scenes, the frame loop and the services every frame drives.
 //
 // One World exists while the game (or a test harness) runs; World::Get() reaches it. Step(dt) runs one
-// frame in this order:
-//   input -> EarlyUpdate -> fixed physics steps (1/60 s accumulator) -> contact callbacks -> Start/Update ->
-//   routines and delayed calls -> tweens -> LateUpdate -> destroy queue and scene switch -> render
-// Subsystems plug in through FrameHooks so that core stays independent of physics, tweens and UI.
+// frame through the phases of kFramePhases, in that order (the one place the order is written).
+// Subsystems plug in through their own FrameHooks slot so that core stays independent of physics,
+// tweens and UI, and so that the order of installation never decides the order of a frame.
 // Main thread only.
 #pragma once
 #include <functional>
@@ -19,15 +18,41 @@ namespace engine {
 
 class Renderer;
 
-// A phase hook other engine modules register (physics, tweens, UI layout, rendering).
+// The phases of one frame. Hooked phases run the FrameHooks slot of the same name; the others are the
+// World's own passes over components.
+enum class FramePhase {
+  Input,        // hook: the device input of this frame (engine::Input)
+  UiEvents,     // hook: pointer events to the UI under it (engine::EventSystem), reading this frame's input
+  EarlyUpdates, // started components' EarlyUpdate: what a tap sets moving moves in this frame's steps
+  Physics,      // hook: fixed steps of 1/60 s, as often as the accumulator says (at most 8)
+  Contacts,     // hook: contact callbacks of those steps
+  Updates,      // Start of new components, then Update
+  Routines,     // routines, then delayed calls
+  Tweens,       // hook
+  LateUpdate,   // components' LateUpdate, then the lateUpdate hook (layout)
+  Destroy,      // the destroy queue, then a pending scene switch
+  EndOfFrame,   // hook (audio)
+  Render,       // hook, outside the frame (nothing may be destroyed or loaded during it)
+};
+
+// The order Step runs the phases in.
+inline constexpr FramePhase kFramePhases[] = {
+    FramePhase::Input,   FramePhase::UiEvents,   FramePhase::EarlyUpdates, FramePhase::Physics, FramePhase::Contacts,
+    FramePhase::Updates, FramePhase::Routines,   FramePhase::Tweens,  FramePhase::LateUpdate,
+    FramePhase::Destroy, FramePhase::EndOfFrame, FramePhase::Render,
+};
+
+// The slots other engine modules fill (input, UI events, physics, tweens, UI layout, audio, rendering).
+// When two parties share a slot, the later one chains the earlier.
 struct FrameHooks {
-  std::function<void()> input;          // before anything else in the frame
-  std::function<void(float)> physics;   // called with the fixed step, as often as the accumulator says
-  std::function<void()> contacts;       // after the physics steps
-  std::function<void()> tweens;         // after routines
-  std::function<void()> lateUpdate;     // after components' LateUpdate (layout)
-  std::function<void()> render;         // last
-  std::function<void()> endOfFrame;     // after the destroy queue
+  std::function<void()> input;          // FramePhase::Input
+  std::function<void()> uiEvents;       // FramePhase::UiEvents
+  std::function<void(float)> physics;   // FramePhase::Physics, with the fixed step
+  std::function<void()> contacts;       // FramePhase::Contacts
+  std::function<void()> tweens;         // FramePhase::Tweens
+  std::function<void()> lateUpdate;     // FramePhase::LateUpdate, after components' LateUpdate
+  std::function<void()> render;         // FramePhase::Render
+  std::function<void()> endOfFrame;     // FramePhase::EndOfFrame
 };
 
 class AsyncOperation {
@@ -107,10 +132,11 @@ class World {
  private:
   struct RoutineEntry;
   struct InvokeEntry;
+  void RunPhase(FramePhase phase);
   void RunStartsAndUpdates();
+  void RunEarlyUpdates();
   void RunRoutines();
   void RunInvokes();
-  void RunEarlyUpdates();
   void RunLateUpdates();
   void FlushDestroyQueue();
   bool StepRoutine(RoutineEntry& e);  // false when the routine ended

@@ -111,8 +111,9 @@ Vec2 ToWorld(Canvas* c, Vec2 canvasPoint) { return c ? c->transform()->Transform
 void EventSystem::Install(World& world) {
   Reset();
   auto& hooks = world.Hooks();
-  auto prev = hooks.input;
-  hooks.input = [prev] {
+  // Its own phase, after FramePhase::Input: it reads this frame's pointer whatever the install order.
+  auto prev = hooks.uiEvents;
+  hooks.uiEvents = [prev] {
     if (prev) prev();
     EventSystem::Process();
   };

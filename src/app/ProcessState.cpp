@@ -1,0 +1,73 @@
+#include "app/ProcessState.h"
+
+#include "ads/ADManager.h"
+#include "engine/core/Content.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Screen.h"
+#include "engine/ui/EventSystem.h"
+#include "foundation/EventCenter.h"
+#include "foundation/Timer.h"
+#include "gameplay/BalanceBox.h"
+#include "gameplay/GamePlayManager.h"
+#include "gameplay/GuidManager.h"
+#include "gameplay/KnifeCounter.h"
+#include "gameplay/RandomController.h"
+#include "native/OVApplication.h"
+#include "native/OVUtils.h"
+#include "native/Platform.h"
+#include "platform/NativeMessages.h"
+#include "shell/GeneralFunction.h"
+#include "shell/LoadingLayer.h"
+#include "shell/MainMenu.h"
+#include "state/GameConst.h"
+#include "state/GameHooks.h"
+#include "state/GameManager.h"
+#include "state/PowerTimeManager.h"
+#include "ui/DialogLayerManager.h"
+#include "ui/SoundManager.h"
+#include "ui/Toast.h"
+
+namespace app {
+
+void ResetProcessState() {
+  // Bindings between folders and to the outside.
+  GameHooks::ClearAll();
+  EventCenter::ClearData();
+  Platform::ClearSinks();
+  ADManager::ResetForTests();
+  OVUtils::ResetForTests();
+  NativeMessages::Clear();
+  OVApplication::onApplicationDidEnterBackground = nullptr;
+  OVApplication::onApplicationWillEnterForeground = nullptr;
+  GuidManager::mainMenuGuideHand = nullptr;
+
+  // Run flags and switches.
+  GameManager::isGameOver = false;
+  GameConst::IsTest = false;
+  GameConst::IsDebug = false;
+  GameConst::NoAd = false;
+
+  // Weak handles (they read null once their object is gone; cleared so none outlives its World).
+  GamePlayManager::instance.Reset();
+  KnifeCounter::intance.Reset();
+  RandomController::instance.Reset();
+  BalanceBox::instance.Reset();
+  GuidManager::instance.Reset();
+  PowerTimeManager::instance.Reset();
+  DialogLayerManager::intance.Reset();
+  SoundManager::instance.Reset();
+  Toast::instance.Reset();
+  GeneralFunction::intance.Reset();
+  LoadingLayer::intance.Reset();
+  MainMenu::intance.Reset();
+  OVApplication::AppInstance.Reset();
+  Timer::behaviour.Reset();
+
+  // Engine-wide caches.
+  engine::Content::ClearCache();
+  engine::Screen::Reset();
+  engine::Input::Reset();
+  engine::EventSystem::Reset();
+}
+
+}  // namespace app

@@ -1,0 +1,33 @@
+#include "native/BuglyTool.h"
+
+#include "engine/core/Log.h"
+#include "native/SDKConfig.h"
+#include "platform/CrashReporter.h"
+
+#ifndef VOSTREL_VERSION
+#define VOSTREL_VERSION "0"
+#endif
+
+namespace {
+std::string& DataDir() {
+  static std::string d;
+  return d;
+}
+}  // namespace
+
+void BuglyTool::SetDataDir(const std::string& dataDir) { DataDir() = dataDir; }
+
+bool BuglyTool::Init() {
+  // No data dir (a test world, a tool): nowhere to write reports, so the reporter stays off.
+  if (DataDir().empty()) {
+    engine::Log::Debug("crash reporter: no data dir; off");
+    return false;
+  }
+  if (SDKConfig::Check("BuglyID", SDKConfig::Form::Hex10) == SDKConfig::State::Malformed) return false;
+  CrashReporterConfig c;
+  c.crashDir = DataDir() + "/crashes";
+  c.logFile = DataDir() + "/vostrel.log";
+  c.version = VOSTREL_VERSION;
+  c.appId = SDKConfig::BuglyID();
+  return CrashReporter::Start(c);
+}

@@ -1,0 +1,31 @@
+// CrashReporter: the phone's crash-reporting SDK, played on the desktop by a local reporter.
+//
+// BuglyTool::Init (start-up) calls Start once. On a fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGABRT) or an uncaught exception it writes DIR/crashes/<UTC time>.txt: the signal, the exception's
+// text, the version, the application id, the raw frames, the last lines of the game's log and a
+// symbolised stack trace (backward-cpp with libdw), then lets the process die of the same signal. The
+// handler writes the first parts with plain system calls from buffers prepared at Start; only the
+// symbolising at the very end allocates, so a damaged heap costs at most that last section.
+// At the next launch Start logs one line per report not mentioned before. Main thread, once.
+#pragma once
+#include <string>
+#include <vector>
+
+struct CrashReporterConfig {
+  std::string crashDir;  // DATA_DIR/crashes, made when missing
+  std::string version;   // the build's version
+  std::string appId;     // the reporter's application id ("" when none)
+  std::string logFile;   // the game's log; its tail goes into the report ("" for none)
+};
+
+class CrashReporter {
+ public:
+  // Installs the handlers (replacing earlier ones of this reporter). False, after one log line, when
+  // the crash folder cannot be made; nothing is installed then.
+  static bool Start(const CrashReporterConfig& config);
+  // Puts back the handlers that were there before Start (tests).
+  static void Stop();
+  static bool Running();
+  // Report files in `crashDir` not yet announced; marks them announced. Start calls it and logs.
+  static std::vector<std::string> TakeWaitingReports(const std::string& crashDir);
+};
