@@ -71,9 +71,11 @@ bool App::Start(std::string& error) {
     return false;
   }
 
+  if (opt_.seed || opt_.clockStart) {
+    const int64_t start = opt_.clockStart ? *opt_.clockStart * 1000 : kSeedEpochMillis;
+    engine::Clock::Install(std::make_shared<engine::VirtualWallClock>(start, 0));
+  }
   if (opt_.seed) {
-    auto clock = std::make_shared<engine::VirtualWallClock>(kSeedEpochMillis, 0);
-    engine::Clock::Install(clock);
     engine::Random::InstallEngine(std::make_shared<engine::EngineGenerator>(*opt_.seed));
     engine::Random::InstallCrypto(std::make_shared<engine::ScriptedSource>(std::vector<uint32_t>{}, *opt_.seed ^ 0x9e3779b97f4a7c15ULL));
   }
@@ -158,7 +160,7 @@ void App::Loop() {
   const int64_t frameLimit = opt_.frames >= 0 ? opt_.frames
                              : opt_.seconds >= 0 ? static_cast<int64_t>(opt_.seconds * 60.0 + 0.5)
                                                  : -1;
-  auto* clock = opt_.seed ? dynamic_cast<engine::VirtualWallClock*>(
+  auto* clock = opt_.seed || opt_.clockStart ? dynamic_cast<engine::VirtualWallClock*>(
                                 const_cast<engine::WallClock*>(&engine::Clock::Wall()))
                           : nullptr;
   bool firstFrame = true;

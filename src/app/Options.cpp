@@ -17,6 +17,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error, std::st
   cli.add_option("--scene", o.scene, "Start in this scene");
   uint64_t seed = 0;
   auto* seedOpt = cli.add_option("--seed", seed, "Scripted random and a fixed wall-clock start");
+  int64_t clockStart = 0;
+  auto* clockOpt = cli.add_option("--clock-start", clockStart,
+                                  "Start the game's clock at this Unix time (seconds); it then runs with game time")
+                       ->check(CLI::Range(int64_t{0}, int64_t{253402300799}));
   cli.add_option("--content", o.contentDir, "Content folder");
   cli.add_flag("--autoplay", o.autoplay, "Let the built-in player play");
   cli.add_flag("--bot-ads", o.botAds, "The built-in player watches offered videos");
@@ -36,6 +40,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error, std::st
     return false;
   }
   if (seedOpt->count() > 0) o.seed = seed;
+  if (clockOpt->count() > 0) o.clockStart = clockStart;
   if (o.nullRender) o.headless = true;
   return true;
 }

@@ -17,6 +17,7 @@ struct Options {
   std::string settings;       // settings file
   std::string scene;          // first scene instead of the default
   std::optional<uint64_t> seed;  // scripted random and a fixed wall-clock start
+  std::optional<int64_t> clockStart;  // Unix seconds the game's clock starts at; it then runs with game time
   std::string contentDir;     // content root (default: the source tree's content/)
   bool autoplay = false;      // the built-in player plays
   bool botAds = false;        // the built-in player watches offered videos

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ads/AdsStartup.h"
+#include "app/CashoutServices.h"
 #include "backend/AdminService.h"
 #include "engine/core/Content.h"
 #include "native/BuglyTool.h"
@@ -49,6 +50,9 @@ void StartServices(const std::string& dataDir) {
     lm->LoadLocalConfig();
     return lm->GetTextWithKey(key);
   };
+
+  // 6. The cash-out SDK stand-in, its bridge (started by Setup's step 6) and the offerwall's reward dialog.
+  StartCashout(dataDir);
 }
 
 void StartServicesBeforeScene(const std::string& firstScene) {
@@ -64,6 +68,7 @@ void StartServicesBeforeScene(const std::string& firstScene) {
 }
 
 void StopServices() {
+  StopCashout();
   GameHooks::Release(GameHooks::analytics, &GameHooks::analytics);
   SDKManager::hooks = {};
   Standins::UninstallAll();

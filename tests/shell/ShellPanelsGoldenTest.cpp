@@ -18,6 +18,7 @@
 #include "harness/Golden.h"
 #include "shell/EvaluationDialog.h"
 #include "shell/ShellTestKit.h"
+#include "foundation/GameTools.h"
 #include "state/GameConst.h"
 #include "state/GameHooks.h"
 #include "state/GameManager.h"
@@ -48,6 +49,8 @@ class ShellPanelsGolden : public ShellWorld {
   void LoadHome() {
     LocalDataTool::SetString(std::string("AB_") + ABTestManager::Name(ABType::Sign), "B");
     GameManager::SetLevel(3);
+    // Today's automatic check-in opening is taken: the images are of the panels, not of the check-in.
+    LocalDataTool::SetBool("daily_signtips_" + std::to_string(GameTools::GetTimeStampStart()), true);
     GameManager::SetPlayerPowerDisplay(GameManager::PlayerPower());
     LanguageManager::Instance()->Setup();
     std::string error;

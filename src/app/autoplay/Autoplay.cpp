@@ -13,6 +13,7 @@
 #include "app/autoplay/ReportFigures.h"
 #include "app/autoplay/RewardsPlay.h"
 #include "app/autoplay/BonusPlay.h"
+#include "app/autoplay/CashoutPlay.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -56,6 +57,8 @@ struct Facts {
   int adsAtStart = 0;
   double idleSince = -1;   // the play screen has been playable without a throw since then
   double longestIdle = 0;  // the longest such span, seconds of game time
+  int rewardedShown = 0;   // full-screen videos that came up: rewarded ones and interstitials
+  int interstitialsShown = 0;
 };
 
 Facts g_facts;
@@ -157,6 +160,7 @@ class BotDriver : public engine::Component {
   bool flightGuessed_ = false;
   std::vector<Flight> flights_;
   engine::Ref<Knife> ready_;  // the loaded knife being aimed
+  engine::Ref<StandinVideo> lastVideo_;  // the full-screen ad counted last
   double readySince_ = -1;
   GapPatience patience_;      // when no throw is safe, when to throw anyway
   int lastLevel_ = 0;
@@ -388,6 +392,10 @@ bool BotDriver::WatchVideo() {
   // not gone by itself.
   StandinVideo* v = StandinVideo::Current();
   if (!v) return false;
+  if (v != lastVideo_.Get()) {  // a new impression
+    lastVideo_ = v;
+    ++(v->Rewarded() ? g_facts.rewardedShown : g_facts.interstitialsShown);
+  }
   if (v->Ended()) Press(v->btnClose.Get(), 0.5f);
   return true;
 }
@@ -520,6 +528,13 @@ void Bot::Install(engine::World& world, bool watchAds) {
   BonusPlay::Reset();
   AddStep("bonus", [](const StepFrame& f) { return BonusPlay::Step(f.now, f.watchAds); });
   AddStep("rewards", [](const StepFrame& f) { return RewardsPlay::Step(f.now, f.watchAds, PressButton); });
+  CashoutPlay::Begin();
+  AddStep("cashout", [](const StepFrame& f) {
+    double busy = g_busyUntil;
+    const bool acted = CashoutPlay::Step(f.now, f.watchAds, busy);
+    g_busyUntil = std::max(g_busyUntil, busy);
+    return acted;
+  });
   engine::GameObject* go = engine::GameObject::Create("AutoplayBot", world.PersistentRoot());
   go->AddComponent<BotDriver>();
   g_botObject = go;
@@ -545,8 +560,12 @@ nlohmann::json Bot::Report() {
   j["aim_error_deg"] = g_facts.aimed ? g_facts.aimErrorSum / g_facts.aimed : 0.0;
   // The longest span of game time the play screen was playable and the bot threw nothing.
   j["longest_idle_seconds"] = g_facts.longestIdle;
+  // Impressions of full-screen ads (each video that came up, paid or not): what the ad networks pay for.
+  j["rewarded_shown"] = g_facts.rewardedShown;
+  j["interstitials_shown"] = g_facts.interstitialsShown;
   j.update(RewardsPlay::Report());
   j.update(BonusPlay::Report());
+  j.update(CashoutPlay::Report());
   return j;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "ui/DialogLayerManager.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/Screen.h"
@@ -86,6 +87,9 @@ engine::GameObject* Child(engine::Component* c, const char* path) {
 
 template <class T>
 T* FindOpen() {
+  // Dialogs are made under the dialog manager: look there first, the whole tree (every component of
+  // every object, each frame) only when there is no manager.
+  if (DialogLayerManager* m = DialogLayerManager::intance.Get()) return m->gameObject()->GetComponentInChildren<T>();
   engine::World& w = engine::World::Get();
   for (engine::Transform* root : {w.PersistentRoot(), w.SceneRoot()})
     if (T* t = root->gameObject()->GetComponentInChildren<T>()) return t;

@@ -1,0 +1,171 @@
+#include "app/autoplay/CashoutPlay.h"
+
+#include <cmath>
+#include <string>
+
+#include "cashout/RedeemLayer.h"
+#include "cashout/RedeemLedger.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
+#include "gameplay/BalanceBox.h"
+#include "gameplay/GamePlayManager.h"
+#include "platform/CashoutSdkScreen.h"
+#include "platform/CashoutStandin.h"
+#include "platform/StandinVideo.h"
+#include "shell/GeneralFunction.h"
+#include "shell/MainMenu.h"
+#include "state/GameManager.h"
+#include "ui/DialogLayerManager.h"
+
+namespace autoplay {
+
+namespace {
+
+size_t g_historyAtStart = 0;
+double g_lastVisit = -1e9;         // the panel was last opened by the bot at this time
+bool g_tappedThisVisit = false;    // a tier was tapped since the panel opened
+engine::Ref<engine::GameObject> g_videoDialog;  // the prerequisite dialog whose video was asked for
+constexpr double kLookEvery = 90;  // seconds between looks at the panel for its videos
+
+bool Contains(const engine::Transform* root, const engine::Transform* t) {
+  for (; t; t = t->parent())
+    if (t == root) return true;
+  return false;
+}
+
+engine::Vec2 CentreOf(engine::Transform* t) {
+  if (t->IsRect()) {
+    engine::Vec2 c[4];
+    static_cast<engine::RectTransform*>(t)->GetWorldCorners(c);
+    return (c[0] + c[2]) * 0.5f;
+  }
+  return t->position();
+}
+
+bool Press(engine::Transform* t, double now, double& busyUntil, double cooldown = 0.5) {
+  engine::Button* b = t ? t->gameObject()->GetComponent<engine::Button>() : nullptr;
+  if (!b || !b->isActiveAndEnabled() || !b->IsInteractable()) return false;
+  const engine::Vec2 p = CentreOf(b->transform());
+  const auto hit = engine::EventSystem::Raycast(engine::Screen::CanvasToScreen(p));
+  if (!hit.gameObject || !Contains(b->transform(), hit.gameObject->transform())) return false;
+  engine::Input::InjectTapCanvas(p);
+  busyUntil = now + cooldown;
+  return true;
+}
+
+engine::Transform* OpenDialog(const char* name) {
+  DialogLayerManager* m = DialogLayerManager::intance.Get();
+  engine::Transform* t = m ? m->transform()->Find(name) : nullptr;
+  return t && t->gameObject()->activeInHierarchy() ? t : nullptr;
+}
+
+bool DriveSdk(CashoutSdkScreen* s, double now, double& busyUntil) {
+  using Page = CashoutSdkScreen::Page;
+  switch (s->page()) {
+    case Page::Account:
+      if (s->field && s->field->text().empty()) s->field->SetText(CashoutPlay::kTestAccount);
+      Press(s->btnNext ? s->btnNext->transform() : nullptr, now, busyUntil);
+      break;
+    case Page::Confirm:
+      Press(s->btnConfirm ? s->btnConfirm->transform() : nullptr, now, busyUntil);
+      break;
+    case Page::Result:
+      if (!s->working()) Press(s->btnDone ? s->btnDone->transform() : nullptr, now, busyUntil);
+      break;
+    case Page::History:
+      Press(s->btnHistoryClose ? s->btnHistoryClose->transform() : nullptr, now, busyUntil);
+      break;
+  }
+  return true;  // its screen covers everything: nothing else is pressed meanwhile
+}
+
+bool AnswerPrerequisite(bool watchAds, double now, double& busyUntil) {
+  for (const char* name : {"RNeedTokenLayer", "RNeedADLayer"}) {
+    engine::Transform* d = OpenDialog(name);
+    if (!d) continue;
+    engine::Transform* offer = d->Find("Bg/ad_enable");
+    const bool asked = g_videoDialog.Get() == d->gameObject();
+    if (watchAds && !asked && offer && offer->gameObject()->activeInHierarchy() &&
+        Press(d->Find("Bg/ad_enable/btn_ad"), now, busyUntil, 1.0)) {
+      g_videoDialog = d->gameObject();
+      return true;
+    }
+    // No videos, none left, or the video did not come: close it.
+    if (asked && now < busyUntil + 3.0) return true;
+    return Press(d->Find("Bg/btn_close"), now, busyUntil) || Press(d->Find("Bg/btn_cool"), now, busyUntil);
+  }
+  return false;
+}
+
+bool PointerShows() {
+  if (MainMenu* m = MainMenu::intance.Get())
+    if (m->redeemGuide && m->redeemGuide->gameObject()->activeInHierarchy()) return true;
+  if (GeneralFunction* g = GeneralFunction::intance.Get())
+    if (g->redeemGuide && g->redeemGuide->gameObject()->activeInHierarchy()) return true;
+  return false;
+}
+
+}  // namespace
+
+void CashoutPlay::Begin() {
+  g_historyAtStart = CashoutHistory(CashoutStandin::HistoryFile()).Entries().size();
+  g_lastVisit = -1e9;
+  g_tappedThisVisit = false;
+  g_videoDialog.Reset();
+}
+
+bool CashoutPlay::Step(double now, bool watchAds, double& busyUntil) {
+  if (CashoutSdkScreen* s = CashoutSdkScreen::Current()) return DriveSdk(s, now, busyUntil);
+  if (StandinVideo::IsShowing()) return false;
+  if (engine::Transform* tips = OpenDialog("RedeemTipsLayer")) return Press(tips->Find("Bg/Btn_Ok"), now, busyUntil);
+  if (AnswerPrerequisite(watchAds, now, busyUntil)) return true;
+
+  RedeemLayer* panel = RedeemLayer::instance.Get();
+  if (panel && panel->gameObject()->activeInHierarchy()) {
+    const int tier = panel->OfferedTier();
+    if (!g_tappedThisVisit && tier) {
+      g_tappedThisVisit = true;
+      return Press(panel->RowOf(tier) ? panel->RowOf(tier)->Find("btn_redeem") : nullptr, now, busyUntil, 1.0);
+    }
+    return Press(panel->transform()->Find("Bg/btn_back"), now, busyUntil);
+  }
+
+  const bool look = watchAds && now - g_lastVisit > kLookEvery;
+  if (MainMenu* m = MainMenu::intance.Get(); m && (PointerShows() || look)) {
+    if (Press(m->transform()->Find("BaseScreen/Btns/redeem_btn"), now, busyUntil, 1.0)) {
+      g_lastVisit = now;
+      g_tappedThisVisit = false;
+      return true;
+    }
+    return false;
+  }
+  // In play: go home between levels (nothing in the balance box, no tutorial) to cash out.
+  GamePlayManager* gm = GamePlayManager::instance.Get();
+  if (gm && PointerShows() && GameManager::GetGuideStatusByStage(4) && BalanceBox::inboxGolds() == 0 &&
+      BalanceBox::inboxMoneys() <= 0 && !GameManager::isGameOver)
+    return Press(gm->btnHome ? gm->btnHome->transform() : nullptr, now, busyUntil, 1.5);
+  return false;
+}
+
+nlohmann::json CashoutPlay::Report() {
+  const auto entries = CashoutHistory(CashoutStandin::HistoryFile()).Entries();
+  int cashouts = 0;
+  int64_t rupiah = 0, tokens = 0;
+  for (size_t i = g_historyAtStart; i < entries.size(); ++i) {
+    const auto& e = entries[i];
+    if (e.status == "paid") {
+      ++cashouts;
+      rupiah += e.rupiah;
+    }
+    if (auto l = RedeemLedger::Find(e.trans_id); l && l->paid && l->currency == "token") tokens += l->units - l->returned;
+  }
+  return {{"cashouts", cashouts}, {"rupiah_paid", rupiah}, {"tokens_debited", tokens}};
+}
+
+}  // namespace autoplay

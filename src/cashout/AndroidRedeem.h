@@ -1,0 +1,65 @@
+// AndroidRedeem: the bridge to the in-house cash-out SDK (platform/CashoutSdk.h).
+//
+// Initialises the SDK (retrying after failures: 2, 4, 8 ... 64 s), opens it on a tier's product or on
+// its history, and implements the SDK's handler (SDKHandler): balances read, debits and refunds made
+// (through RedeemLedger, so a repeated or malformed call changes nothing), and a finished cash-out
+// reported to RedeemConfig::SetRedeemSuccess. The SDK calls the handler on its own thread; every
+// decision is made on the main thread through the main-thread queue (MainThread), and the calling
+// thread waits at most `waitSeconds` for it: on time-out the answer is false ("0" for a balance) and
+// nothing changes, even later. Called on the main thread, the handler decides at once.
+// Static; the calls into the SDK: main thread only.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "cashout/RedeemLedger.h"
+#include "platform/CashoutSdk.h"
+
+class AndroidRedeem {
+ public:
+  // ---- state ----
+  static inline bool initialized = false;  // the SDK reported a successful start (cash-outs never wait for it)
+  static inline std::string initKey;       // kept for re-initialisation
+  // The cash-out started and not yet closed: its tier id and SDK product id (0: none pending).
+  static inline int redeemLocalId = 0;
+  static inline int redeemSdkId = 0;
+  // How long the SDK's thread waits for the main thread's decision (seconds).
+  static inline double waitSeconds = 3.0;
+
+  // Start-up: keeps `key`, then SetDebug and "init" with the attribution id and a new handler. Captures
+  // the calling thread as the main thread.
+  static void InitOvaroRedeem(const std::string& key);
+  // "setDebug" (GameConst::IsTest) and "setMode" "idr_cash".
+  static void SetDebug();
+  // Cash-out screen: the SDK's screens for tier `id`'s product `sdkid`.
+  static void OpenRedeem(int id, int sdkid);
+  // Cash-out screen: the SDK's history.
+  static void OpenRedeemHistory();
+  // "startCoupon" with `type`; no screen uses it.
+  static void OpenOvaroRedeem(const std::string& type);
+
+  // The balances the handler moves: the game's (GameManager's setters: labels, UpdateRedeem).
+  static LedgerAccounts GameAccounts();
+
+  // The SDK's handler ("com.ovaro.coupon.SdkHandler").
+  class SDKHandler : public CashoutSdkHandler {
+   public:
+    static inline int retryTimes = 0;  // failed initialisations since the game started; never reset
+    void onInitialized(bool success) override;
+    void onCloseSDK(bool success) override;
+    void onEvent(const std::string& event) override;
+    std::string getBalance(const std::string& currency) override;
+    bool handlerPay(const std::string& trans_id, const std::string& currency, double amount) override;
+    bool handlerReturn(const std::string& trans_id, const std::string& currency, double amount) override;
+  };
+
+  // ---- the main-thread decisions (what the handler runs there) ----
+  static void CloseOnMain(bool success);
+  static void InitializedOnMain(bool success);
+  static std::string BalanceOnMain(const std::string& currency);
+  // Delay before the n-th retry: 2^min(6, n) seconds.
+  static float RetryDelay(int retryTimes);
+
+  // Tests: every field back to its initial value; the calling thread becomes the main thread.
+  static void ResetForTests();
+};

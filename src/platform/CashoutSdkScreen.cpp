@@ -1,0 +1,238 @@
+#include "platform/CashoutSdkScreen.h"
+
+#include "engine/core/Content.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/UIText.h"
+#include "engine/time/Clock.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "platform/StandinHost.h"
+
+VOSTREL_COMPONENT(CashoutSdkScreen, "CashoutSdkScreen");
+
+namespace {
+engine::Ref<CashoutSdkScreen> g_current;
+
+void SetText(engine::UIText* t, const std::string& s) {
+  if (t) t->text = s;
+}
+void SetShown(engine::Button* b, bool on) {
+  if (b) b->gameObject()->SetActive(on);
+}
+}  // namespace
+
+std::string CashoutSdkScreen::Group(int64_t n) {
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+    out += digits[i];
+  }
+  return n < 0 ? "-" + out : out;
+}
+
+bool CashoutSdkScreen::Open(std::shared_ptr<CashoutStandin> sdk, Page page, const CashoutStandin::Product* product) {
+  if (Current()) {
+    engine::Log::Warn("cash-out stand-in: its screen is already open");
+    return false;
+  }
+  if (!engine::World::Exists()) return false;
+  engine::GameObject* go = engine::Instantiate(kTemplate, engine::World::Get().PersistentRoot());
+  CashoutSdkScreen* s = go ? go->GetComponent<CashoutSdkScreen>() : nullptr;
+  if (!s) {
+    engine::Log::Error("cash-out stand-in: template CashoutSdk cannot be made; no screen");
+    if (go) engine::Destroy(go);
+    return false;
+  }
+  g_current = s;
+  s->sdk_ = std::move(sdk);
+  s->product_ = product;
+  s->historyOnly_ = page == Page::History;
+  if (product)
+    SetText(s->lblProduct.Get(), "Tukar " + Group(product->tokens) + " token dengan RP " + Group(product->rupiah));
+  s->Show(page);
+  return true;
+}
+
+CashoutSdkScreen* CashoutSdkScreen::Current() {
+  CashoutSdkScreen* s = g_current.Get();
+  return s && !s->closed_ ? s : nullptr;
+}
+
+void CashoutSdkScreen::Configure(const nlohmann::json& j, engine::ContentContext& ctx) {
+  ctx.BindObject(j, "pageAccount", pageAccount);
+  ctx.BindObject(j, "pageConfirm", pageConfirm);
+  ctx.BindObject(j, "pageResult", pageResult);
+  ctx.BindObject(j, "pageHistory", pageHistory);
+  ctx.BindComponent(j, "lblProduct", lblProduct);
+  ctx.BindComponent(j, "lblError", lblError);
+  ctx.BindComponent(j, "lblConfirm", lblConfirm);
+  ctx.BindComponent(j, "lblResult", lblResult);
+  ctx.BindComponent(j, "lblHistory", lblHistory);
+  ctx.BindComponent(j, "field", field);
+  ctx.BindComponent(j, "btnNext", btnNext);
+  ctx.BindComponent(j, "btnCancel", btnCancel);
+  ctx.BindComponent(j, "btnHistory", btnHistory);
+  ctx.BindComponent(j, "btnConfirm", btnConfirm);
+  ctx.BindComponent(j, "btnBack", btnBack);
+  ctx.BindComponent(j, "btnDone", btnDone);
+  ctx.BindComponent(j, "btnHistoryClose", btnHistoryClose);
+}
+
+void CashoutSdkScreen::Awake() {
+  engine::Ref<CashoutSdkScreen> self(this);
+  auto bind = [&](engine::Ref<engine::Button>& b, void (CashoutSdkScreen::*fn)()) {
+    if (engine::Button* button = b.Get())
+      button->onClick.AddListener([self, fn] {
+        if (CashoutSdkScreen* s = self.Get(); s && !s->closed_) (s->*fn)();
+      });
+  };
+  bind(btnNext, &CashoutSdkScreen::OnNext);
+  bind(btnCancel, &CashoutSdkScreen::OnCancel);
+  bind(btnHistory, &CashoutSdkScreen::OnShowHistory);
+  bind(btnConfirm, &CashoutSdkScreen::OnConfirm);
+  bind(btnBack, &CashoutSdkScreen::OnBack);
+  bind(btnDone, &CashoutSdkScreen::OnDone);
+  bind(btnHistoryClose, &CashoutSdkScreen::OnHistoryClose);
+}
+
+void CashoutSdkScreen::Update() {
+  if (sdk_) sdk_->DrainAnswers();
+}
+
+void CashoutSdkScreen::OnDestroy() {
+  // Gone while a cash-out was still open (the game quit): the SDK reports the close as a failure.
+  if (!closed_ && sdk_ && !historyOnly_) sdk_->Closed(false);
+  closed_ = true;
+}
+
+void CashoutSdkScreen::Show(Page p) {
+  page_ = p;
+  if (pageAccount) pageAccount->SetActive(p == Page::Account);
+  if (pageConfirm) pageConfirm->SetActive(p == Page::Confirm);
+  if (pageResult) pageResult->SetActive(p == Page::Result);
+  if (pageHistory) pageHistory->SetActive(p == Page::History);
+  if (p == Page::History) FillHistory();
+}
+
+void CashoutSdkScreen::FillHistory() {
+  if (!sdk_) return;
+  const auto entries = sdk_->History().Entries();
+  std::string text;
+  auto label = [](const std::string& status) -> std::string {
+    if (status == "paid") return "Berhasil";
+    if (status == "refunded") return "Gagal, token dikembalikan";
+    if (status == "refund_refused") return "Gagal, hubungi dukungan";
+    if (status == "refused") return "Ditolak";
+    return "Diproses";
+  };
+  // The newest eight, newest first.
+  int shown = 0;
+  for (auto it = entries.rbegin(); it != entries.rend() && shown < 8; ++it, ++shown)
+    text += "RP " + Group(it->rupiah) + " ke " + it->account + " - " + label(it->status) + "\n" + it->trans_id + "\n";
+  if (text.empty()) text = "Belum ada penarikan.";
+  SetText(lblHistory.Get(), text);
+}
+
+void CashoutSdkScreen::OnNext() {
+  const std::string a = field ? field->text() : std::string();
+  if (!CashoutStandin::ValidAccount(a)) {
+    SetText(lblError.Get(), "Nomor harus 10-13 angka dan diawali 08");
+    return;
+  }
+  account_ = a;
+  SetText(lblError.Get(), "");
+  if (product_)
+    SetText(lblConfirm.Get(), "Tukar " + Group(product_->tokens) + " token dengan RP " + Group(product_->rupiah) +
+                                  "\nke nomor " + CashoutHistory::Mask(a) + "?");
+  Show(Page::Confirm);
+}
+
+void CashoutSdkScreen::OnCancel() { Finish(false); }
+
+void CashoutSdkScreen::OnShowHistory() { Show(Page::History); }
+
+void CashoutSdkScreen::OnBack() { Show(Page::Account); }
+
+void CashoutSdkScreen::OnConfirm() {
+  if (!sdk_ || !product_ || working_) return;
+  working_ = true;
+  SetShown(btnDone.Get(), false);
+  SetText(lblResult.Get(), "Memproses...");
+  Show(Page::Result);
+  engine::Ref<CashoutSdkScreen> self(this);
+  sdk_->BeginDebit(*product_, account_, [self](bool debited, const std::string& id) {
+    CashoutSdkScreen* s = self.Get();
+    if (!s) return;
+    s->transId_ = id;
+    if (!debited) {
+      s->working_ = false;
+      s->success_ = false;
+      SetText(s->lblResult.Get(), "Saldo token tidak cukup.\nPenarikan dibatalkan.");
+      SetShown(s->btnDone.Get(), true);
+      return;
+    }
+    SetText(s->lblResult.Get(), "Mengirim RP " + Group(s->product_->rupiah) + "...");
+    StandinHost::After(s->sdk_->knobs().payout_seconds, [self] {
+      if (CashoutSdkScreen* t = self.Get()) t->Payout();
+    });
+  });
+}
+
+void CashoutSdkScreen::Payout() {
+  engine::Ref<CashoutSdkScreen> self(this);
+  if (!sdk_->PayoutFails()) {
+    sdk_->History().Append({transId_, product_->sdk_id, product_->rupiah, product_->tokens,
+                            CashoutHistory::Mask(account_), "paid", engine::Clock::UnixSeconds()});
+    working_ = false;
+    success_ = true;
+    SetText(lblResult.Get(), "Berhasil!\nRP " + Group(product_->rupiah) + " dikirim ke " + CashoutHistory::Mask(account_));
+    SetShown(btnDone.Get(), true);
+    return;
+  }
+  SetText(lblResult.Get(), "Pembayaran gagal.\nMengembalikan token...");
+  Refund();
+}
+
+void CashoutSdkScreen::Refund() {
+  engine::Ref<CashoutSdkScreen> self(this);
+  ++refundTries_;
+  sdk_->BeginRefund(transId_, *product_, [self](bool refunded) {
+    CashoutSdkScreen* s = self.Get();
+    if (!s) return;
+    // A refused refund changed nothing (the game was busy, say): ask again with the same id, which the
+    // game's ledger answers once only.
+    if (!refunded && s->refundTries_ < kRefundTries) {
+      StandinHost::After(kRefundRetrySeconds, [self] {
+        if (CashoutSdkScreen* t = self.Get()) t->Refund();
+      });
+      return;
+    }
+    s->working_ = false;
+    s->success_ = false;
+    SetText(s->lblResult.Get(), refunded ? "Pembayaran gagal.\nToken sudah dikembalikan."
+                                         : "Pembayaran gagal.\nPengembalian ditolak, hubungi dukungan.");
+    SetShown(s->btnDone.Get(), true);
+  });
+}
+
+void CashoutSdkScreen::OnDone() {
+  if (working_) return;
+  Finish(success_);
+}
+
+void CashoutSdkScreen::OnHistoryClose() {
+  if (historyOnly_) {
+    Finish(false);
+    return;
+  }
+  Show(Page::Account);
+}
+
+void CashoutSdkScreen::Finish(bool success) {
+  if (closed_) return;
+  closed_ = true;
+  if (sdk_) sdk_->Closed(success);
+  engine::Destroy(gameObject());
+}

@@ -1,0 +1,64 @@
+// The cash-out panel as a brand-new player sees it on login day 1 and as a returning player on login day
+// 2, drawn headless at 360x640 from the game's own Shell and templates, must match
+// tests/data/golden/cashout_day1.png and cashout_day2.png within a small per-pixel tolerance.
+// Regenerate on purpose only: VOSTREL_UPDATE_GOLDEN=1 writes the goldens from this run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "cashout/CashoutTestKit.h"
+#include "engine/render/Image.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/scene/Graphics.h"
+#include "harness/Golden.h"
+
+using namespace cashouttest;
+
+namespace {
+
+const bool kDummyVideo = (setenv("SDL_VIDEODRIVER", "dummy", 1), true);
+
+class CashoutGolden : public CashoutWorld {
+ protected:
+  CashoutGolden() {
+    (void)kDummyVideo;
+    renderer = engine::CreateHeadlessRenderer(360, 640);
+    EXPECT_TRUE(renderer);
+    if (renderer) graphics = engine::Graphics::Install(*h.world, *renderer, engine::Content::Root());
+  }
+  ~CashoutGolden() override {
+    graphics.reset();
+    renderer.reset();
+  }
+  void ExpectFrame(const char* golden) {
+    h.Step(30);  // half a second: the notice line has started its run
+    engine::Image got;
+    auto* sdl = engine::AsSdl(*renderer);
+    ASSERT_NE(sdl, nullptr);
+    ASSERT_TRUE(sdl->ReadFrame(got));
+    engine::test::ExpectMatchesGolden(got, golden);
+  }
+  std::unique_ptr<engine::Renderer> renderer;
+  std::unique_ptr<engine::Graphics> graphics;
+};
+
+TEST_F(CashoutGolden, LoginDayOne) {
+  ASSERT_TRUE(graphics);
+  Videos(3);
+  OpenPanel();
+  ExpectFrame("cashout_day1");
+}
+
+TEST_F(CashoutGolden, LoginDayTwoAfterTodaysCashOut) {
+  ASSERT_TRUE(graphics);
+  PlayerInfo::SetUserLoginDays(2);
+  GCache::SetTotalCanRedeem(1);
+  GCache::SetDailyRedeemed(2);
+  Videos(35, 60);
+  Gold(45000);
+  GameManager::SetMoney(2.35f);
+  OpenPanel();
+  ExpectFrame("cashout_day2");
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// The cash-out SDK stand-in as a player meets it: its screens, the handler called from its own thread
+// in the SDK's order (balance, debit, refund on a failed payout, close), and its history file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+#include "engine/core/Log.h"
+#include "engine/scene/UIText.h"
+#include "engine/ui/InputField.h"
+#include "harness/Harness.h"
+#include "platform/CashoutSdkScreen.h"
+#include "platform/CashoutStandin.h"
+
+namespace {
+
+// The game's side, as a recorder: answers on the SDK's thread from a balance of its own.
+struct RecordingHandler : CashoutSdkHandler {
+  std::mutex mu;
+  std::vector<std::string> calls;
+  int64_t tokens = 50000;
+  bool callsOnMainThread = false;
+  std::thread::id mainThread = std::this_thread::get_id();
+  void Note(const std::string& c) {
+    std::lock_guard<std::mutex> hold(mu);
+    calls.push_back(c);
+    if (std::this_thread::get_id() == mainThread) callsOnMainThread = true;
+  }
+  void onInitialized(bool ok) override { Note(std::string("onInitialized ") + (ok ? "true" : "false")); }
+  void onCloseSDK(bool ok) override { Note(std::string("onCloseSDK ") + (ok ? "true" : "false")); }
+  void onEvent(const std::string& e) override { Note("onEvent " + e); }
+  std::string getBalance(const std::string& c) override {
+    Note("getBalance " + c);
+    std::lock_guard<std::mutex> hold(mu);
+    return std::to_string(tokens);
+  }
+  bool handlerPay(const std::string&, const std::string& c, double a) override {
+    Note("handlerPay " + c + " " + std::to_string(static_cast<int64_t>(a)));
+    std::lock_guard<std::mutex> hold(mu);
+    if (a > tokens) return false;
+    tokens -= static_cast<int64_t>(a);
+    return true;
+  }
+  bool handlerReturn(const std::string&, const std::string& c, double a) override {
+    Note("handlerReturn " + c + " " + std::to_string(static_cast<int64_t>(a)));
+    std::lock_guard<std::mutex> hold(mu);
+    tokens += static_cast<int64_t>(a);
+    return true;
+  }
+  std::vector<std::string> Calls() {
+    std::lock_guard<std::mutex> hold(mu);
+    return calls;
+  }
+};
+
+class CashoutStandinTest : public ::testing::Test {
+ protected:
+  CashoutStandinTest() {
+    engine::Log::EnableStderr(false);
+    dir = std::filesystem::temp_directory_path() / ("vostrel-cashout-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    CashoutStandin::SetDataDir(dir.string());
+    std::filesystem::remove(CashoutStandin::HistoryFile());
+  }
+  ~CashoutStandinTest() override {
+    sdk.reset();
+    CashoutStandin::SetDataDir("");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    engine::Log::EnableStderr(true);
+  }
+  void Make(double failRate) {
+    CashoutStandin::Knobs k;
+    k.init_delay_seconds = 0.1;
+    k.payout_seconds = 1.0;
+    k.payout_fail_rate = failRate;
+    sdk = std::make_shared<CashoutStandin>(k);
+    sdk->init("", "af", handler);
+  }
+  // Steps frames until `n` calls were recorded (the SDK thread answers between frames).
+  void WaitCalls(size_t n) {
+    for (int i = 0; i < 200000 && handler->Calls().size() < n; ++i) {
+      h.Step();
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  }
+  void StepUntilDone(CashoutSdkScreen* s) {
+    for (int i = 0; i < 200000 && s->working(); ++i) {
+      h.Step();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+
+  engine::test::Harness h;
+  std::filesystem::path dir;
+  std::shared_ptr<RecordingHandler> handler = std::make_shared<RecordingHandler>();
+  std::shared_ptr<CashoutStandin> sdk;
+};
+
+TEST_F(CashoutStandinTest, AccountNumbersAreCheckedAsEWalletNumbers) {
+  for (const char* ok : {"0812345678", "081234567890", "0812345678901"}) EXPECT_TRUE(CashoutStandin::ValidAccount(ok)) << ok;
+  for (const char* bad : {"", "081234567", "08123456789012", "1812345678", "0812-345678", "08123456a8", "+62812345678"})
+    EXPECT_FALSE(CashoutStandin::ValidAccount(bad)) << bad;
+}
+
+TEST_F(CashoutStandinTest, ACashOutDebitsFromItsOwnThreadPaysOutAndCloses) {
+  Make(0.0);
+  WaitCalls(1);
+  ASSERT_EQ(handler->Calls(), std::vector<std::string>{"onInitialized true"});
+  sdk->startCouponToTarget("653");
+  CashoutSdkScreen* s = CashoutSdkScreen::Current();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->lblProduct->text, "Tukar 30.000 token dengan RP 300");
+  s->field->SetText("12345");
+  s->OnNext();
+  EXPECT_EQ(s->page(), CashoutSdkScreen::Page::Account);
+  EXPECT_FALSE(s->lblError->text.empty());
+  s->field->SetText("081234567890");
+  s->OnNext();
+  ASSERT_EQ(s->page(), CashoutSdkScreen::Page::Confirm);
+  s->OnConfirm();
+  StepUntilDone(s);
+  EXPECT_TRUE(s->succeeded());
+  s->OnDone();
+  WaitCalls(5);
+  EXPECT_EQ(handler->Calls(), (std::vector<std::string>{"onInitialized true", "getBalance token", "handlerPay token 30000",
+                                                        "onCloseSDK true", "onEvent onCouponClosed"}));
+  EXPECT_FALSE(handler->callsOnMainThread);
+  EXPECT_EQ(handler->tokens, 20000);
+  const auto entries = sdk->History().Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].status, "paid");
+  EXPECT_EQ(entries[0].account, "0812****7890");
+  EXPECT_EQ(entries[0].tokens, 30000);
+  EXPECT_FALSE(entries[0].trans_id.empty());
+}
+
+TEST_F(CashoutStandinTest, AFailedPayoutIsRefundedAndClosesUnsuccessful) {
+  Make(1.0);
+  WaitCalls(1);
+  sdk->startCouponToTarget("654");
+  CashoutSdkScreen* s = CashoutSdkScreen::Current();
+  ASSERT_NE(s, nullptr);
+  handler->tokens = 150000;
+  s->field->SetText("081234567890");
+  s->OnNext();
+  s->OnConfirm();
+  StepUntilDone(s);
+  EXPECT_FALSE(s->succeeded());
+  s->OnDone();
+  WaitCalls(6);
+  EXPECT_EQ(handler->Calls(), (std::vector<std::string>{"onInitialized true", "getBalance token",
+                                                        "handlerPay token 100000", "handlerReturn token 100000",
+                                                        "onCloseSDK false", "onEvent onCouponClosed"}));
+  EXPECT_EQ(handler->tokens, 150000);
+  ASSERT_EQ(sdk->History().Entries().size(), 1u);
+  EXPECT_EQ(sdk->History().Entries()[0].status, "refunded");
+}
+
+TEST_F(CashoutStandinTest, TooFewTokensAreNeverDebitedAndEachCashOutHasAFreshId) {
+  Make(0.0);
+  WaitCalls(1);
+  handler->tokens = 10000;
+  sdk->startCouponToTarget("653");
+  CashoutSdkScreen* s = CashoutSdkScreen::Current();
+  s->field->SetText("081234567890");
+  s->OnNext();
+  s->OnConfirm();
+  StepUntilDone(s);
+  EXPECT_FALSE(s->succeeded());
+  s->OnDone();
+  h.Step();
+  handler->tokens = 60000;
+  sdk->startCouponToTarget("653");
+  s = CashoutSdkScreen::Current();
+  ASSERT_NE(s, nullptr);
+  s->field->SetText("081234567890");
+  s->OnNext();
+  s->OnConfirm();
+  StepUntilDone(s);
+  s->OnDone();
+  WaitCalls(8);
+  const auto calls = handler->Calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "handlerPay token 30000"), 1);  // the poor one never asked
+  const auto entries = sdk->History().Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].status, "refused");
+  EXPECT_EQ(entries[1].status, "paid");
+  EXPECT_NE(entries[0].trans_id, entries[1].trans_id);
+}
+
+TEST_F(CashoutStandinTest, AnUnknownProductClosesAtOnceWithoutAScreen) {
+  Make(0.0);
+  WaitCalls(1);
+  sdk->startCouponToTarget("999");
+  EXPECT_EQ(CashoutSdkScreen::Current(), nullptr);
+  WaitCalls(3);
+  EXPECT_EQ(handler->Calls()[1], "onCloseSDK false");
+}
+
+TEST_F(CashoutStandinTest, AMalformedKeyFailsTheStart) {
+  CashoutStandin::Knobs k;
+  k.init_delay_seconds = 0;
+  sdk = std::make_shared<CashoutStandin>(k);
+  sdk->init("short", "af", handler);
+  WaitCalls(1);
+  EXPECT_EQ(handler->Calls(), std::vector<std::string>{"onInitialized false"});
+}
+
+}  // namespace
