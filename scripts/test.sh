@@ -14,6 +14,8 @@ bash scripts/check-includes.sh
 echo "== build (release with debug info)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
+echo "== content check"
+build/vostrel --check-content
 echo "== tests"
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 300)
 

@@ -13,6 +13,10 @@
 #include <thread>
 
 #include "app/DataDir.h"
+#include "app/ContentCheck.h"
+#include "app/DataDirLock.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/NullAudioDevice.h"
 #include "app/autoplay/Autoplay.h"
 #include "app/Modules.h"
 #include "app/Services.h"
@@ -28,6 +32,7 @@
 #include "engine/store/PlayerPrefs.h"
 #include "engine/time/Clock.h"
 #include "ui/LanguageManager.h"
+#include "ui/Toast.h"
 
 namespace app {
 
@@ -53,6 +58,8 @@ App::~App() { Shutdown(); }
 
 bool App::Start(std::string& error) {
   if (!PrepareDataDir(opt_.dataDir, dataDir_, error)) return false;
+  // Before anything in the folder is touched (the log file included): a second copy changes nothing.
+  if (!dataDirLock_.Acquire(dataDir_, error)) return false;
   engine::Log::SetFile(dataDir_ + "/vostrel.log");
   engine::Log::EnableDebug(opt_.verbose);
   if (!engine::Settings::Load(opt_.settings, &error)) return false;
@@ -110,6 +117,9 @@ bool App::Start(std::string& error) {
   world_->SetRenderer(renderer_.get());
   ModuleContext mc{world_.get(), renderer_.get(), &opt_, dataDir_};
   if (!InstallModules(mc, error)) return false;
+  // All content once, before play: a broken folder is refused here, not in the middle of a level.
+  error = CheckContent();
+  if (!error.empty()) return false;
 
   // The player's language, before the first scene: its labels are filled from the table as they appear.
   const std::string language = engine::Settings::GetString("language", "IND");
@@ -175,6 +185,7 @@ void App::Loop() {
     if (clock) clock->AdvanceMillis(static_cast<int64_t>(kFrame * 1000.0f + 0.5f));
     world_->Step(kFrame);
     ++frames_;
+    if (frames_ % 120 == 0) WatchStore();
     simSeconds_ += kFrame;
     if (firstFrame) {
       firstFrame = false;
@@ -193,11 +204,55 @@ void App::Loop() {
   wallSeconds_ = MonotonicSeconds() - wallStart;
 }
 
+void App::WatchStore() {
+  if (!engine::PlayerPrefs::FileUnavailable()) return;
+  if (engine::PlayerPrefs::RetryOpen()) return;
+  // While it lasts the player is told, every few seconds, that progress is not being kept.
+  if (frames_ % 600 != 0) return;
+  LanguageManager* lm = LanguageManager::Instance();
+  std::string text = lm ? lm->GetTextWithKey("string_cannot_save") : std::string();
+  if (text.empty() || text == "string_cannot_save") text = "Progres tidak dapat disimpan saat ini";
+  Toast::ShowMessage(text, 3.0f);
+}
+
+int App::CheckContentOnly() {
+  if (!opt_.contentDir.empty()) engine::Content::SetRoot(opt_.contentDir);
+  std::string error;
+  if (!engine::Content::Exists("game.json")) {
+    error = "content folder " + engine::Content::Root() + " has no game.json";
+  } else {
+    // Only what building content needs: a world to build in and the sound tables (clip names).
+    engine::PlayerPrefs::OpenInMemory();
+    engine::World world;
+    engine::Audio::Init(std::make_unique<engine::NullAudioDevice>());
+    if (!engine::Audio::LoadClipsInBackground(engine::Content::Root())) {
+      error = "content: sound/: the sound clips cannot be loaded (see the log line above)";
+    } else {
+      engine::Content::SetClipChecker([](const std::string& n) {
+        return engine::Audio::HasClip(n) || engine::Audio::HasMusic(n);
+      });
+      engine::Log::EnableStderr(false);  // the one line below says it
+      error = CheckContent();
+      engine::Log::EnableStderr(true);
+      engine::Content::SetClipChecker(nullptr);
+    }
+    engine::Audio::Shutdown();
+    engine::PlayerPrefs::Close();
+  }
+  if (!error.empty()) {
+    std::fprintf(stderr, "vostrel: %s\n", error.c_str());
+    return 2;
+  }
+  std::printf("content: ok (%s)\n", engine::Content::Root().c_str());
+  return 0;
+}
+
 int App::Run() {
+  if (opt_.checkContent) return CheckContentOnly();
   std::string error;
   if (!Start(error)) {
     std::fprintf(stderr, "vostrel: %s\n", error.c_str());
-    return 1;
+    return 2;  // every start-up failure: one line, exit code 2
   }
   Loop();
   int code = 0;
@@ -211,6 +266,15 @@ int App::Run() {
     }
   }
   WriteReport();
+  // Values that never reached the file are lost with the process: named in the log, and the run fails.
+  const std::vector<std::string> unsaved = engine::PlayerPrefs::UnsavedKeys();
+  if (!unsaved.empty()) {
+    std::string names;
+    for (size_t i = 0; i < unsaved.size() && i < 50; ++i) names += (i ? ", " : "") + unsaved[i];
+    if (unsaved.size() > 50) names += ", ...";
+    engine::Log::Error("store: " + std::to_string(unsaved.size()) + " value(s) could not be saved: " + names);
+    code = 3;
+  }
   Shutdown();
   return code;
 }
@@ -237,6 +301,7 @@ void App::Shutdown() {
   }
   renderer_.reset();
   engine::PlayerPrefs::Close();
+  dataDirLock_.Release();
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/DataDirLock.h"
 #include "app/Options.h"
 
 namespace engine {
@@ -23,12 +24,15 @@ class App {
 
  private:
   bool Start(std::string& error);
+  int CheckContentOnly();  // --check-content
+  void WatchStore();       // retries a store file that could not be opened; tells the player meanwhile
   void Loop();
   void Shutdown();
   void WriteReport();
 
   Options opt_;
   std::string dataDir_;
+  DataDirLock dataDirLock_;  // held from start to exit
   std::unique_ptr<engine::Renderer> renderer_;
   std::unique_ptr<engine::World> world_;
   int64_t frames_ = 0;

@@ -1,6 +1,7 @@
 #include "app/Modules.h"
 
 #include "app/DataDir.h"
+#include "app/autoplay/ReportFigures.h"
 #include "app/Services.h"
 #include "state/GameManager.h"
 
@@ -86,7 +87,7 @@ nlohmann::json ReportFields() {
   return {{"level", GameManager::Level()},
           {"stage", GameManager::Stage()},
           {"gold", GameManager::Gold()},
-          {"money", GameManager::Money()},
+          {"money", autoplay::Cents(GameManager::Money())},
           {"sp_level_progress", GameManager::PlayerSpLevelPro()}};
 }
 

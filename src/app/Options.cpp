@@ -28,6 +28,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error, std::st
   cli.add_option("--width", o.width, "Window width in points")->check(CLI::Range(90, 4000));
   cli.add_option("--height", o.height, "Window height in points")->check(CLI::Range(160, 8000));
   cli.add_flag("--verbose", o.verbose, "Debug log lines");
+  cli.add_flag("--check-content", o.checkContent,
+               "Load every scene, template, sprite and table once; exit 0 when all load, else 2 with one line");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

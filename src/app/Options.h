@@ -24,6 +24,7 @@ struct Options {
   std::string report;         // JSON report written at exit
   int width = 405, height = 720;  // window size in screen points (portrait 9:16)
   bool verbose = false;       // debug log lines
+  bool checkContent = false;  // load every content file once, report, exit (no data dir, no window)
 };
 
 // Parses argv. On a bad option returns false and sets `error` to one line; `--help` sets `helpText`.

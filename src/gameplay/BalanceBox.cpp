@@ -1,10 +1,14 @@
 #include "gameplay/BalanceBox.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
+#include "engine/store/PlayerPrefs.h"
 #include "engine/core/Transform.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/ParticleSystem.h"
@@ -37,7 +41,7 @@ void SetLocal(engine::Transform* t, engine::Vec2 p) {
 // ---------------------------------------------------------------- in-box amounts
 
 void BalanceBox::inBoxGolds(int value) {
-  const int diff = value - _inboxGolds;
+  const int64_t diff = static_cast<int64_t>(value) - _inboxGolds;
   _inboxGolds = value;
   BalanceBox* box = instance.Get();
   if (!box) return;  // no box on screen: the amount is kept for the level's end all the same
@@ -51,6 +55,10 @@ void BalanceBox::inBoxGolds(int value) {
 }
 
 void BalanceBox::inboxMoneys(float value) {
+  if (!std::isfinite(value)) {
+    engine::Log::Error("BalanceBox: a non-finite cash amount was refused; the box keeps its amount");
+    return;
+  }
   const std::string diff =
       FloatNumAttr::FixedDecimals(static_cast<float>(Round3(static_cast<double>(value) - _inboxMoneys)), 3);
   _inboxMoneys = value;
@@ -66,8 +74,16 @@ void BalanceBox::inboxMoneys(float value) {
 }
 
 void BalanceBox::GetBalance(int mul) {
-  GameManager::SetMoney(GameManager::Money() + _inboxMoneys * static_cast<float>(mul));
-  GameManager::SetGold(GameManager::Gold() + _inboxGolds * mul);
+  // 64-bit sums, saturated at the top of the stored range: a huge balance stops growing, it never wraps.
+  const int64_t gold = std::clamp<int64_t>(static_cast<int64_t>(GameManager::Gold()) +
+                                               static_cast<int64_t>(_inboxGolds) * static_cast<int64_t>(mul),
+                                           std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+  const float money = GameManager::Money() + _inboxMoneys * static_cast<float>(mul);
+  // The payout is one commit: a kill leaves the balances as they were before it or after it.
+  engine::PlayerPrefs::Transaction([&] {
+    if (std::isfinite(money)) GameManager::SetMoney(money);
+    GameManager::SetGold(static_cast<int>(gold));
+  });
   _inboxGolds = 0;
   _inboxMoneys = 0;
   if (BalanceBox* box = instance.Get()) box->UpdateBalanceInfo();

@@ -212,6 +212,8 @@ void Circle::ApplyRotation() {
 
 int Circle::RimAngleOf(engine::Vec2 p) {
   if (p.x == 0 && p.y == 0) return 0;
+  // On the vertical axis (either sign of zero: y / -0.0 would turn the angle the wrong way round).
+  if (p.x == 0) return p.y > 0 ? 270 : 90;
   // atan(y / x) in degrees, rounded half to even (the default rounding mode); x = 0 gives +-90.
   const double t = std::nearbyint(std::atan(static_cast<double>(p.y) / static_cast<double>(p.x)) * 180.0 / M_PI);
   const int d = static_cast<int>(t);

@@ -363,7 +363,7 @@ engine::Routine GamePlayManager::GenerateKnife() {
 
 bool GamePlayManager::IsPointerOverGameObject() { return engine::EventSystem::IsPointerOverGameObject(); }
 
-void GamePlayManager::Update() {
+void GamePlayManager::EarlyUpdate() {
   Knife* knife = currentKnife.Get();
   if (!knife) return;
   if (IsPointerOverGameObject()) return;

@@ -207,7 +207,8 @@ class GamePlayManager : public engine::Component {
   void Awake() override;
   void OnEnable() override;
   void Start() override;
-  void Update() override;
+  // The tap is read before the frame's physics steps, so the thrown knife moves in the frame of the tap.
+  void EarlyUpdate() override;
   void OnDestroy() override;
 
  private:

@@ -15,6 +15,10 @@
 #include "state/LocalDataTool.h"
 #include "ui/LanguageManager.h"
 
+// The scenes the loading screen goes on to (the start-up content check makes sure they exist).
+VOSTREL_REQUIRES_SCENE(Game, "GameScene");
+VOSTREL_REQUIRES_SCENE(Home, "HomeScene");
+
 VOSTREL_COMPONENT(LoadingController, "LoadingController");
 
 namespace {

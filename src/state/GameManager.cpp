@@ -4,8 +4,10 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/store/PlayerPrefs.h"
 #include "state/G_Configs.h"
 #include "state/GameHooks.h"
 #include "state/LocalDataTool.h"
@@ -25,6 +27,11 @@ void Call(const std::function<void()>& hook) {
 }
 
 void DispatchRedeem() { EventCenter::Get(GameElement::Default).Dispatch(EventConst::UpdateRedeem); }
+
+// A 64-bit sum brought back into the range of a stored integer (balances saturate, never wrap).
+int64_t SaturatedInt(int64_t v) {
+  return std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+}
 
 bool GetSwitch(const char* key) { return LocalDataTool::GetInt(key, 1) == 1; }
 void SetSwitch(const char* key, bool on) { LocalDataTool::SetInt(key, on ? 1 : 0); }
@@ -54,7 +61,14 @@ void GameManager::SetPlayerPowerDisplay(int value) { playerPowerDisplay_ = std::
 
 // ---- persistent state ----
 
-int GameManager::PlayerPower() { return LocalDataTool::GetInt("PlayerPower", G_Configs::MaxPlayerPower); }
+int GameManager::PlayerPower() {
+  const int v = LocalDataTool::GetInt("PlayerPower", G_Configs::MaxPlayerPower);
+  if (v >= 0) return v;
+  // A damaged negative figure reads as no energy, and the store is made to say so too.
+  engine::Log::Warn("GameManager: stored energy " + std::to_string(v) + " is negative; it reads as 0");
+  LocalDataTool::SetInt("PlayerPower", 0);
+  return 0;
+}
 
 void GameManager::SetPlayerPower(int value) {
   const int v = std::max(value, 0);
@@ -63,12 +77,14 @@ void GameManager::SetPlayerPower(int value) {
     LocalDataTool::SetInt("PlayerPower", v);
     return;
   }
-  LocalDataTool::SetInt("PlayerPower", v);
-  if (v == G_Configs::MaxPlayerPower - 1) {
+  const bool startsClock = v == G_Configs::MaxPlayerPower - 1;
+  // The energy and the start of its recovery clock change together.
+  engine::PlayerPrefs::Transaction([&] {
+    LocalDataTool::SetInt("PlayerPower", v);
     // The first point below the cap starts the recovery clock; lower drops keep counting from it.
-    GameHooks::SendEvent("player_power_1");
-    PlayerInfo::SetRevocerStartTime(static_cast<int>(GameTools::GetCurrentTimestamp()));
-  }
+    if (startsClock) PlayerInfo::SetRevocerStartTime(GameTools::GetCurrentTimestamp());
+  });
+  if (startsClock) GameHooks::SendEvent("player_power_1");
   timer();
 }
 
@@ -79,16 +95,24 @@ float GameManager::Money() {
 }
 
 void GameManager::SetMoney(float value) {
-  const float c = Money();
-  if (value > c) {
-    const float t = PlayerInfo::PlayerTotalMoney();
-    const float t2 = t + (value - c);
-    const int before = static_cast<int>(t) / 10, after = static_cast<int>(t2) / 10;
-    if (before != after && GameHooks::analytics.AddedMoney)
-      GameHooks::analytics.AddedMoney(std::to_string(after * 10));
-    PlayerInfo::SetPlayerTotalMoney(t2);
+  if (!std::isfinite(value)) {
+    engine::Log::Error("GameManager: a money balance of " + std::to_string(value) + " was refused; it stays " +
+                       std::to_string(Money()));
+    return;
   }
-  PlayerInfo::SetPlayerMoney(value);
+  const float c = Money();
+  // The balance and its lifetime total change together or not at all.
+  engine::PlayerPrefs::Transaction([&] {
+    if (value > c) {
+      const float t = PlayerInfo::PlayerTotalMoney();
+      const float t2 = t + (value - c);
+      const int64_t before = static_cast<int64_t>(t) / 10, after = static_cast<int64_t>(t2) / 10;
+      if (before != after && GameHooks::analytics.AddedMoney)
+        GameHooks::analytics.AddedMoney(std::to_string(after * 10));
+      PlayerInfo::SetPlayerTotalMoney(t2);
+    }
+    PlayerInfo::SetPlayerMoney(value);
+  });
   if (GameHooks::topBar.SetMoneyTarget) GameHooks::topBar.SetMoneyTarget(Money());
   DispatchRedeem();
 }
@@ -97,14 +121,18 @@ int GameManager::Gold() { return PlayerInfo::PlayerGold(); }
 
 void GameManager::SetGold(int value) {
   const int g = PlayerInfo::PlayerGold();
-  if (g < value) {
-    const int64_t T = PlayerInfo::PlayerTotalGold();
-    const int64_t T2 = T + (static_cast<int64_t>(value) - g);
-    if (T / 500000 != T2 / 500000 && GameHooks::analytics.AddedGold)
-      GameHooks::analytics.AddedGold(std::to_string(T2 / 500000 * 500000));
-    PlayerInfo::SetPlayerTotalGold(static_cast<int>(T2));
-  }
-  PlayerInfo::SetPlayerGold(value);
+  // The balance and its lifetime total change together or not at all; the total saturates at the top of
+  // the stored range instead of wrapping.
+  engine::PlayerPrefs::Transaction([&] {
+    if (g < value) {
+      const int64_t T = PlayerInfo::PlayerTotalGold();
+      const int64_t T2 = SaturatedInt(T + (static_cast<int64_t>(value) - g));
+      if (T / 500000 != T2 / 500000 && GameHooks::analytics.AddedGold)
+        GameHooks::analytics.AddedGold(std::to_string(T2 / 500000 * 500000));
+      PlayerInfo::SetPlayerTotalGold(static_cast<int>(T2));
+    }
+    PlayerInfo::SetPlayerGold(value);
+  });
   if (GameHooks::topBar.SetGoldTarget) GameHooks::topBar.SetGoldTarget(PlayerInfo::PlayerGold());
   DispatchRedeem();
 }

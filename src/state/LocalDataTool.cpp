@@ -1,5 +1,9 @@
 #include "state/LocalDataTool.h"
 
+#include <mutex>
+#include <set>
+
+#include "engine/core/Log.h"
 #include "engine/store/PlayerPrefs.h"
 
 using engine::PlayerPrefs;
@@ -23,6 +27,35 @@ bool EqualsNoCase(const std::string& s, size_t from, size_t to, const char* word
 int32_t CountOf(const std::string& countKey) {
   int32_t n = PlayerPrefs::GetInt(countKey, 0);
   return n < 0 ? 0 : n;
+}
+
+// A count is trusted only as far as elements are stored: arrays are written elements first, count last,
+// so the element just below the count exists. A count past it (or past any sane size) is a damaged store:
+// the array reads as its default, with one line per key for the run. (A lost element in the middle
+// still reads as the element default.)
+constexpr int32_t kMaxArray = 1 << 20;
+
+bool ElementsStored(const std::string& base, int32_t n) {
+  return n == 0 || (n <= kMaxArray && PlayerPrefs::HasKey(base + std::to_string(n - 1)));
+}
+
+void NoteDamagedArray(const std::string& base, int32_t n) {
+  static std::mutex mu;
+  static std::set<std::string> warned;
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    if (!warned.insert(base).second) return;
+  }
+  engine::Log::Warn("LocalDataTool: '" + base + "' counts " + std::to_string(n) +
+                    " elements but not all are stored; the array reads as its default");
+}
+
+// The count of a stored array, or -1 when the store is damaged.
+int32_t CheckedCount(const std::string& base) {
+  const int32_t n = CountOf(base);
+  if (ElementsStored(base, n)) return n;
+  NoteDamagedArray(base, n);
+  return -1;
 }
 
 template <class T, class Write>
@@ -80,7 +113,8 @@ void LocalDataTool::SetIntArray(const std::string& key, const std::vector<int32_
 
 std::vector<int32_t> LocalDataTool::GetIntArray(const std::string& key) {
   const std::string base = key + "IntArray";
-  const int32_t n = CountOf(base);
+  const int32_t n = CheckedCount(base);
+  if (n < 0) return {};
   std::vector<int32_t> out(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) out[i] = PlayerPrefs::GetInt(base + std::to_string(i), 0);
   return out;
@@ -92,8 +126,8 @@ void LocalDataTool::SetFloatArray(const std::string& key, const std::vector<floa
 
 std::vector<float> LocalDataTool::GetFloatArray(const std::string& key) {
   const std::string base = key + "FloatArray";
-  const int32_t n = CountOf(base);
-  if (n == 0) return {0.0f};
+  const int32_t n = CheckedCount(base);
+  if (n <= 0) return {0.0f};
   std::vector<float> out(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) out[i] = PlayerPrefs::GetFloat(base + std::to_string(i), 0.0f);
   return out;
@@ -106,8 +140,8 @@ void LocalDataTool::SetStringArray(const std::string& key, const std::vector<std
 
 std::vector<std::string> LocalDataTool::GetStringArray(const std::string& key) {
   const std::string base = key + "StringArray";
-  const int32_t n = CountOf(base);
-  if (n == 0) return {std::string()};
+  const int32_t n = CheckedCount(base);
+  if (n <= 0) return {std::string()};
   std::vector<std::string> out(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) out[i] = PlayerPrefs::GetString(base + std::to_string(i), "");
   return out;

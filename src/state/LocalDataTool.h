@@ -6,7 +6,8 @@
 //   int/float/string   the value under key itself
 //   arrays        element i under key + "IntArray"/"FloatArray"/"StringArray" + i, the count under the
 //                 suffix alone; elements are written first, the count last. A shorter array leaves the
-//                 old higher elements in the store; the count keeps them from being read.
+//                 old higher elements in the store; the count keeps them from being read. A count
+//                 past the stored elements (a damaged store) reads as the default, with one log line.
 //   Vector2/3, Quaternion   one float per component under key + "Vector2X", ... "QuaternionW"
 // Nothing is cached and nothing is flushed here. Reads are safe from any thread (the store locks);
 // the game writes on the main thread.

@@ -131,8 +131,15 @@ int PlayerInfo::GetNowStarNumByLevel(int level) { return LocalDataTool::GetInt("
 
 // ---- energy and per-day limits ----
 
-int PlayerInfo::GetRecoverStartTime() { return LocalDataTool::GetInt("PowerRecoverStartTime", -1); }
-void PlayerInfo::SetRevocerStartTime(int t) { LocalDataTool::SetInt("PowerRecoverStartTime", t); }
+int64_t PlayerInfo::GetRecoverStartTime() {
+  // Read as text: a row written as a 32-bit number reads as its decimal text too.
+  const std::string text = LocalDataTool::GetString("PowerRecoverStartTime");
+  int64_t t = -1;
+  const char* end = text.data() + text.size();
+  auto r = std::from_chars(text.data(), end, t);
+  return r.ec == std::errc() && r.ptr == end ? t : -1;
+}
+void PlayerInfo::SetRevocerStartTime(int64_t t) { LocalDataTool::SetString("PowerRecoverStartTime", std::to_string(t)); }
 
 int PlayerInfo::GetCurrentDayVideoTimes() { return LocalDataTool::GetInt("DayVideoTimes_" + Today(), 0); }
 void PlayerInfo::AddCurrentDayVideoTimes() {

@@ -62,8 +62,9 @@ class PlayerInfo {
   static int GetNowStarNumByLevel(int level);      // 0
 
   // ---- energy and per-day limits ----
-  static int GetRecoverStartTime();                // "PowerRecoverStartTime", -1
-  static void SetRevocerStartTime(int t);
+  // Unix seconds, 64-bit (past 2038 too), stored as decimal text; an older whole-number row reads the same.
+  static int64_t GetRecoverStartTime();            // "PowerRecoverStartTime", -1
+  static void SetRevocerStartTime(int64_t t);
   static int GetCurrentDayVideoTimes();            // "DayVideoTimes_" + day, 0
   static void AddCurrentDayVideoTimes();
   static int GetCurrentDaySpLevelTimes();          // "DaySpLevelTimes_" + day, 0

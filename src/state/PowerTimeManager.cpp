@@ -1,6 +1,8 @@
 // PowerTimeManager: the recovery loop and the energy widget.
 #include "state/PowerTimeManager.h"
 
+#include "engine/store/PlayerPrefs.h"
+
 #include <algorithm>
 
 #include "engine/core/Content.h"
@@ -80,7 +82,7 @@ bool PowerTimeManager::RecoveryPass() {
     // The clock went back past the recovery start: count from now instead of waiting for the clock to
     // catch up (which could take hours of a frozen countdown).
     start = now;
-    PlayerInfo::SetRevocerStartTime(static_cast<int>(now));
+    PlayerInfo::SetRevocerStartTime(now);
   }
   const int p = GameManager::PlayerPower();
   if (p >= kCap) {
@@ -92,10 +94,13 @@ bool PowerTimeManager::RecoveryPass() {
   if (elapsed < (kCap - p) * kPeriod) {
     const int64_t n = elapsed / kPeriod;
     if (n > 0) {
-      GameManager::SetPlayerPower(p + static_cast<int>(n));
-      GameManager::SetPlayerPowerDisplay(GameManager::PlayerPowerDisplay() + static_cast<int>(n));
       start += kPeriod * n;
-      PlayerInfo::SetRevocerStartTime(static_cast<int>(start));
+      // The points earned and the clock moved on by them are one commit.
+      engine::PlayerPrefs::Transaction([&] {
+        GameManager::SetPlayerPower(p + static_cast<int>(n));
+        PlayerInfo::SetRevocerStartTime(start);
+      });
+      GameManager::SetPlayerPowerDisplay(GameManager::PlayerPowerDisplay() + static_cast<int>(n));
     }
   } else {
     // Enough time for the whole way up (also: no recovery start stored yet).

@@ -135,6 +135,7 @@ TEST(CircleRimAngle, PointsAroundTheRim) {
       {{0, -154}, 90},  {{-154, 0}, 180}, {{0, 154}, 270},   {{154, 0}, 360},   {{154, -1}, 0},
       {{100, -100}, 45}, {{-100, -100}, 135}, {{-100, 100}, 225}, {{100, 100}, 315}, {{154, -0.0f}, 360},
       {{150, -40}, 15},  // atan 14.93 rounds to 15
+      {{-0.0f, 154}, 270}, {{-0.0f, -154}, 90},  // the vertical axis with a negative zero
   };
   for (const Case& k : cases) EXPECT_EQ(Circle::RimAngleOf(k.p), k.angle) << k.p.x << "," << k.p.y;
 }

@@ -344,7 +344,7 @@ TEST_F(GameManagerTest, UnreadableStoredValuesReadAsDefaults) {
   PlayerPrefs::SetString("SplevelGuidePlayBool", "maybe");
   PlayerPrefs::SetInt("Player_Level", 9);
   EXPECT_EQ(GameManager::PlayerPower(), 25);
-  EXPECT_EQ(GameManager::Gold(), 29900);
+  EXPECT_EQ(GameManager::Gold(), 12) << "a number stored as text reads as that number";
   EXPECT_EQ(GameManager::NextGiftTime(), statetest::kJan1 * 1000);
   EXPECT_EQ(GameManager::GetSpLevelMaxProcess(), 32);
   EXPECT_EQ(GameManager::Level(), 9);

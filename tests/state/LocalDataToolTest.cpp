@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/store/PlayerPrefs.h"
+#include "harness/LogCapture.h"
 #include "state/StateFixture.h"
 
 using engine::PlayerPrefs;
@@ -47,13 +48,16 @@ TEST_F(LocalDataToolTest, IntDefaultOnlyWhenAbsent) {
   EXPECT_EQ(LocalDataTool::GetInt("n", 7), -12);
 }
 
-TEST_F(LocalDataToolTest, ScalarsOfAnotherTypeReadAsDefaults) {
+TEST_F(LocalDataToolTest, ScalarsOfAnotherTypeReadByTheirTextOrAsDefaults) {
   PlayerPrefs::SetString("n", "12");
   PlayerPrefs::SetInt("s", 5);
   PlayerPrefs::SetString("f", "1.5");
-  EXPECT_EQ(LocalDataTool::GetInt("n", 3), 3);
-  EXPECT_EQ(LocalDataTool::GetString("s"), "");
-  EXPECT_EQ(LocalDataTool::GetFloat("f"), 0.0f);
+  PlayerPrefs::SetString("bad", "twelve");
+  EXPECT_EQ(LocalDataTool::GetInt("n", 3), 12);
+  EXPECT_EQ(LocalDataTool::GetString("s"), "5");
+  EXPECT_EQ(LocalDataTool::GetFloat("f"), 1.5f);
+  EXPECT_EQ(LocalDataTool::GetInt("bad", 3), 3);
+  EXPECT_EQ(LocalDataTool::GetFloat("bad"), 0.0f);
   EXPECT_EQ(PlayerPrefs::GetString("n"), "12");  // reading never rewrites
 }
 
@@ -102,6 +106,26 @@ TEST_F(LocalDataToolTest, DamagedCountsReadAsNoElements) {
   EXPECT_TRUE(LocalDataTool::GetIntArray("b").empty());
   EXPECT_EQ(LocalDataTool::GetFloatArray("c"), (std::vector<float>{0.0f}));
   EXPECT_EQ(PlayerPrefs::GetInt("other"), 42);
+}
+
+TEST_F(LocalDataToolTest, ACountPastTheStoredElementsReadsAsTheDefaultWithOneLine) {
+  engine::test::LogCapture log;
+  PlayerPrefs::SetInt("BossResIndexAarryIntArray0", 3);
+  PlayerPrefs::SetInt("BossResIndexAarryIntArray1", 5);
+  PlayerPrefs::SetInt("BossResIndexAarryIntArray", 2000000000);
+  PlayerPrefs::SetInt("zFloatArray", 5000000);
+  PlayerPrefs::SetInt("zStringArray", 3);
+  PlayerPrefs::SetString("zStringArray0", "a");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(LocalDataTool::GetIntArray("BossResIndexAarry").empty());
+    EXPECT_EQ(LocalDataTool::GetFloatArray("z"), (std::vector<float>{0.0f}));
+    EXPECT_EQ(LocalDataTool::GetStringArray("z"), (std::vector<std::string>{""}));
+  }
+  int lines = 0;
+  for (auto& l : log.lines) lines += l.find("not all are stored") != std::string::npos;
+  EXPECT_EQ(lines, 3) << "one line per damaged array";
+  LocalDataTool::SetIntArray("BossResIndexAarry", {4, 2, 6});
+  EXPECT_EQ(LocalDataTool::GetIntArray("BossResIndexAarry"), (std::vector<int32_t>{4, 2, 6})) << "a rewrite repairs it";
 }
 
 TEST_F(LocalDataToolTest, VectorsAndQuaternionPerComponent) {

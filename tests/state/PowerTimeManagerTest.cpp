@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ostream>
 
+#include "engine/store/PlayerPrefs.h"
 #include "state/EnergyFixture.h"
 #include "state/G_Configs.h"
 #include "gameplay/OutOfPowerLayer.h"
@@ -312,6 +313,35 @@ TEST_F(PowerTimeManagerTest, WidgetOnTheShellTemplateShowsEnergyAndCountdown) {
   EXPECT_EQ(Figure(w), "22");
   EXPECT_EQ(Countdown(w), "14:00");
   EXPECT_NEAR(Bar(w), 22.0f / 25.0f, 1e-6);
+}
+
+// Past 2038-01-19 the recovery start no longer fits 32 bits: it is stored and counted as 64-bit, and a
+// start written by an older build as a 32-bit number reads the same.
+class PowerTimeManagerAfter2038 : public PowerTimeManagerTest {};
+
+TEST_F(PowerTimeManagerAfter2038, EnergyRecoversAndRunsOutPast2038) {
+  const int64_t later = int64_t{1} << 31;  // 2038-01-19 03:14:08 UTC
+  h.clock->SetUnixSeconds(later + 100);
+  GameManager::SetPlayerPowerDisplay(25);
+  PowerTimeManager* w = Widget();
+  GameManager::SetPlayerPower(24);
+  GameManager::SetPlayerPowerDisplay(24);
+  EXPECT_EQ(PlayerInfo::GetRecoverStartTime(), later + 100);
+  EXPECT_EQ(engine::PlayerPrefs::GetString("PowerRecoverStartTime"), std::to_string(later + 100)) << "decimal text";
+  EXPECT_EQ(Countdown(w), "15:00");
+  Run(901.0);
+  EXPECT_EQ(GameManager::PlayerPower(), 25);
+
+  engine::PlayerPrefs::SetInt("PowerRecoverStartTime", 1767225600);  // an older build's row
+  EXPECT_EQ(PlayerInfo::GetRecoverStartTime(), 1767225600);
+}
+
+TEST_F(PowerTimeManagerAfter2038, NegativeStoredEnergyReadsAsZeroAndTheStoreSaysSo) {
+  engine::PlayerPrefs::SetInt("PlayerPower", -5);
+  EXPECT_EQ(GameManager::PlayerPower(), 0);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("PlayerPower"), 0);
+  PowerTimeManager* w = Widget();
+  EXPECT_EQ(Figure(w), std::to_string(GameManager::PlayerPowerDisplay()));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/autoplay/Aim.h"
+#include "app/autoplay/ReportFigures.h"
 #include "app/autoplay/RewardsPlay.h"
 #include "app/autoplay/BonusPlay.h"
 #include "app/autoplay/CashoutPlay.h"
@@ -550,7 +551,7 @@ nlohmann::json Bot::Report() {
   j["lives_lost"] = g_facts.livesLost;
   j["bombs_hit"] = g_facts.bombsHit;
   j["gold"] = GameManager::Gold();
-  j["money"] = GameManager::Money();
+  j["money"] = autoplay::Cents(GameManager::Money());
   j["sp_level_progress"] = GameManager::PlayerSpLevelPro();
   j["videos_watched"] = GCache::GetTotalAds() - g_facts.adsAtStart;
   j["continues"] = g_facts.continues;

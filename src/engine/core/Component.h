@@ -62,6 +62,9 @@ class Component : public Object {
   // The base versions only note that the type has none, so the frame loop stops calling them; an
   // override must not call the base.
   virtual void Update() { noUpdate_ = true; }
+  // After input and before the physics steps of the frame, for started components: what a tap sets
+  // going (a throw) moves in the same frame's steps instead of the next frame's.
+  virtual void EarlyUpdate() { noEarlyUpdate_ = true; }
   virtual void LateUpdate() { noLateUpdate_ = true; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
@@ -99,6 +102,7 @@ class Component : public Object {
   bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
   bool destroyed_ = false;
   bool noUpdate_ = false;
+  bool noEarlyUpdate_ = false;
   bool noLateUpdate_ = false;
   uint8_t roles_ = 0;
   std::string typeName_;

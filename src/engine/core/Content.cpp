@@ -1,5 +1,9 @@
 #include "engine/core/Content.h"
 
+#include <algorithm>
+
+#include <mutex>
+
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
@@ -377,6 +381,60 @@ GameObject* Content::Instantiate(const std::string& templateName, Transform* par
     Log::Error(e.what());
     return nullptr;
   }
+}
+
+namespace {
+// Runs `build` into a holder that never wakes, then drops the holder and everything built.
+template <class F>
+void BuildAndDiscard(F&& build) {
+  auto* holder = GameObject::CreateDetached("__checking", false);
+  try {
+    build(holder->transform());
+  } catch (...) {
+    holder->MarkDestroyed();
+    delete holder;
+    throw;
+  }
+  holder->MarkDestroyed();
+  delete holder;
+}
+}  // namespace
+
+namespace {
+std::mutex& RequiredMu() {
+  static std::mutex mu;
+  return mu;
+}
+std::vector<std::string>& RequiredList() {
+  static std::vector<std::string> v;
+  return v;
+}
+}  // namespace
+
+bool RequiredScenes::Add(const std::string& name) {
+  std::lock_guard<std::mutex> lock(RequiredMu());
+  auto& v = RequiredList();
+  if (std::find(v.begin(), v.end(), name) == v.end()) v.push_back(name);
+  return true;
+}
+
+std::vector<std::string> RequiredScenes::All() {
+  std::lock_guard<std::mutex> lock(RequiredMu());
+  return RequiredList();
+}
+
+void Content::CheckScene(const std::string& sceneName) {
+  BuildAndDiscard([&](Transform* root) { BuildScene(sceneName, root); });
+}
+
+void Content::CheckTemplate(const std::string& templateName) {
+  std::string file = "templates/" + templateName + ".json";
+  if (!Exists(file)) throw ContentError("content: " + file + ": no such template");
+  BuildAndDiscard([&](Transform* root) {
+    ContentContext ctx(file, nullptr);
+    BuildNodeImpl(Json(file), root, ctx, "", 0);
+    ctx.ResolveAll();
+  });
 }
 
 void Content::BuildScene(const std::string& sceneName, Transform* root) {

@@ -153,6 +153,16 @@ class ComponentRegistry {
     return true;                                                                            \
   }()
 
+// Scenes the code loads by name (not named by any content file): registered where they are loaded, so the
+// start-up content check can tell a scene file that went missing.
+class RequiredScenes {
+ public:
+  static bool Add(const std::string& name);
+  static std::vector<std::string> All();
+};
+#define VOSTREL_REQUIRES_SCENE(Id, Name) \
+  static const bool vostrel_requires_scene_##Id = ::engine::RequiredScenes::Add(Name)
+
 class Content {
  public:
   // The content root (defaults to the build's content dir; `--content DIR` may override).
@@ -173,6 +183,11 @@ class Content {
   static GameObject* Instantiate(const std::string& templateName, Transform* parent = nullptr);
   // Builds every object of a scene file under `root`. Throws ContentError.
   static void BuildScene(const std::string& sceneName, Transform* root);
+  // Builds a scene or template into a detached holder and throws the result away: every field, reference,
+  // template, sprite and clip name is checked and no component wakes (no Awake, no OnEnable). The start-up
+  // content check calls these for every file. Throw ContentError. A World must exist.
+  static void CheckScene(const std::string& sceneName);
+  static void CheckTemplate(const std::string& templateName);
   // Builds one node (JSON) under parent: used by both of the above and by tests with inline fixtures.
   static GameObject* BuildNode(const nlohmann::json& node, Transform* parent, const std::string& file);
 };

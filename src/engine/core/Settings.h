@@ -2,7 +2,9 @@
 //
 // Keys are the game's own field names ("adminUrl", "adminKey", "adminSecret", "redeemKey", "IsDebug", ad
 // unit ids, ...). Each top-level key can be overridden by the environment variable VOSTREL_<key>
-// (the value is parsed as JSON when it parses, else taken as a string). The stand-ins' knobs live under
+// read as the type asked for: GetString takes the text as it is (an all-digit secret stays text),
+// GetInt/GetDouble/GetBool parse it, Get (structured settings) parses it as JSON. A value of the wrong type,
+// in the file or the environment, logs one line naming the key (never the value) and reads as the default. The stand-ins' knobs live under
 // "standins". Secrets are never logged: Describe() prints key names only.
 // Loaded once at start-up on the main thread; reads are safe from any thread afterwards.
 #pragma once

@@ -76,6 +76,9 @@ void World::RunPhase(FramePhase phase) {
     case FramePhase::UiEvents:
       if (hooks_.uiEvents) hooks_.uiEvents();
       break;
+    case FramePhase::EarlyUpdates:
+      RunEarlyUpdates();
+      break;
     case FramePhase::Physics:
       if (hooks_.physics) {
         fixedAccumulator_ += Time::deltaTime();
@@ -133,6 +136,14 @@ void World::RunStartsAndUpdates() {
       if (!c || !c->isActiveAndEnabled()) continue;
     }
     if (!c->noUpdate_) c->Update();
+  }
+}
+
+void World::RunEarlyUpdates() {
+  size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && !c->noEarlyUpdate_ && c->isActiveAndEnabled()) c->EarlyUpdate();
   }
 }
 

@@ -23,6 +23,7 @@ class Renderer;
 enum class FramePhase {
   Input,        // hook: the device input of this frame (engine::Input)
   UiEvents,     // hook: pointer events to the UI under it (engine::EventSystem), reading this frame's input
+  EarlyUpdates, // started components' EarlyUpdate: what a tap sets moving moves in this frame's steps
   Physics,      // hook: fixed steps of 1/60 s, as often as the accumulator says (at most 8)
   Contacts,     // hook: contact callbacks of those steps
   Updates,      // Start of new components, then Update
@@ -36,7 +37,7 @@ enum class FramePhase {
 
 // The order Step runs the phases in.
 inline constexpr FramePhase kFramePhases[] = {
-    FramePhase::Input,   FramePhase::UiEvents,   FramePhase::Physics, FramePhase::Contacts,
+    FramePhase::Input,   FramePhase::UiEvents,   FramePhase::EarlyUpdates, FramePhase::Physics, FramePhase::Contacts,
     FramePhase::Updates, FramePhase::Routines,   FramePhase::Tweens,  FramePhase::LateUpdate,
     FramePhase::Destroy, FramePhase::EndOfFrame, FramePhase::Render,
 };
@@ -133,6 +134,7 @@ class World {
   struct InvokeEntry;
   void RunPhase(FramePhase phase);
   void RunStartsAndUpdates();
+  void RunEarlyUpdates();
   void RunRoutines();
   void RunInvokes();
   void RunLateUpdates();

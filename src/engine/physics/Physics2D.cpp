@@ -647,7 +647,8 @@ void Physics2D::SyncBeforeStep(float h) {
       l->snap = true;
       continue;
     }
-    const bool moved = ch.moved() || l->snap;
+    // A scale anywhere above the object moves its origin too (a target growing in carries its rim).
+    const bool moved = ch.moved() || ch.rescaled() || l->snap;
     const b2BodyType type = b->GetType();
     if (type == b2_kinematicBody) {
       const Rigidbody2DDef& d = l->rb->def_;

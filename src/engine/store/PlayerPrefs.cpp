@@ -3,11 +3,15 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <string_view>
@@ -54,6 +58,11 @@ struct Store {
   // Keys whose mirror state (present: upsert, absent: delete) has not reached the file because a
   // write failed (disk full). Retried on every later write and on Save.
   std::unordered_set<std::string> pending;
+  // Keys whose row in the file could not be read (they read as their default). Their row is copied aside
+  // before anything replaces it.
+  std::unordered_set<std::string> unreadable;
+  // Keys whose read already logged a problem (one line per key and open).
+  std::unordered_set<std::string> warnedRead;
   bool writeFailing = false;      // a failure streak was already logged
   // Transactions: the thread running one holds txMu (writers from other threads wait on it); inside,
   // every write joins one SQLite transaction and its key is remembered, so a failed commit can put all of
@@ -65,6 +74,11 @@ struct Store {
   Durability txDurability = Durability::Crash;
   std::vector<std::string> txKeys;
   bool warnedClosedWrite = false; // "write before Open" was already logged for this closed period
+  sqlite3_stmt* copyAside = nullptr;  // copies a row into prefs_unreadable before it is replaced
+  std::function<void()> writeProbe;  // tests: runs before every statement that changes the file
+  // Open(path) could not open the file: the store runs from memory, keeps the keys written meanwhile
+  // (in `pending`) and RetryOpen tries the file again.
+  bool fileLost = false;
 };
 
 Store& S() {
@@ -121,7 +135,8 @@ void FinalizeAndClose(Store& s) {
   sqlite3_finalize(s.upsert);
   sqlite3_finalize(s.remove);
   sqlite3_finalize(s.removeAll);
-  s.upsert = s.remove = s.removeAll = nullptr;
+  sqlite3_finalize(s.copyAside);
+  s.upsert = s.remove = s.removeAll = s.copyAside = nullptr;
   if (s.db) sqlite3_close_v2(s.db);
   s.db = nullptr;
 }
@@ -143,38 +158,160 @@ std::string ColumnText(sqlite3_stmt* st, int i) {
   return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(n)) : std::string();
 }
 
-// Decodes one row by its `type` column (by the value's storage class when the type is unknown); false when
-// the row carries no value we can type.
-bool DecodeRow(sqlite3_stmt* st, Value* out) {
+// Text of a number as the store writes it: shortest round-trip form for floats.
+std::string FloatText(float f) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, f);
+  return std::string(buf, r.ptr);
+}
+
+std::string_view Trimmed(std::string_view t) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!t.empty() && blank(t.front())) t.remove_prefix(1);
+  while (!t.empty() && blank(t.back())) t.remove_suffix(1);
+  return t;
+}
+
+// Whole-text integer (64-bit, so a value past the 32-bit range is seen as such, not as garbage).
+bool ParseInt64(std::string_view t, int64_t* out) {
+  t = Trimmed(t);
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.empty()) return false;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), *out);
+  return r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
+
+// Whole-text finite float.
+bool ParseFloat(std::string_view t, float* out) {
+  t = Trimmed(t);
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.empty()) return false;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), *out);
+  return r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(*out);
+}
+
+// A 64-bit figure brought into the 32-bit range the store reads; true when it had to be clamped.
+bool ClampToInt32(int64_t v, int32_t* out) {
+  constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+  *out = static_cast<int32_t>(std::clamp(v, lo, hi));
+  return v < lo || v > hi;
+}
+
+// A value read as another type: the stored type itself, or another whose text parses as the wanted type.
+// `clamped` is set when an integer had to be brought into range.
+bool Convert(const Value& v, int32_t* out, bool* clamped) {
+  if (const int32_t* i = std::get_if<int32_t>(&v)) {
+    *out = *i;
+    return true;
+  }
+  if (const float* f = std::get_if<float>(&v)) {
+    if (!std::isfinite(*f) || std::trunc(*f) != *f) return false;
+    *clamped = ClampToInt32(static_cast<int64_t>(std::clamp(static_cast<double>(*f), -9.2e18, 9.2e18)), out);
+    return true;
+  }
+  int64_t w = 0;
+  if (!ParseInt64(std::get<std::string>(v), &w)) return false;
+  *clamped = ClampToInt32(w, out);
+  return true;
+}
+bool Convert(const Value& v, float* out, bool*) {
+  if (const float* f = std::get_if<float>(&v)) {
+    *out = *f;
+    return std::isfinite(*f);
+  }
+  if (const int32_t* i = std::get_if<int32_t>(&v)) {
+    *out = static_cast<float>(*i);
+    return true;
+  }
+  return ParseFloat(std::get<std::string>(v), out);
+}
+bool Convert(const Value& v, std::string* out, bool*) {
+  if (const std::string* t = std::get_if<std::string>(&v)) *out = *t;
+  else if (const int32_t* i = std::get_if<int32_t>(&v)) *out = std::to_string(*i);
+  else *out = FloatText(std::get<float>(v));
+  return true;
+}
+
+// Whether `v` reads as the type of variant index `type`.
+bool Readable(const Value& v, size_t type) {
+  bool clamped = false;
+  int32_t i;
+  float f;
+  std::string t;
+  return type == 0 ? Convert(v, &i, &clamped) && !clamped : type == 1 ? Convert(v, &f, &clamped) : Convert(v, &t, &clamped);
+}
+
+// One row as loaded: its value, or why it cannot be used.
+struct Decoded {
+  bool ok = false;
+  Value value;
+  std::string note;  // set when the value was repaired (clamped) or refused
+};
+
+// Decodes one row by its `type` column (by the value's storage class when the type is unknown). A number
+// past the 32-bit range is clamped (noted); a float that is NULL (SQLite stores a NaN so), NaN or infinite,
+// and a value of no usable form are refused (noted): such a key reads as its default.
+Decoded DecodeRow(sqlite3_stmt* st) {
+  Decoded d;
   const std::string type = ColumnText(st, 2);
   const int storage = sqlite3_column_type(st, 1);
-  const bool numeric = storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
   int kind = type == "int" ? 0 : type == "float" ? 1 : type == "string" ? 2
            : storage == SQLITE_INTEGER ? 0 : storage == SQLITE_FLOAT ? 1 : storage == SQLITE_TEXT ? 2 : -1;
+  const std::string text = storage == SQLITE_NULL ? std::string() : ColumnText(st, 1);
   switch (kind) {
-    case 0:
-      if (!numeric) return false;
-      *out = static_cast<int32_t>(sqlite3_column_int64(st, 1));
-      return true;
-    case 1:
-      // SQLite stores a NaN as NULL, so a float row holding NULL was a NaN.
-      if (storage == SQLITE_NULL) {
-        *out = std::nanf("");
-        return true;
+    case 0: {
+      int64_t w = 0;
+      if (storage == SQLITE_INTEGER) {
+        w = sqlite3_column_int64(st, 1);
+      } else if (storage == SQLITE_FLOAT) {
+        const double x = sqlite3_column_double(st, 1);
+        if (!std::isfinite(x) || std::trunc(x) != x) {
+          d.note = "int row holds " + text;
+          return d;
+        }
+        w = static_cast<int64_t>(std::clamp(x, -9.2e18, 9.2e18));
+      } else if (!ParseInt64(text, &w)) {
+        d.note = storage == SQLITE_NULL ? "int row holds NULL" : "int row holds '" + text + "'";
+        return d;
       }
-      if (!numeric) return false;
-      *out = static_cast<float>(sqlite3_column_double(st, 1));  // written from a float: exact
-      return true;
+      int32_t i = 0;
+      if (ClampToInt32(w, &i)) d.note = std::to_string(w) + " is past the 32-bit range; read as " + std::to_string(i);
+      d.value = i;
+      d.ok = true;
+      return d;
+    }
+    case 1: {
+      float f = 0;
+      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
+        const double x = sqlite3_column_double(st, 1);
+        f = static_cast<float>(x);  // written from a float: exact
+        if (!std::isfinite(f)) {
+          d.note = "float row holds " + text;
+          return d;
+        }
+      } else if (!ParseFloat(text, &f)) {
+        d.note = storage == SQLITE_NULL ? "float row holds NULL (a NaN)" : "float row holds '" + text + "'";
+        return d;
+      }
+      d.value = f;
+      d.ok = true;
+      return d;
+    }
     case 2:
-      if (storage == SQLITE_NULL) return false;
-      *out = ColumnText(st, 1);
-      return true;
+      if (storage == SQLITE_NULL) {
+        d.note = "string row holds NULL";
+        return d;
+      }
+      d.value = text;
+      d.ok = true;
+      return d;
   }
-  return false;
+  d.note = "row of unknown type '" + type + "'";
+  return d;
 }
 
 // Opens the file, checks it thoroughly and loads every row into s.mirror. On failure nothing stays open.
-OpenError TryOpen(Store& s, const std::string& path, size_t* skippedRows) {
+OpenError TryOpen(Store& s, const std::string& path, size_t* skippedRows, std::vector<std::string>* notes) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
@@ -246,17 +383,33 @@ OpenError TryOpen(Store& s, const std::string& path, size_t* skippedRows) {
     rc = sqlite3_prepare_v3(db, "DELETE FROM prefs WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &s.remove, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_prepare_v3(db, "DELETE FROM prefs", -1, SQLITE_PREPARE_PERSISTENT, &s.removeAll, nullptr);
+  // Rows that cannot be read are copied here (with the time) before anything replaces them.
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS prefs_unreadable(key TEXT, value, type TEXT, time INTEGER)",
+                      nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v3(db,
+                            "INSERT INTO prefs_unreadable(key, value, type, time) "
+                            "SELECT key, value, type, ?2 FROM prefs WHERE key = ?1",
+                            -1, SQLITE_PREPARE_PERSISTENT, &s.copyAside, nullptr);
   if (rc != SQLITE_OK) return fail(rc, "prepare");
 
   s.mirror.clear();
+  s.unreadable.clear();
   *skippedRows = 0;
   rc = Query(db, "SELECT key, value, type FROM prefs", [&](sqlite3_stmt* st) {
-    Value v;
-    if (sqlite3_column_type(st, 0) == SQLITE_NULL || !DecodeRow(st, &v)) {
+    if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
       ++*skippedRows;
       return;
     }
-    s.mirror[ColumnText(st, 0)] = std::move(v);
+    Decoded d = DecodeRow(st);
+    const std::string key = ColumnText(st, 0);
+    if (!d.note.empty()) notes->push_back("'" + key + "': " + d.note);
+    if (!d.ok) {
+      s.unreadable.insert(key);
+      return;
+    }
+    s.mirror[key] = std::move(d.value);
   });
   if (rc != SQLITE_OK) {
     s.mirror.clear();
@@ -296,6 +449,17 @@ std::string MoveAside(const std::string& path, std::string* err, bool* movedComp
 // Stores the mirror state of `key` in the file: an upsert when present, a delete when absent.
 // Returns an empty string on success, the SQLite error otherwise.
 std::string WriteKey(Store& s, const std::string& key) {
+  if (s.writeProbe) s.writeProbe();
+  if (s.unreadable.count(key)) {
+    // The row in the file could not be read: keep a copy before it is replaced, so nothing is lost.
+    sqlite3_bind_text(s.copyAside, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(s.copyAside, 2, Clock::UnixSeconds());
+    const int crc = sqlite3_step(s.copyAside);
+    sqlite3_reset(s.copyAside);
+    sqlite3_clear_bindings(s.copyAside);
+    if (crc != SQLITE_DONE) return sqlite3_errmsg(s.db);
+    s.unreadable.erase(key);
+  }
   auto it = s.mirror.find(key);
   sqlite3_stmt* st = it == s.mirror.end() ? s.remove : s.upsert;
   sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -327,17 +491,44 @@ void NoteFailure(Store& s, Guard& g, const std::string& what, const std::string&
 }
 
 // Retries the pending keys; stops at the first one that still fails.
+bool ExecSql(Store& s, const char* sql, std::string* err) {
+  char* msg = nullptr;
+  int rc = sqlite3_exec(s.db, sql, nullptr, nullptr, &msg);
+  if (rc == SQLITE_OK) return true;
+  if (err) *err = msg ? msg : sqlite3_errstr(rc);
+  sqlite3_free(msg);
+  return false;
+}
+
+// Retries the delayed keys as one commit (they may be the writes of one failed transaction, which must
+// land together); on a failure every one of them stays delayed.
 void FlushPending(Store& s, Guard& g) {
   if (s.pending.empty()) return;
   size_t count = s.pending.size();
-  for (auto it = s.pending.begin(); it != s.pending.end();) {
-    std::string err = WriteKey(s, *it);
+  // Inside an open transaction the outer commit already makes them one.
+  const bool own = sqlite3_get_autocommit(s.db) != 0;
+  std::string err;
+  if (own && !ExecSql(s, "BEGIN IMMEDIATE", &err)) {
+    NoteFailure(s, g, "delayed values", err);
+    return;
+  }
+  for (const std::string& key : s.pending) {
+    err = WriteKey(s, key);
     if (!err.empty()) {
-      NoteFailure(s, g, "key '" + *it + "'", err);
+      NoteFailure(s, g, "key '" + key + "'", err);
+      if (own) ExecSql(s, "ROLLBACK", nullptr);
       return;
     }
-    it = s.pending.erase(it);
   }
+  if (own) {
+    if (s.writeProbe) s.writeProbe();
+    if (!ExecSql(s, "COMMIT", &err)) {
+      NoteFailure(s, g, "delayed values", err);
+      ExecSql(s, "ROLLBACK", nullptr);
+      return;
+    }
+  }
+  s.pending.clear();
   if (s.writeFailing) {
     s.writeFailing = false;
     g.Add(LogLevel::Info, "PlayerPrefs: writes to " + s.path + " work again; " + std::to_string(count) +
@@ -347,6 +538,10 @@ void FlushPending(Store& s, Guard& g) {
 
 void Persist(Store& s, Guard& g, const std::string& key) {
   if (!s.db) {
+    if (s.fileLost) {
+      s.pending.insert(key);  // written to the file once it opens
+      return;
+    }
     if (!s.open && !s.warnedClosedWrite) {
       s.warnedClosedWrite = true;
       g.Add(LogLevel::Warn, "PlayerPrefs: write of '" + key + "' before Open; it is kept in memory only");
@@ -374,6 +569,8 @@ void Set(const std::string& key, Value v) {
   if (it != s.mirror.end()) {
     // Rewriting the same value costs nothing: the file already has it (unless it is still pending).
     if (SameValue(it->second, v) && (s.pending.empty() || !s.pending.count(key))) return;
+    if (s.db && it->second.index() != v.index() && !Readable(it->second, v.index()))
+      s.unreadable.insert(key);  // a value of another type that does not read as the new one: kept aside
     it->second = std::move(v);
   } else {
     s.mirror.emplace(key, std::move(v));
@@ -381,14 +578,36 @@ void Set(const std::string& key, Value v) {
   Persist(s, g, key);
 }
 
+constexpr const char* TypeName(const int32_t*) { return "int"; }
+constexpr const char* TypeName(const float*) { return "float"; }
+constexpr const char* TypeName(const std::string*) { return "string"; }
+
 template <typename T>
 T Get(const std::string& key, const T& dft) {
   Store& s = S();
-  std::lock_guard<std::mutex> lock(s.mu);
+  std::unique_lock<std::mutex> lock(s.mu);
   auto it = s.mirror.find(key);
   if (it == s.mirror.end()) return dft;
-  const T* v = std::get_if<T>(&it->second);
-  return v ? *v : dft;
+  if (const T* v = std::get_if<T>(&it->second)) return *v;
+  T out{};
+  bool clamped = false;
+  const bool ok = Convert(it->second, &out, &clamped);
+  if (ok && !clamped) return out;
+  if (!s.warnedRead.insert(key).second) return ok ? out : dft;
+  std::string stored;
+  bool unused = false;
+  Convert(it->second, &stored, &unused);
+  std::string line = "PlayerPrefs: '" + key + "' holds the " + kTypeNames[it->second.index()] + " '" + stored + "'";
+  if (ok) {
+    std::string shown;
+    Convert(Value(out), &shown, &unused);
+    line += ", past the range of a " + std::string(TypeName(&out)) + "; read as " + shown;
+  } else {
+    line += ", not a " + std::string(TypeName(&out)) + "; read as the default";
+  }
+  lock.unlock();
+  Log::Warn(line);
+  return ok ? out : dft;
 }
 
 void CloseLocked(Store& s, Guard& g) {
@@ -401,8 +620,11 @@ void CloseLocked(Store& s, Guard& g) {
   FinalizeAndClose(s);
   s.mirror.clear();
   s.pending.clear();
+  s.unreadable.clear();
+  s.warnedRead.clear();
   s.writeFailing = false;
   s.warnedClosedWrite = false;
+  s.fileLost = false;
   s.open = false;
   s.path.clear();
 }
@@ -421,7 +643,8 @@ std::string PlayerPrefs::Open(const std::string& path) {
 
   std::string movedTo;
   size_t skipped = 0;
-  OpenError e = TryOpen(s, path, &skipped);
+  std::vector<std::string> notes;
+  OpenError e = TryOpen(s, path, &skipped, &notes);
   if (e.result == OpenResult::Corrupt) {
     std::string err;
     bool companions = false;
@@ -432,15 +655,29 @@ std::string PlayerPrefs::Open(const std::string& path) {
       g.Add(LogLevel::Warn, "PlayerPrefs: " + path + " is not a usable preference store (" + e.reason +
                                 "); moved it to " + movedTo + (companions ? " (with its -wal/-shm files)" : "") +
                                 " and started a fresh store");
-      e = TryOpen(s, path, &skipped);
+      notes.clear();
+      e = TryOpen(s, path, &skipped, &notes);
     }
   }
   if (e.result != OpenResult::Ok) {
     g.Add(LogLevel::Error, "PlayerPrefs: cannot open " + path + " (" + e.reason +
-                               "); preferences are kept in memory only for this run");
-  } else if (skipped > 0) {
-    g.Add(LogLevel::Warn, "PlayerPrefs: " + std::to_string(skipped) + " row(s) of " + path +
-                              " have no usable key or value; they stay in the file but are not loaded");
+                               "); preferences are kept in memory until it can be opened");
+    s.fileLost = true;
+  } else {
+    if (skipped > 0)
+      g.Add(LogLevel::Warn, "PlayerPrefs: " + std::to_string(skipped) + " row(s) of " + path +
+                                " have no key; they stay in the file but are not loaded");
+    // One line per damaged value (a few at most, then a count): what was found and how it reads.
+    constexpr size_t kShown = 20;
+    for (size_t i = 0; i < notes.size() && i < kShown; ++i)
+      g.Add(LogLevel::Warn, "PlayerPrefs: " + path + ": " + notes[i] +
+                                (notes[i].find("read as") == std::string::npos
+                                     ? "; it reads as the default, and the row is copied to prefs_unreadable "
+                                       "before anything replaces it"
+                                     : ""));
+    if (notes.size() > kShown)
+      g.Add(LogLevel::Warn, "PlayerPrefs: " + path + ": " + std::to_string(notes.size() - kShown) +
+                                " more damaged value(s)");
   }
   s.open = true;
   return movedTo;
@@ -476,23 +713,48 @@ std::string PlayerPrefs::GetString(const std::string& key, const std::string& df
 }
 
 void PlayerPrefs::SetInt(const std::string& key, int32_t value) { Set(key, value); }
-void PlayerPrefs::SetFloat(const std::string& key, float value) { Set(key, value); }
+void PlayerPrefs::SetFloat(const std::string& key, float value) {
+  if (!std::isfinite(value)) {
+    // A NaN or infinity is always a fault upstream; storing it would make every later sum of it one too.
+    Log::Error("PlayerPrefs: refused to store " + FloatText(value) + " under '" + key + "'; it keeps its value");
+    return;
+  }
+  Set(key, value);
+}
 void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Set(key, value); }
 
 void PlayerPrefs::DeleteKey(const std::string& key) {
   std::lock_guard<std::recursive_mutex> tx(S().txMu);
   Guard g;
   Store& s = S();
-  if (s.mirror.erase(key) == 0 && (s.pending.empty() || !s.pending.count(key))) return;
+  // While the file is unavailable a delete is kept even for a key this session never saw: the file may
+  // hold it.
+  if (s.mirror.erase(key) == 0 && !s.fileLost && (s.pending.empty() || !s.pending.count(key))) return;
   Persist(s, g, key);
 }
 
 void PlayerPrefs::DeleteAll() {
+  std::lock_guard<std::recursive_mutex> tx(S().txMu);
   Guard g;
   Store& s = S();
   if (!s.db) {
+    if (s.fileLost)
+      for (auto& kv : s.mirror) s.pending.insert(kv.first);  // deleted from the file once it opens
     s.mirror.clear();
     return;
+  }
+  // Rows that could not be read are kept aside first, as any replacement of them is.
+  for (auto it = s.unreadable.begin(); it != s.unreadable.end();) {
+    sqlite3_bind_text(s.copyAside, 1, it->data(), static_cast<int>(it->size()), SQLITE_STATIC);
+    sqlite3_bind_int64(s.copyAside, 2, Clock::UnixSeconds());
+    const int crc = sqlite3_step(s.copyAside);
+    sqlite3_reset(s.copyAside);
+    sqlite3_clear_bindings(s.copyAside);
+    if (crc != SQLITE_DONE) {
+      NoteFailure(s, g, "DeleteAll", sqlite3_errmsg(s.db));
+      return;
+    }
+    it = s.unreadable.erase(it);
   }
   std::vector<std::string> keys;
   keys.reserve(s.mirror.size());
@@ -551,6 +813,7 @@ bool EndTransaction(Store& s, Guard& g) {
   bool ok = s.txOpen && !s.txFailed;
   if (s.txOpen) {
     std::string err;
+    if (ok && s.writeProbe) s.writeProbe();
     if (ok && !Exec(s, "COMMIT", &err)) {
       ok = false;
       NoteFailure(s, g, "a transaction", err);
@@ -602,6 +865,54 @@ bool PlayerPrefs::Transaction(const std::function<void()>& writes, Durability d)
   s.txDepth = 0;
   Guard g;
   return EndTransaction(s, g);
+}
+
+bool PlayerPrefs::FileUnavailable() {
+  std::lock_guard<std::mutex> lock(S().mu);
+  return S().fileLost;
+}
+
+bool PlayerPrefs::RetryOpen() {
+  std::lock_guard<std::recursive_mutex> tx(S().txMu);
+  Guard g;
+  Store& s = S();
+  if (!s.fileLost) return false;
+  // The file's rows come in, then every value of this session goes over them (they are newer).
+  std::unordered_map<std::string, Value> session = std::move(s.mirror);
+  std::unordered_set<std::string> written = std::move(s.pending);
+  s.mirror.clear();
+  s.pending.clear();
+  size_t skipped = 0;
+  std::vector<std::string> notes;
+  OpenError e = TryOpen(s, s.path, &skipped, &notes);
+  if (e.result != OpenResult::Ok) {
+    s.mirror = std::move(session);
+    s.pending = std::move(written);
+    return false;
+  }
+  s.fileLost = false;
+  for (const std::string& key : written) {
+    auto it = session.find(key);
+    if (it == session.end()) s.mirror.erase(key);
+    else s.mirror[key] = it->second;
+  }
+  s.pending = std::move(written);
+  FlushPending(s, g);
+  g.Add(LogLevel::Info, "PlayerPrefs: " + s.path + " opened at last; " + std::to_string(s.pending.empty() ? 0 : s.pending.size()) +
+                            " value(s) still waiting to be stored");
+  return true;
+}
+
+std::vector<std::string> PlayerPrefs::UnsavedKeys() {
+  std::lock_guard<std::mutex> lock(S().mu);
+  std::vector<std::string> keys(S().pending.begin(), S().pending.end());
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+void PlayerPrefs::SetWriteProbeForTests(std::function<void()> probe) {
+  std::lock_guard<std::mutex> lock(S().mu);
+  S().writeProbe = std::move(probe);
 }
 
 void PlayerPrefs::Save() {

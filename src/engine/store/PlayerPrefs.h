@@ -5,12 +5,18 @@
 // killed right after a write keeps it. A file that cannot be opened or is corrupt is moved aside
 // (prefs.db.corrupt-<unix time>) with one log line, and a fresh store starts.
 // Thread safety: reads and writes are safe from any thread (one mutex); the game writes on the main thread.
-// A read of a key stored with another type returns the default. A write that fails (disk full) logs one
-// line, keeps the value in memory and is retried on the next write and on Save.
+// Damaged values: a read of a key stored with another type gives that value when its text parses as the
+// asked type (the text '50000' read as an int is 50000), else the default; a number past the 32-bit range
+// is clamped; a NULL, NaN or infinite float reads as the default. Each logs one line per key. A row that
+// cannot be read is copied to the table prefs_unreadable(key, value, type, time) before a write replaces
+// it, so nothing is silently lost. SetFloat refuses NaN and infinities (one error line, value kept).
+// A write that fails (disk full) logs one line, keeps the value in memory and is retried on the next write
+// and on Save (the delayed keys go in as one commit).
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -22,8 +28,10 @@ class PlayerPrefs {
  public:
   // Opens (or creates) the store at `path`. Call once at start-up, before any read; tests call it per case.
   // Returns the path the old file was moved to when it had to be put aside, empty otherwise. Missing
-  // folders are created. When no file store can be had (folder not writable, file locked by another
-  // process), the store runs from memory for this run, with one error line.
+  // folders are created. When no file store can be had (folder not writable), the store runs from memory
+  // for this run, with one error line. Nothing here keeps a second process off the same file (both would
+  // write, each over the other's values): the caller makes sure one process owns it (the game locks its
+  // data dir for its life).
   static std::string Open(const std::string& path);
   // Opens a store that lives only in memory (tests, benchmarks).
   static void OpenInMemory();
@@ -47,6 +55,16 @@ class PlayerPrefs {
   // retried like any failed write, so nothing is lost while the game runs. Reads inside see the new values.
   static bool Transaction(const std::function<void()>& writes, Durability d = Durability::Crash);
   static void DeleteAll();
+  // When Open could not open its file (full disk, folder not writable) the store runs from memory:
+  // FileUnavailable() is true, RetryOpen() tries the file again (the game calls it now and then) and on
+  // success stores every value written meanwhile. UnsavedKeys() names the values that have not reached
+  // the file (written while it was unavailable, or whose write failed), sorted.
+  static bool FileUnavailable();
+  static bool RetryOpen();
+  static std::vector<std::string> UnsavedKeys();
+  // Tests only: `probe` runs before every statement that changes the file (each key written, each
+  // commit), so a test can stop the process at any write. Pass nullptr to remove it.
+  static void SetWriteProbeForTests(std::function<void()> probe);
   // Writes are already durable; Save checkpoints the WAL (the game calls it after its own critical keys).
   static void Save();
 };

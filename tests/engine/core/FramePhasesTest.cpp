@@ -15,9 +15,10 @@ namespace {
 
 std::string g_log;
 
-// Writes its passes into the log: U(pdate), L(ateUpdate).
+// Writes its passes into the log: e(arlyUpdate), U(pdate), L(ateUpdate).
 class PhaseProbe : public Component {
  public:
+  void EarlyUpdate() override { g_log += "e"; }
   void Update() override { g_log += "U"; }
   void LateUpdate() override { g_log += "L"; }
 };
@@ -39,6 +40,11 @@ TEST(FramePhases, HooksRunInTheTableOrderNotTheOrderTheyWereFilled) {
 
   h.Step();  // 1/60 s: exactly one fixed physics step
   EXPECT_EQ(g_log, "iupcUtLlER");
+  // From its second frame (once started) the component's EarlyUpdate runs after the UI events, before
+  // the physics steps.
+  g_log.clear();
+  h.Step();
+  EXPECT_EQ(g_log, "iuepcUtLlER");
 }
 
 }  // namespace

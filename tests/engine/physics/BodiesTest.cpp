@@ -119,6 +119,73 @@ TEST_F(Bodies, KinematicBodyFollowsItsTransformAndStaticBodyTakesNewPoses) {
   EXPECT_EQ(phys.OverlapPoint({300, 0}), nullptr);
 }
 
+// A target grows in while it holds still: bodies on its rim (kinematic, or a bare collider's own static
+// body), one or two levels below the scaled object, must sit where the transform draws them each step.
+TEST_F(Bodies, BodiesFollowAnAncestorsScaleWhenNothingElseMoves) {
+  struct Case {
+    const char* name;
+    bool kinematic;
+    bool grandchild;
+  };
+  for (const Case& c : {Case{"kinematic child", true, false}, Case{"kinematic grandchild", true, true},
+                        Case{"bare collider child", false, false}, Case{"bare collider grandchild", false, true}}) {
+    SCOPED_TRACE(c.name);
+    GameObject* target = MakeObject("Target", {0, 200});
+    target->transform()->localScale = {0.2f, 0.2f};
+    Transform* holder = target->transform();
+    if (c.grandchild) holder = MakeObject("Rim", {0, 0}, holder)->transform();
+    GameObject* item = MakeObject("Item", {300, 0}, holder);
+    if (c.kinematic) AddBody(item, RigidbodyType2D::Kinematic);
+    AddCircle(item, 10, /*trigger=*/true);
+    h.Step();
+    for (int i = 1; i <= 20; ++i) {
+      const float s = 0.2f + 0.04f * static_cast<float>(i);
+      target->transform()->localScale = {s, s};
+      h.Step();
+      const Vec2 drawn = item->transform()->position();
+      ASSERT_NEAR(drawn.x, 300 * s, 1e-3f);
+      Collider2D* found = phys.OverlapPoint(drawn);
+      ASSERT_EQ(found, item->GetComponent<CircleCollider2D>()) << "scale " << s << ": no body where it is drawn";
+    }
+    Destroy(target);
+    h.Step();
+  }
+}
+
+// A velocity given before the frame's steps (EarlyUpdate) moves the body in that frame; one given in
+// Update waits for the next frame's steps.
+TEST_F(Bodies, VelocityGivenInEarlyUpdateMovesTheBodyInTheSameFrame) {
+  struct Kick : Component {
+    bool early = false;
+    bool go = false;
+    void EarlyUpdate() override {
+      if (early && go) Fire();
+    }
+    void Update() override {
+      if (!early && go) Fire();
+    }
+    void Fire() {
+      go = false;
+      GetComponent<Rigidbody2D>()->SetVelocity({0, 600});
+    }
+  };
+  for (bool early : {true, false}) {
+    GameObject* g = MakeObject(early ? "Early" : "Late", {0, 0});
+    AddBody(g, RigidbodyType2D::Dynamic, 0);
+    Kick* kick = g->AddComponent<Kick>();
+    kick->early = early;
+    h.Step(2);
+    kick->go = true;
+    h.Step();
+    if (early)
+      EXPECT_NEAR(g->transform()->position().y, 10, 1e-3f) << "moved one step in the frame it was given";
+    else
+      EXPECT_EQ(g->transform()->position().y, 0) << "Update runs after the frame's steps";
+    Destroy(g);
+    h.Step();
+  }
+}
+
 TEST_F(Bodies, KinematicLiftCarriesADynamicBoxUp) {
   GameObject* lift = MakeObject("Lift", {0, 0});
   AddBody(lift, RigidbodyType2D::Kinematic);

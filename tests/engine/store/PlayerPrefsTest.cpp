@@ -129,15 +129,12 @@ TEST_F(PlayerPrefsTest, EveryTypeRoundTripsAndSurvivesReopen) {
   EXPECT_TRUE(PlayerPrefs::IsOpen());
   const std::vector<int32_t> ints = {0, 1, -1, 42, INT32_MAX, INT32_MIN};
   const std::vector<float> floats = {0.0f, -0.0f, 0.1f, -3.14159f, FLT_MAX, -FLT_MAX, FLT_MIN,
-                                     std::numeric_limits<float>::denorm_min(), 1e-30f, 16777217.0f,
-                                     std::numeric_limits<float>::infinity(),
-                                     -std::numeric_limits<float>::infinity()};
+                                     std::numeric_limits<float>::denorm_min(), 1e-30f, 16777217.0f};
   const std::vector<std::string> strings = {"", "hello", "Привет, 世界 🎯", std::string("a\0b", 3),
                                             std::string(100000, 'z'), "'; DROP TABLE prefs; --"};
   for (size_t i = 0; i < ints.size(); ++i) PlayerPrefs::SetInt("i" + std::to_string(i), ints[i]);
   for (size_t i = 0; i < floats.size(); ++i) PlayerPrefs::SetFloat("f" + std::to_string(i), floats[i]);
   for (size_t i = 0; i < strings.size(); ++i) PlayerPrefs::SetString("s" + std::to_string(i), strings[i]);
-  PlayerPrefs::SetFloat("nan", std::nanf(""));
 
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass == 0 ? "before reopen" : "after reopen");
@@ -146,7 +143,6 @@ TEST_F(PlayerPrefsTest, EveryTypeRoundTripsAndSurvivesReopen) {
       EXPECT_EQ(Bits(PlayerPrefs::GetFloat("f" + std::to_string(i), 7.0f)), Bits(floats[i])) << i;
     for (size_t i = 0; i < strings.size(); ++i)
       EXPECT_EQ(PlayerPrefs::GetString("s" + std::to_string(i), "dft"), strings[i]) << i;
-    EXPECT_TRUE(std::isnan(PlayerPrefs::GetFloat("nan", 1.0f)));
     Reopen();
   }
 }
@@ -176,17 +172,24 @@ TEST_F(PlayerPrefsTest, DefaultsHasKeyAndCaseSensitiveKeys) {
   EXPECT_EQ(PlayerPrefs::GetInt("gold"), 20);
 }
 
-TEST_F(PlayerPrefsTest, ReadWithAnotherTypeGivesTheDefault) {
+TEST_F(PlayerPrefsTest, ReadWithAnotherTypeParsesItsTextOrGivesTheDefault) {
   PlayerPrefs::Open(path_);
   PlayerPrefs::SetString("name", "12");
+  PlayerPrefs::SetString("word", "twelve");
+  PlayerPrefs::SetString("big", "99999999999");
   PlayerPrefs::SetInt("count", 3);
   PlayerPrefs::SetFloat("ratio", 0.5f);
-  EXPECT_EQ(PlayerPrefs::GetInt("name", -1), -1);
-  EXPECT_EQ(PlayerPrefs::GetFloat("name", -1.0f), -1.0f);
-  EXPECT_EQ(PlayerPrefs::GetString("count", "d"), "d");
-  EXPECT_EQ(PlayerPrefs::GetFloat("count", -1.0f), -1.0f);
-  EXPECT_EQ(PlayerPrefs::GetInt("ratio", -1), -1);
-  EXPECT_EQ(PlayerPrefs::GetString("ratio"), "");
+  PlayerPrefs::SetFloat("whole", 4.0f);
+  EXPECT_EQ(PlayerPrefs::GetInt("name", -1), 12);
+  EXPECT_EQ(PlayerPrefs::GetFloat("name", -1.0f), 12.0f);
+  EXPECT_EQ(PlayerPrefs::GetInt("word", -1), -1);
+  EXPECT_EQ(PlayerPrefs::GetFloat("word", -1.0f), -1.0f);
+  EXPECT_EQ(PlayerPrefs::GetInt("big", -1), INT32_MAX) << "past the range: clamped";
+  EXPECT_EQ(PlayerPrefs::GetString("count", "d"), "3");
+  EXPECT_EQ(PlayerPrefs::GetFloat("count", -1.0f), 3.0f);
+  EXPECT_EQ(PlayerPrefs::GetInt("ratio", -1), -1) << "0.5 is no whole number";
+  EXPECT_EQ(PlayerPrefs::GetString("ratio"), "0.5");
+  EXPECT_EQ(PlayerPrefs::GetInt("whole", -1), 4);
   EXPECT_TRUE(PlayerPrefs::HasKey("name"));
 }
 

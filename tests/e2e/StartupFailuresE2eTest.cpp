@@ -1,0 +1,89 @@
+// Start-up failures end in one line and exit code 2, never an escaped exception; a broken content folder
+// is refused before play (and by --check-content) with one "content: FILE: ..." line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/E2eKit.h"
+
+namespace fs = std::filesystem;
+using e2e::RunGame;
+using e2e::TempDir;
+
+namespace {
+
+std::vector<std::string> ProgramLines(const std::string& err) {
+  std::vector<std::string> out;
+  for (auto& l : e2e::Lines(err))
+    if (l.rfind("vostrel: ", 0) == 0) out.push_back(l);
+  return out;
+}
+
+// A copy of the game's content to break.
+std::string CopyContent(const TempDir& tmp) {
+  const fs::path to = fs::path(tmp.path()) / "content";
+  fs::copy(VOSTREL_CONTENT_DIR, to, fs::copy_options::recursive);
+  return to.string();
+}
+
+}  // namespace
+
+TEST(E2eStartupFailures, SettingsThatAreAFolderOrNotJsonExitTwoWithOneLine) {
+  TempDir tmp;
+  fs::create_directories(tmp / "settings-dir");
+  e2e::WriteText(tmp / "bad.json", "{ not json");
+  for (const std::string& settings : {tmp / "settings-dir", tmp / "bad.json", tmp / "absent.json"}) {
+    SCOPED_TRACE(settings);
+    auto r = RunGame({"--headless", "--null-render", "--data-dir", tmp / "data", "--settings", settings, "--frames", "3"},
+                     tmp.path(), 90);
+    ASSERT_TRUE(r.exitCode) << r.described;
+    EXPECT_EQ(*r.exitCode, 2) << r.described;
+    auto lines = ProgramLines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_NE(lines[0].find(settings), std::string::npos) << lines[0];
+  }
+}
+
+TEST(E2eStartupFailures, ABrokenContentFolderIsRefusedBeforePlayAndByCheckContent) {
+  struct Case {
+    const char* what;
+    const char* file;      // relative to the content root
+    const char* contents;  // nullptr: the file is removed
+    const char* named;     // the error line names this
+  };
+  const Case cases[] = {
+      {"scene missing", "scenes/GameScene.json", nullptr, "GameScene"},
+      {"template field of the wrong type", "templates/BoomItem.json",
+       R"({"name":"BoomItem","components":[{"type":"Boom","boomRegion":"wide"}]})", "templates/BoomItem.json"},
+      {"sprite unparsable", "art/bomb.svg", "<svg this is not", "art/bomb.svg"},
+      {"sprite missing", "art/bomb.svg", nullptr, "bomb"},
+      {"table not JSON", "tables/RewardCounts.json", "[1, 2", "tables/RewardCounts.json"},
+      {"language table without its key column", "CSV/Language.csv", "NAME,EN,IND\nx,y,z\n", "CSV/Language.csv"},
+  };
+  TempDir good;
+  auto ok = RunGame({"--check-content"}, good.path(), 90);
+  ASSERT_TRUE(ok.exitCode) << ok.described;
+  EXPECT_EQ(*ok.exitCode, 0) << "the game's own content passes: " << ok.err;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    const std::string root = CopyContent(tmp);
+    const fs::path target = fs::path(root) / c.file;
+    if (c.contents) e2e::WriteText(target.string(), c.contents);
+    else fs::remove(target);
+    for (bool check : {true, false}) {
+      std::vector<std::string> args = {"--content", root};
+      if (check) args.push_back("--check-content");
+      else args.insert(args.end(), {"--headless", "--null-render", "--data-dir", tmp / "data", "--frames", "600"});
+      auto r = RunGame(args, tmp.path(), 120);
+      ASSERT_TRUE(r.exitCode) << r.described;
+      EXPECT_EQ(*r.exitCode, 2) << (check ? "--check-content: " : "start-up: ") << r.described;
+      auto lines = ProgramLines(r.err);
+      ASSERT_EQ(lines.size(), 1u) << r.err;
+      EXPECT_EQ(lines[0].rfind("vostrel: content: ", 0), 0u) << lines[0];
+      EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+    }
+  }
+}
