@@ -366,8 +366,9 @@ bool GamePlayManager::IsPointerOverGameObject() { return engine::EventSystem::Is
 void GamePlayManager::EarlyUpdate() {
   Knife* knife = currentKnife.Get();
   if (!knife) return;
-  if (IsPointerOverGameObject()) return;
+  // The tap first: the UI raycast behind IsPointerOverGameObject then runs only on frames with a tap.
   if (!engine::Input::GetMouseButtonDown(0)) return;
+  if (IsPointerOverGameObject()) return;
   if (knife->isFire || isPauseThrow) return;
   if (KnifeCounter* k = KnifeCounter::intance.Get()) k->setHitedKnife(totalSpawnKnife);
   knife->ThrowKnife();

@@ -44,11 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)engine::Settings::GetString(key, "d");
     (void)engine::Settings::GetBool(key, true);
     (void)engine::Settings::GetDouble(key, 1.5);
-    // Known fault, left to the settings typing work: GetInt of a number outside int64 (9.9e100) is
-    // undefined behaviour in the conversion. Until that is mended such values are read as doubles only.
-    const auto v = engine::Settings::Get(key);
-    if (!v.is_number_float() || (v.get<double>() > -9.2e18 && v.get<double>() < 9.2e18))
-      (void)engine::Settings::GetInt(key, 7);
+    (void)engine::Settings::GetInt(key, 7);
     (void)engine::Settings::Get(key);
   }
   (void)engine::Settings::StandinDouble("attribution", "conversion_delay_seconds", 1.0);
