@@ -51,25 +51,25 @@ if ! printf '%s\n' "$files" | xargs awk '
     from = FILENAME; sub(/^src\//, "", from); sub(/\/.*/, "", from)
   }
   /^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]/ {
-    spec = $0
-    sub(/^[[:space:]]*#[[:space:]]*include[[:space:]]*/, "", spec)
-    quote = substr(spec, 1, 1)
-    spec = substr(spec, 2)
-    sub(quote == "<" ? ">.*" : "\".*", "", spec)
-    if (spec ~ /(^|\/)\.\.(\/|$)/) {
-      printf "%s:%d: includes \"%s\": name the folder from src/ instead of climbing with ..\n", FILENAME, FNR, spec; bad = 1
+    inc = $0
+    sub(/^[[:space:]]*#[[:space:]]*include[[:space:]]*/, "", inc)
+    quote = substr(inc, 1, 1)
+    inc = substr(inc, 2)
+    sub(quote == "<" ? ">.*" : "\".*", "", inc)
+    if (inc ~ /(^|\/)\.\.(\/|$)/) {
+      printf "%s:%d: includes \"%s\": name the folder from src/ instead of climbing with ..\n", FILENAME, FNR, inc; bad = 1
       next
     }
-    if (spec !~ /\//) next          # a header of the same folder, or a library header
-    to = spec; sub(/\/.*/, "", to)
+    if (inc !~ /\//) next          # a header of the same folder, or a library header
+    to = inc; sub(/\/.*/, "", to)
     if (!(to in row)) {
-      if (quote == "\"") { printf "%s:%d: includes \"%s\": %s/ is no folder of src/LAYERS\n", FILENAME, FNR, spec, to; bad = 1 }
+      if (quote == "\"") { printf "%s:%d: includes \"%s\": %s/ is no folder of src/LAYERS\n", FILENAME, FNR, inc, to; bad = 1 }
       next                           # <SDL2/SDL.h>, <nlohmann/json.hpp>: libraries
     }
     if (!(from in row)) next         # reported above as a folder without a row
     if (to == from || ((from, to) in allow)) next
     why = row[to] > row[from] ? to "/ sits above " from "/" : "the row of " from "/ does not name " to "/"
-    printf "%s:%d: includes \"%s\", but %s/ may not include %s/ (src/LAYERS: %s)\n", FILENAME, FNR, spec, from, to, why
+    printf "%s:%d: includes \"%s\", but %s/ may not include %s/ (src/LAYERS: %s)\n", FILENAME, FNR, inc, from, to, why
     bad = 1
   }
   END { exit bad }

@@ -87,16 +87,6 @@ bool Contains(const engine::Transform* root, const engine::Transform* t) {
   return false;
 }
 
-// The centre of a UI object in canvas units (UI world units are canvas units).
-engine::Vec2 CentreOf(engine::Transform* t) {
-  if (t->IsRect()) {
-    engine::Vec2 c[4];
-    static_cast<engine::RectTransform*>(t)->GetWorldCorners(c);
-    return (c[0] + c[2]) * 0.5f;
-  }
-  return t->position();
-}
-
 // True when a tap at the button's centre reaches the button (on screen, nothing drawn over it).
 bool Reachable(engine::Button* b) {
   if (!b || !b->isActiveAndEnabled() || !b->IsInteractable()) return false;
@@ -576,6 +566,15 @@ void AddStep(std::string name, Step step) {
       return;
     }
   g_featureSteps.emplace_back(std::move(name), std::move(step));
+}
+
+engine::Vec2 CentreOf(engine::Transform* t) {
+  if (t->IsRect()) {
+    engine::Vec2 c[4];
+    static_cast<engine::RectTransform*>(t)->GetWorldCorners(c);
+    return (c[0] + c[2]) * 0.5f;
+  }
+  return t->position();
 }
 
 bool ButtonReachable(engine::Button* b) { return Reachable(b); }

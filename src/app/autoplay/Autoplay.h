@@ -15,9 +15,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/core/Math.h"
+
 class GamePlayManager;
 namespace engine {
 class Button;
+class Transform;
 class World;
 }  // namespace engine
 
@@ -38,6 +41,8 @@ struct StepFrame {
 using Step = std::function<bool(const StepFrame&)>;
 // Adds `step` after the steps already added; a second step of the same name replaces the first.
 void AddStep(std::string name, Step step);
+// The centre of a UI object in canvas units (UI world units are canvas units), where a tap aims.
+engine::Vec2 CentreOf(engine::Transform* t);
 // A tap reaches the button now (active, interactable, on screen, nothing drawn over its centre).
 bool ButtonReachable(engine::Button* b);
 // Taps the button's centre when reachable, then the bot waits `cooldown` seconds; false when it is not.

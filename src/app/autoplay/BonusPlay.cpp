@@ -1,5 +1,7 @@
 #include "app/autoplay/BonusPlay.h"
 
+#include "app/autoplay/Autoplay.h"
+
 #include <cmath>
 #include <string>
 
@@ -47,31 +49,7 @@ engine::Ref<SpLevelEndLayer> g_end;
 bool g_endVideoTried = false;
 double g_endSince = 0;
 
-bool Contains(const engine::Transform* root, const engine::Transform* t) {
-  for (; t; t = t->parent())
-    if (t == root) return true;
-  return false;
-}
-
-engine::Vec2 CentreOf(engine::Transform* t) {
-  if (t->IsRect()) {
-    engine::Vec2 c[4];
-    static_cast<engine::RectTransform*>(t)->GetWorldCorners(c);
-    return (c[0] + c[2]) * 0.5f;
-  }
-  return t->position();
-}
-
-// A tap at the object's centre reaches its button (on screen, nothing over it).
-bool Reachable(engine::GameObject* go) {
-  engine::Button* b = go ? go->GetComponent<engine::Button>() : nullptr;
-  if (!b || !b->isActiveAndEnabled() || !b->IsInteractable()) return false;
-  const engine::Vec2 p = CentreOf(b->transform());
-  if (std::fabs(p.x) > engine::Screen::kReferenceWidth / 2 || std::fabs(p.y) > engine::Screen::kReferenceHeight / 2)
-    return false;
-  const auto hit = engine::EventSystem::Raycast(engine::Screen::CanvasToScreen(p));
-  return hit.gameObject && Contains(b->transform(), hit.gameObject->transform());
-}
+bool Reachable(engine::GameObject* go) { return ButtonReachable(go ? go->GetComponent<engine::Button>() : nullptr); }
 
 bool Press(engine::GameObject* go, double now, double cooldown) {
   if (!Reachable(go)) return false;

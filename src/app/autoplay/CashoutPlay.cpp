@@ -1,5 +1,7 @@
 #include "app/autoplay/CashoutPlay.h"
 
+#include "app/autoplay/Autoplay.h"
+
 #include <cmath>
 #include <string>
 
@@ -33,28 +35,10 @@ bool g_tappedThisVisit = false;    // a tier was tapped since the panel opened
 engine::Ref<engine::GameObject> g_videoDialog;  // the prerequisite dialog whose video was asked for
 constexpr double kLookEvery = 90;  // seconds between looks at the panel for its videos
 
-bool Contains(const engine::Transform* root, const engine::Transform* t) {
-  for (; t; t = t->parent())
-    if (t == root) return true;
-  return false;
-}
-
-engine::Vec2 CentreOf(engine::Transform* t) {
-  if (t->IsRect()) {
-    engine::Vec2 c[4];
-    static_cast<engine::RectTransform*>(t)->GetWorldCorners(c);
-    return (c[0] + c[2]) * 0.5f;
-  }
-  return t->position();
-}
-
 bool Press(engine::Transform* t, double now, double& busyUntil, double cooldown = 0.5) {
   engine::Button* b = t ? t->gameObject()->GetComponent<engine::Button>() : nullptr;
-  if (!b || !b->isActiveAndEnabled() || !b->IsInteractable()) return false;
-  const engine::Vec2 p = CentreOf(b->transform());
-  const auto hit = engine::EventSystem::Raycast(engine::Screen::CanvasToScreen(p));
-  if (!hit.gameObject || !Contains(b->transform(), hit.gameObject->transform())) return false;
-  engine::Input::InjectTapCanvas(p);
+  if (!ButtonReachable(b)) return false;
+  engine::Input::InjectTapCanvas(CentreOf(b->transform()));
   busyUntil = now + cooldown;
   return true;
 }
