@@ -331,7 +331,9 @@ TEST_F(AdminServer, TimestampsOutsideADayAreRefused) {
     auto res = Post("/api/ab_test_tag", SignedBody(c.ts, "Nn00" + std::to_string(10 + n++)));
     ASSERT_TRUE(res) << c.what;
     EXPECT_EQ(res->status, c.status) << c.what << " " << res->body;
-    if (c.status == 401) EXPECT_EQ(res->body, R"({"status":0,"msg":"timestamp outside the accepted window"})");
+    if (c.status == 401) {
+      EXPECT_EQ(res->body, R"({"status":0,"msg":"timestamp outside the accepted window"})");
+    }
   }
   EXPECT_EQ(ScalarQuery("SELECT COUNT(*) FROM requests WHERE signature_ok = 1"), 2);
 }
