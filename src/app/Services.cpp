@@ -7,6 +7,7 @@
 #include "app/CashoutServices.h"
 #include "backend/AdminService.h"
 #include "engine/core/Content.h"
+#include "gameplay/BalanceBox.h"
 #include "native/BuglyTool.h"
 #include "native/Platform.h"
 #include "native/SDKManager.h"
@@ -53,6 +54,9 @@ void StartServices(const std::string& dataDir) {
 
   // 6. The cash-out SDK stand-in, its bridge (started by Setup's step 6) and the offerwall's reward dialog.
   StartCashout(dataDir);
+
+  // 7. A won level's box the last run closed on (its reward dialog was open) is banked now.
+  BalanceBox::BankKeptBox();
 }
 
 void StartServicesBeforeScene(const std::string& firstScene) {

@@ -83,10 +83,35 @@ void BalanceBox::GetBalance(int mul) {
   engine::PlayerPrefs::Transaction([&] {
     if (std::isfinite(money)) GameManager::SetMoney(money);
     GameManager::SetGold(static_cast<int>(gold));
+    engine::PlayerPrefs::DeleteKey(kKeptGoldKey);
+    engine::PlayerPrefs::DeleteKey(kKeptMoneyKey);
   });
   _inboxGolds = 0;
   _inboxMoneys = 0;
   if (BalanceBox* box = instance.Get()) box->UpdateBalanceInfo();
+}
+
+void BalanceBox::KeepWonBox() {
+  engine::PlayerPrefs::Transaction([] {
+    engine::PlayerPrefs::SetInt(kKeptGoldKey, _inboxGolds);
+    engine::PlayerPrefs::SetFloat(kKeptMoneyKey, _inboxMoneys);
+  });
+}
+
+void BalanceBox::BankKeptBox() {
+  if (!engine::PlayerPrefs::HasKey(kKeptGoldKey) && !engine::PlayerPrefs::HasKey(kKeptMoneyKey)) return;
+  const int gold = std::max(0, engine::PlayerPrefs::GetInt(kKeptGoldKey, 0));
+  float money = engine::PlayerPrefs::GetFloat(kKeptMoneyKey, 0);
+  if (!std::isfinite(money) || money < 0) money = 0;
+  engine::Log::Info("BalanceBox: the last won level's box (" + std::to_string(gold) + " gold, " +
+                    FloatNumAttr::FixedDecimals(money, 2) + " money) was not banked before the game closed; banked now");
+  const int keptGold = _inboxGolds;
+  const float keptMoney = _inboxMoneys;
+  _inboxGolds = gold;
+  _inboxMoneys = money;
+  GetBalance(1);  // pays and clears the kept box in one commit
+  _inboxGolds = keptGold;
+  _inboxMoneys = keptMoney;
 }
 
 void BalanceBox::ClearBalance() {

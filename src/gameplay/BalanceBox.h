@@ -96,6 +96,15 @@ class BalanceBox : public engine::Component {
   static void GetBalance(int mul = 1);
   // Restart and every return home from the game scene: empties the box, paying nothing.
   static void ClearBalance();
+  // A won level's box waits in the store while its reward dialog is open (the level has already moved
+  // on): KeepWonBox writes the in-box amounts there (call it in the same transaction as the level
+  // advance); GetBalance clears them in its payout's transaction. BankKeptBox, at start-up, pays a box
+  // still kept (the game was closed or killed with the dialog open) at x1 and clears it, so a won level's
+  // pickups are never lost and never paid twice.
+  static void KeepWonBox();
+  static void BankKeptBox();
+  static constexpr const char* kKeptGoldKey = "BalanceBox_WonGold";
+  static constexpr const char* kKeptMoneyKey = "BalanceBox_WonMoney";
 
   // ---- engine ----
   void Configure(const nlohmann::json& j, engine::ContentContext& ctx) override;

@@ -10,6 +10,7 @@
 
 #include "ads/ADManager.h"
 #include "backend/ABTestManager.h"
+#include "engine/store/PlayerPrefs.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -429,8 +430,13 @@ engine::Routine GamePlayManager::OnBossFightEnd() {
     else
       engine::Log::Error("GamePlayManager: template '" + gameOverLayer + "' has no GameOverLayer");
   }
-  GameManager::SetStage(1);
-  GameManager::SetLevel(level + 1);
+  // The level moves on now, while the box waits for the dialog: both in one commit, so a game closed
+  // with the dialog open banks the box at the next start instead of losing it.
+  engine::PlayerPrefs::Transaction([&] {
+    BalanceBox::KeepWonBox();
+    GameManager::SetStage(1);
+    GameManager::SetLevel(level + 1);
+  });
 }
 
 void GamePlayManager::OnGameOver(int mul) {

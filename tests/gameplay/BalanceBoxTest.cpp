@@ -16,6 +16,7 @@
 #include "engine/scene/Canvas.h"
 #include "engine/scene/UIText.h"
 #include "gameplay/BalanceBox.h"
+#include "engine/store/PlayerPrefs.h"
 #include "gameplay/BalancePanel.h"
 #include "gameplay/FloatNumAttr.h"
 #include "gameplay/WorldUnits.h"
@@ -326,4 +327,30 @@ TEST_F(BalancePanelTest, FlightsRunWhileTheGameIsPausedAndDrawFromTheRange) {
     EXPECT_EQ(Icons(), 0);
   }
   EXPECT_GT(counts.size(), 3u) << "the count is drawn, not fixed";
+}
+
+// A won level's box waits in the store while its reward dialog is open. A game closed then (here: the
+// process's box emptied as a new run starts) banks it at x1 at the next start, once; a box the dialog
+// banked is not paid again.
+TEST_F(BalanceBoxTest, AWonBoxLeftWithItsDialogOpenIsBankedAtTheNextStartOnce) {
+  BalanceBox::inboxGolds(120);
+  BalanceBox::inboxMoneys(1.5f);
+  BalanceBox::KeepWonBox();
+  const int gold0 = GameManager::Gold();
+  const float money0 = GameManager::Money();
+  BalanceBox::ClearBalance();  // the next run starts with an empty box in memory
+  BalanceBox::BankKeptBox();
+  EXPECT_EQ(GameManager::Gold(), gold0 + 120);
+  EXPECT_NEAR(GameManager::Money(), money0 + 1.5f, 0.0005f);
+  EXPECT_FALSE(engine::PlayerPrefs::HasKey(BalanceBox::kKeptGoldKey));
+  BalanceBox::BankKeptBox();
+  EXPECT_EQ(GameManager::Gold(), gold0 + 120) << "banked once";
+
+  // Banked by the dialog (doubled): nothing is kept for the next start.
+  BalanceBox::inboxGolds(50);
+  BalanceBox::KeepWonBox();
+  BalanceBox::GetBalance(2);
+  EXPECT_EQ(GameManager::Gold(), gold0 + 220);
+  BalanceBox::BankKeptBox();
+  EXPECT_EQ(GameManager::Gold(), gold0 + 220) << "a box the dialog paid is not paid again";
 }
