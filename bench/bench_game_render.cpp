@@ -15,20 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/autoplay/Autoplay.h"
-#include "engine/audio/Audio.h"
-#include "engine/audio/NullAudioDevice.h"
-#include "engine/core/Content.h"
-#include "engine/core/World.h"
-#include "engine/input/Input.h"
-#include "engine/physics/Physics2D.h"
-#include "engine/random/Random.h"
+#include "GameSceneBench.h"
 #include "engine/render/SdlRenderer.h"
-#include "engine/scene/Graphics.h"
-#include "engine/store/PlayerPrefs.h"
-#include "engine/tween/Tweens.h"
-#include "engine/ui/EventSystem.h"
-#include "state/GameManager.h"
 
 using namespace engine;
 
@@ -103,44 +91,22 @@ class RecordingRenderer : public Renderer {
 
 void BM_GameFrameHeadless(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
-  PlayerPrefs::OpenInMemory();
-  Random::InstallEngine(std::make_shared<EngineGenerator>(5));
-  Audio::Init(std::make_unique<NullAudioDevice>());
-  Audio::LoadClips(Content::Root());
-  {
-    World world;
-    auto inner = CreateHeadlessRenderer(kW, kH);
-    if (!inner) {
-      state.SkipWithError("no headless renderer");
-      return;
-    }
-    RecordingRenderer renderer(std::move(inner));
-    Input::Install(world);
-    EventSystem::Install(world);
-    Physics2D::Install(world);
-    Tweens::Install(world);
-    auto graphics = Graphics::Install(world, renderer, Content::Root());
-    GameManager::SetLevel(8);
-    for (int step = 1; step <= 4; ++step) GameManager::SetGuideStatusByStage(step);
-    if (!world.LoadSceneNow("GameScene")) {
-      state.SkipWithError("GameScene did not load");
-      return;
-    }
-    autoplay::Bot::Install(world, false);
-    for (int i = 0; i < 180; ++i) world.Step(1.0f / 60);
-    int64_t presented = graphics->FramesPresented();
-    for (auto _ : state) world.Step(1.0f / 60);
-    state.counters["quads"] = static_cast<double>(g_capture.frame.size());
-    state.counters["presented"] =
-        static_cast<double>(graphics->FramesPresented() - presented) / static_cast<double>(state.iterations());
-    autoplay::Bot::Uninstall();
-    graphics.reset();
-    Tweens::Shutdown();
-    Physics2D::Shutdown();
+  auto inner = CreateHeadlessRenderer(kW, kH);
+  if (!inner) {
+    state.SkipWithError("no headless renderer");
+    return;
   }
-  Audio::Shutdown();
-  Random::InstallEngine(nullptr);
-  PlayerPrefs::Close();
+  RecordingRenderer renderer(std::move(inner));
+  GameSceneBench game(renderer, true);
+  if (!game.ok()) {
+    state.SkipWithError("GameScene did not load");
+    return;
+  }
+  const int64_t presented = game.graphics().FramesPresented();
+  for (auto _ : state) game.Frames(1);
+  state.counters["quads"] = static_cast<double>(g_capture.frame.size());
+  state.counters["presented"] =
+      static_cast<double>(game.graphics().FramesPresented() - presented) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_GameFrameHeadless)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
