@@ -32,11 +32,7 @@ class CashoutGolden : public CashoutWorld {
   }
   void ExpectFrame(const char* golden) {
     h.Step(30);  // half a second: the notice line has started its run
-    engine::Image got;
-    auto* sdl = engine::AsSdl(*renderer);
-    ASSERT_NE(sdl, nullptr);
-    ASSERT_TRUE(sdl->ReadFrame(got));
-    engine::test::ExpectMatchesGolden(got, golden);
+    engine::test::ExpectFrameMatchesGolden(*renderer, golden);
   }
   std::unique_ptr<engine::Renderer> renderer;
   std::unique_ptr<engine::Graphics> graphics;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/render/Image.h"
+#include "engine/render/SdlRenderer.h"
 
 namespace engine::test {
 
@@ -44,6 +45,15 @@ inline void ExpectMatchesGolden(const Image& got, const std::string& name) {
     ADD_FAILURE() << name << ": " << off << " of " << total << " pixels differ by more than 8 (worst " << worst
                   << "); this run's frame: " << actual;
   }
+}
+
+// Reads the last finished frame of an SDL renderer (headless or window) and compares it as above.
+inline void ExpectFrameMatchesGolden(Renderer& renderer, const std::string& name) {
+  Image got;
+  auto* sdl = AsSdl(renderer);
+  ASSERT_NE(sdl, nullptr) << name << ": not an SDL renderer";
+  ASSERT_TRUE(sdl->ReadFrame(got)) << name;
+  ExpectMatchesGolden(got, name);
 }
 
 }  // namespace engine::test

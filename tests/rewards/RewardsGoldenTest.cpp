@@ -56,11 +56,7 @@ class RewardsGolden : public ShellWorld {
     h.Step(30);
   }
   void Expect(const std::string& name) {
-    engine::Image got;
-    auto* sdl = engine::AsSdl(*renderer);
-    ASSERT_NE(sdl, nullptr);
-    ASSERT_TRUE(sdl->ReadFrame(got));
-    engine::test::ExpectMatchesGolden(got, name);
+    engine::test::ExpectFrameMatchesGolden(*renderer, name);
   }
   std::unique_ptr<engine::Renderer> renderer;
   std::unique_ptr<engine::Graphics> graphics;

@@ -65,11 +65,7 @@ class ShellPanelsGolden : public ShellWorld {
     b->Click();
   }
   void Expect(const std::string& golden) {
-    engine::Image got;
-    auto* sdl = engine::AsSdl(*renderer);
-    ASSERT_NE(sdl, nullptr);
-    ASSERT_TRUE(sdl->ReadFrame(got));
-    engine::test::ExpectMatchesGolden(got, golden);
+    engine::test::ExpectFrameMatchesGolden(*renderer, golden);
   }
   std::unique_ptr<engine::Renderer> renderer;
   std::unique_ptr<engine::Graphics> graphics;

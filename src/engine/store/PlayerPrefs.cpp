@@ -490,7 +490,7 @@ void NoteFailure(Store& s, Guard& g, const std::string& what, const std::string&
                              "); the value stays in memory and is retried on the next write");
 }
 
-// Retries the pending keys; stops at the first one that still fails.
+// Runs one statement of SQL; false with the error text in `err` (when given) on failure.
 bool ExecSql(Store& s, const char* sql, std::string* err) {
   char* msg = nullptr;
   int rc = sqlite3_exec(s.db, sql, nullptr, nullptr, &msg);
@@ -777,15 +777,6 @@ void PlayerPrefs::DeleteAll() {
 
 namespace {
 
-bool Exec(Store& s, const char* sql, std::string* err) {
-  char* msg = nullptr;
-  int rc = sqlite3_exec(s.db, sql, nullptr, nullptr, &msg);
-  if (rc == SQLITE_OK) return true;
-  if (err) *err = msg ? msg : sqlite3_errstr(rc);
-  sqlite3_free(msg);
-  return false;
-}
-
 void BeginTransaction(Store& s, Guard& g) {
   s.txKeys.clear();
   s.txFailed = false;
@@ -799,8 +790,8 @@ void BeginTransaction(Store& s, Guard& g) {
     return;
   }
   std::string err;
-  if (s.txDurability == Durability::PowerLoss) Exec(s, "PRAGMA synchronous=FULL", nullptr);
-  if (!Exec(s, "BEGIN IMMEDIATE", &err)) {
+  if (s.txDurability == Durability::PowerLoss) ExecSql(s, "PRAGMA synchronous=FULL", nullptr);
+  if (!ExecSql(s, "BEGIN IMMEDIATE", &err)) {
     NoteFailure(s, g, "a transaction", err);
     s.txFailed = true;
     return;
@@ -814,14 +805,14 @@ bool EndTransaction(Store& s, Guard& g) {
   if (s.txOpen) {
     std::string err;
     if (ok && s.writeProbe) s.writeProbe();
-    if (ok && !Exec(s, "COMMIT", &err)) {
+    if (ok && !ExecSql(s, "COMMIT", &err)) {
       ok = false;
       NoteFailure(s, g, "a transaction", err);
     }
-    if (!ok) Exec(s, "ROLLBACK", nullptr);
+    if (!ok) ExecSql(s, "ROLLBACK", nullptr);
   }
   s.txOpen = false;
-  if (s.txDurability == Durability::PowerLoss) Exec(s, "PRAGMA synchronous=NORMAL", nullptr);
+  if (s.txDurability == Durability::PowerLoss) ExecSql(s, "PRAGMA synchronous=NORMAL", nullptr);
   // A rolled-back commit leaves every key it wrote for the retry of the next write.
   if (!ok)
     for (auto& k : s.txKeys) s.pending.insert(k);
