@@ -118,7 +118,9 @@ bool App::Start(std::string& error) {
   ModuleContext mc{world_.get(), renderer_.get(), &opt_, dataDir_};
   if (!InstallModules(mc, error)) return false;
   // All content once, before play: a broken folder is refused here, not in the middle of a level.
-  error = CheckContent();
+  // A folder that passed at an earlier start and has not changed since is not read again.
+  const std::string cache = UserCacheDir();
+  error = CheckContentUnlessUnchanged(cache.empty() ? std::string() : cache + "/content-checked");
   if (!error.empty()) return false;
 
   // The player's language, before the first scene: its labels are filled from the table as they appear.

@@ -1,5 +1,8 @@
 #include "app/ContentCheck.h"
 
+#include <openssl/evp.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Content.h"
+#include "engine/core/Log.h"
 #include "engine/render/ArtCache.h"
 #include "ui/LanguageManager.h"
 
@@ -25,7 +29,7 @@ std::vector<std::string> Files(const std::string& dir, const std::string& ext, b
   if (!fs::is_directory(base, ec)) return out;
   auto take = [&](const fs::directory_entry& e) {
     if (e.is_regular_file(ec) && e.path().extension() == ext)
-      out.push_back(fs::relative(e.path(), root, ec).generic_string());
+      out.push_back(e.path().lexically_relative(root).generic_string());
   };
   if (recursive) {
     for (auto it = fs::recursive_directory_iterator(base, fs::directory_options::follow_directory_symlink, ec);
@@ -78,6 +82,80 @@ std::string CheckContent() {
     if (!hasKey) return "content: " + f + ": the header has no KEY column";
     if (rows.size() < 2) return "content: " + f + ": no rows under the header";
   }
+  return {};
+}
+
+std::string ContentFingerprint() {
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+  auto feed = [&](const std::string& text) {
+    const uint64_t n = text.size();  // length first: no two sequences of fields digest alike
+    EVP_DigestUpdate(ctx, &n, sizeof n);
+    EVP_DigestUpdate(ctx, text.data(), text.size());
+  };
+  // The program: a rebuilt game may check content differently.
+  struct stat self {};
+  if (stat("/proc/self/exe", &self) == 0)
+    feed(std::to_string(self.st_dev) + ":" + std::to_string(self.st_ino) + ":" + std::to_string(self.st_size) +
+         ":" + std::to_string(self.st_mtim.tv_sec) + "." + std::to_string(self.st_mtim.tv_nsec));
+  else
+    feed("unknown program");
+  std::error_code ec;
+  feed(fs::absolute(engine::Content::Root(), ec).generic_string());
+  std::vector<std::string> all;
+  const fs::path root = engine::Content::Root();
+  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::follow_directory_symlink, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file(ec)) all.push_back(it->path().lexically_relative(root).generic_string());
+  std::sort(all.begin(), all.end());
+  std::string bytes;
+  for (const std::string& rel : all) {
+    feed(rel);
+    std::ifstream in(root / rel, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    if (size > 0) in.seekg(0).read(bytes.data(), size);
+    feed(in && size >= 0 ? bytes : std::string("unreadable"));
+  }
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_DigestFinal_ex(ctx, md, &len);
+  EVP_MD_CTX_free(ctx);
+  static const char* kHex = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < len; ++i) hex += {kHex[md[i] >> 4], kHex[md[i] & 15]};
+  return hex;
+}
+
+std::string CheckContentUnlessUnchanged(const std::string& stampFile, bool* skipped) {
+  if (skipped) *skipped = false;
+  if (stampFile.empty()) return CheckContent();
+  const std::string print = ContentFingerprint();
+  {
+    std::ifstream in(stampFile);
+    std::string kept;
+    if (in && std::getline(in, kept) && kept == print) {
+      engine::Log::Info("content: the same as at its last check, not checked again");
+      if (skipped) *skipped = true;
+      return {};
+    }
+  }
+  std::string error = CheckContent();
+  if (!error.empty()) return error;
+  // Written whole and renamed into place: a stamp is either absent or complete.
+  std::error_code ec;
+  fs::create_directories(fs::path(stampFile).parent_path(), ec);
+  const std::string tmp = stampFile + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    out << print << "\n";
+    if (!out.flush()) {
+      engine::Log::Debug("content: the check's stamp cannot be written to " + tmp);
+      return {};
+    }
+  }
+  fs::rename(tmp, stampFile, ec);
+  if (ec) fs::remove(tmp, ec);
   return {};
 }
 

@@ -5,6 +5,10 @@
 // templates/ builds (fields, references, templates, sprites and clips checked, nothing woken); every SVG
 // under art/ rasterises its size; every CSV under CSV/ parses as a text table. App::Start calls it once
 // the engine modules are installed (the clip names are known then).
+//
+// A folder that passed is not checked again at the next start while it stays byte for byte the same and
+// the program is the same build: its fingerprint (every file's path and bytes, the folder, the program
+// file's identity) is kept in a stamp file in the user's cache folder. Any change runs the whole check.
 #pragma once
 #include <string>
 
@@ -12,5 +16,12 @@ namespace app {
 
 // Empty when everything loads; otherwise the first fault as one line "content: FILE: what".
 std::string CheckContent();
+
+// A digest of the content folder's files (paths and bytes) and of the running program's file.
+std::string ContentFingerprint();
+
+// CheckContent(), skipped when `stampFile` holds the fingerprint of this very folder that passed before;
+// a pass writes the stamp. An empty `stampFile` always checks. `skipped` (optional) tells which it was.
+std::string CheckContentUnlessUnchanged(const std::string& stampFile, bool* skipped = nullptr);
 
 }  // namespace app

@@ -87,3 +87,42 @@ TEST(E2eStartupFailures, ABrokenContentFolderIsRefusedBeforePlayAndByCheckConten
     }
   }
 }
+
+TEST(E2eStartupFailures, UnchangedContentIsNotCheckedAgainButAnyChangedByteIs) {
+  TempDir tmp;
+  const std::string root = CopyContent(tmp);
+  e2e::ChildEnv env = e2e::GameEnv(tmp.path());
+  env.set["XDG_CACHE_HOME"] = tmp / "cache-home";
+  auto start = [&] {
+    return e2e::Run("vostrel",
+                    {e2e::BinPath("vostrel"), "--content", root, "--headless", "--null-render", "--data-dir",
+                     tmp / "data", "--frames", "3"},
+                    env, tmp.path(), 90);
+  };
+  const std::string skippedLine = "content: the same as at its last check";
+  auto first = start();
+  ASSERT_TRUE(first.exitCode) << first.described;
+  EXPECT_EQ(*first.exitCode, 0) << first.described;
+  EXPECT_EQ(first.err.find(skippedLine), std::string::npos) << "a first start checks everything";
+  EXPECT_TRUE(fs::exists(tmp / "cache-home/vostrel/content-checked"));
+  auto second = start();
+  ASSERT_TRUE(second.exitCode) << second.described;
+  EXPECT_EQ(*second.exitCode, 0) << second.described;
+  EXPECT_NE(second.err.find(skippedLine), std::string::npos) << second.err;
+
+  // One byte changed, the file's size and time kept: the fingerprint sees it and the check refuses it.
+  const fs::path file = fs::path(root) / "templates/BoomItem.json";
+  const auto when = fs::last_write_time(file);
+  std::string text = e2e::ReadText(file.string());
+  ASSERT_FALSE(text.empty());
+  ASSERT_EQ(text[0], '{');
+  text[0] = '[';
+  ASSERT_TRUE(e2e::WriteText(file.string(), text));
+  fs::last_write_time(file, when);
+  auto broken = start();
+  ASSERT_TRUE(broken.exitCode) << broken.described;
+  EXPECT_EQ(*broken.exitCode, 2) << broken.described;
+  auto lines = ProgramLines(broken.err);
+  ASSERT_EQ(lines.size(), 1u) << broken.err;
+  EXPECT_NE(lines[0].find("templates/BoomItem.json"), std::string::npos) << lines[0];
+}

@@ -73,9 +73,6 @@ class Renderer {
   virtual bool SaveScreenshot(const std::string& path) = 0;
   // True when this renderer draws nothing (the null renderer): callers may skip work.
   virtual bool IsNull() const { return false; }
-  // True when the renderer must be given every frame even when the scene did not change (it draws an
-  // overlay of its own that may have).
-  virtual bool WantsEveryFrame() const { return false; }
 };
 
 }  // namespace engine

@@ -259,7 +259,6 @@ class HeadlessRenderer final : public SdlRendererBase {
   }
 
   SDL_Window* Window() const override { return nullptr; }
-  void SetOverlay(std::function<void()>) override {}  // nothing to overlay: headless frames are the output
 
  private:
   SDL_Surface* surface_ = nullptr;
@@ -303,8 +302,10 @@ class WindowRenderer final : public SdlRendererBase {
       Log::Error(std::string("render: cannot open the window: ") + SDL_GetError());
       return false;
     }
+    if (software_ && InitWindowSurface()) return true;
+    software_ = false;
     Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    renderer_ = SDL_CreateRenderer(window_, -1, (software_ ? 0 : SDL_RENDERER_ACCELERATED) | flags);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | flags);
     if (!renderer_) {
       Log::Warn(std::string("render: no accelerated renderer (") + SDL_GetError() + "), using software");
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | flags);
@@ -326,6 +327,7 @@ class WindowRenderer final : public SdlRendererBase {
     DestroyAllTextures();
     if (frame_) SDL_DestroyTexture(frame_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (base_) SDL_FreeSurface(base_);
     if (window_) SDL_DestroyWindow(window_);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -356,13 +358,14 @@ class WindowRenderer final : public SdlRendererBase {
   void EndFrame() override {
     assert(inFrame_ && "EndFrame without BeginFrame");
     inFrame_ = false;
+    const bool partial = partial_;
     partial_ = false;
+    if (surfaceWindow_) return PresentToWindowSurface(partial);
     if (frame_) {
       SDL_SetRenderTarget(renderer_, nullptr);
       SDL_RenderSetClipRect(renderer_, nullptr);
       SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
     }
-    if (overlay_) overlay_();
     SDL_RenderPresent(renderer_);
   }
 
@@ -384,14 +387,58 @@ class WindowRenderer final : public SdlRendererBase {
   }
 
   SDL_Window* Window() const override { return window_; }
-  void SetOverlay(std::function<void()> draw) override { overlay_ = std::move(draw); }
-  bool WantsEveryFrame() const override { return static_cast<bool>(overlay_); }
 
  private:
   std::pair<int, int> OutputSize() const {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (surfaceWindow_)
+      SDL_GetWindowSizeInPixels(window_, &w, &h);
+    else
+      SDL_GetRendererOutputSize(renderer_, &w, &h);
     return {w, h};
+  }
+
+  // The software path: SDL's software renderer draws into the offscreen frame (its base surface is a
+  // placeholder: every frame has the frame as target), and each frame copies only the pixels it changed
+  // into the window's own framebuffer and hands just that rectangle to the display. An idle screen with
+  // one small animation then moves a few kilobytes a frame instead of the whole window.
+  bool InitWindowSurface() {
+    if (!SDL_GetWindowSurface(window_)) {
+      Log::Warn(std::string("render: no window framebuffer (") + SDL_GetError() + "), trying an SDL renderer");
+      return false;
+    }
+    base_ = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    if (base_) renderer_ = SDL_CreateSoftwareRenderer(base_);
+    if (!renderer_) {
+      Log::Warn(std::string("render: cannot create the software renderer (") + SDL_GetError() + ")");
+      if (base_) SDL_FreeSurface(base_);
+      base_ = nullptr;
+      return false;
+    }
+    surfaceWindow_ = true;
+    auto [w, h] = OutputSize();
+    Log::Info("render: window " + std::to_string(w) + "x" + std::to_string(h) +
+              " pixels via software, presenting changed rectangles");
+    return true;
+  }
+
+  void PresentToWindowSurface(bool partial) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderFlush(renderer_);
+    SDL_Surface* ws = SDL_GetWindowSurface(window_);  // remade by SDL after a resize
+    if (!ws || !frame_) return;
+    SDL_Rect r{0, 0, std::min(ws->w, frameW_), std::min(ws->h, frameH_)};
+    if (partial && !SDL_IntersectRect(&r, &dirty_, &r)) return;  // nothing on screen changed
+    if (SDL_MUSTLOCK(ws)) SDL_LockSurface(ws);
+    auto* dst = static_cast<uint8_t*>(ws->pixels) + static_cast<size_t>(r.y) * ws->pitch +
+                static_cast<size_t>(r.x) * ws->format->BytesPerPixel;
+    int rc = SDL_RenderReadPixels(renderer_, &r, ws->format->format, dst, ws->pitch);
+    if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
+    if (rc != 0) {
+      Log::Error(std::string("render: cannot copy the frame to the window: ") + SDL_GetError());
+      return;
+    }
+    SDL_UpdateWindowSurfaceRects(window_, &r, 1);
   }
 
   void ResizeFrame(int w, int h) {
@@ -411,10 +458,11 @@ class WindowRenderer final : public SdlRendererBase {
   }
 
   SDL_Window* window_ = nullptr;
+  SDL_Surface* base_ = nullptr;   // software path: the renderer's placeholder surface
+  bool surfaceWindow_ = false;    // software path: frames reach the window through its framebuffer
   SDL_Texture* frame_ = nullptr;
   int frameW_ = -1, frameH_ = -1;  // size the offscreen frame was last made for
   bool videoStarted_ = false;
-  std::function<void()> overlay_;
 };
 
 // Our textures set linear filtering themselves; the hint covers textures others create on the same

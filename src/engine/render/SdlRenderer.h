@@ -1,9 +1,10 @@
 // SdlRenderer: the two Renderer implementations built on SDL_Renderer.
 //
 //  - CreateWindowRenderer: a resizable portrait window. Frames are drawn into an offscreen target the size
-//    of the window's drawable area, then copied to the window and presented, so the last finished frame
-//    can be read back at any time between frames (screenshots) and a debug overlay can draw on top of it
-//    without appearing in screenshots.
+//    of the window's drawable area, so the last finished frame can be read back at any time between
+//    frames (screenshots) and a frame may redraw only what changed. With a GPU the target is copied to
+//    the window and presented; without one (SDL's software renderer) only the changed rectangle is
+//    copied into the window's framebuffer and sent to the display.
 //  - CreateHeadlessRenderer: SDL's software renderer drawing into an RGBA surface. Needs no window and no
 //    video driver (the tests still set SDL_VIDEODRIVER=dummy); the output is byte-identical run to run.
 // Both draw quads with SDL_RenderGeometry (two triangles, or a fan for radial fills), tint and alpha in
@@ -13,7 +14,6 @@
 // Reach the SDL objects (debug panel, golden images) by dynamic_cast to SdlRendererAccess, or AsSdl().
 // Main thread only.
 #pragma once
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,9 +34,6 @@ class SdlRendererAccess {
   virtual SDL_Renderer* SdlHandle() const = 0;
   // Copies the last finished frame (straight RGBA). Call between frames. False (logged) when unavailable.
   virtual bool ReadFrame(Image& out) = 0;
-  // Window only: `draw` runs inside EndFrame after the frame is on the window and before it is presented,
-  // with the window as render target (the debug panel). It is not part of screenshots. Empty: none.
-  virtual void SetOverlay(std::function<void()> draw) = 0;
 };
 
 // Opens a window of w x h screen points titled `title`; the output size is its drawable size in pixels.

@@ -226,13 +226,11 @@ void Graphics::RenderFrame() {
   }
   if (clipOn_) RecordClip(nullptr);
   clipOn_ = false;
-  // An unchanged frame is not drawn again; a renderer with something of its own on top (the debug
-  // overlay) is given every frame.
-  bool same = !invalid_ && clear == clear_ && cmds_.size() == shown_.size() && cmds_ == shown_ &&
-              !renderer_.WantsEveryFrame();
+  // An unchanged frame is not drawn again.
+  bool same = !invalid_ && clear == clear_ && cmds_.size() == shown_.size() && cmds_ == shown_;
   if (same) return;
   Rect dirty;
-  bool partial = !invalid_ && clear == clear_ && !renderer_.WantsEveryFrame() && DirtyRect(dirty);
+  bool partial = !invalid_ && clear == clear_ && DirtyRect(dirty);
   clear_ = clear;
   invalid_ = false;
   Present(partial ? &dirty : nullptr);

@@ -3,7 +3,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdio>
+#include <cstring>
 
 #include "engine/render/NullRenderer.h"
 #include "engine/render/SdlRenderer.h"
@@ -339,16 +342,54 @@ TEST(RenderWindow, DrawsOffscreenAndReadsBackTheFinishedFrame) {
   ASSERT_EQ(r->Height(), 64);
   auto* sdl = AsSdl(*r);
   ASSERT_TRUE(sdl && sdl->Window() && sdl->SdlHandle());
-  int overlayCalls = 0;
-  sdl->SetOverlay([&] { ++overlayCalls; });
   r->BeginFrame(Color::Black());
   r->Draw(Solid({24, 16}, {48, 32}, {1, 0, 0, 1}));  // top half red
   r->EndFrame();
-  EXPECT_EQ(overlayCalls, 1);
   Image img = ReadFrame(*r);
   ASSERT_EQ(img.width, 48);
   EXPECT_TRUE(Near(PixelAt(img, 24, 8), kRed));
   EXPECT_TRUE(Near(PixelAt(img, 24, 50), kBlack));
+}
+
+TEST(RenderWindow, SoftwareWindowShowsEveryFrameAndPartialFramesChangeOnlyTheirRectangle) {
+  auto r = CreateWindowRenderer("render test", 48, 64, false);
+  if (!r) GTEST_SKIP() << "no window available with the dummy video driver";
+  SDL_Window* window = AsSdl(*r)->Window();
+  if (SDL_GetRenderer(window)) GTEST_SKIP() << "a GPU renderer presents whole frames";
+  SDL_Surface* ws = SDL_GetWindowSurface(window);
+  ASSERT_TRUE(ws);
+  // What the window shows, as straight RGBA, next to the renderer's finished frame.
+  auto shown = [&](int x, int y) {
+    Uint32 p = 0;
+    std::memcpy(&p, static_cast<const uint8_t*>(ws->pixels) + y * ws->pitch + x * ws->format->BytesPerPixel,
+                ws->format->BytesPerPixel);
+    Rgba c{0, 0, 0, 255};
+    Uint8 cr, cg, cb;
+    SDL_GetRGB(p, ws->format, &cr, &cg, &cb);
+    c.r = cr, c.g = cg, c.b = cb;
+    return c;
+  };
+  r->BeginFrame(Color::Black());
+  r->Draw(Solid({24, 16}, {48, 32}, {1, 0, 0, 1}));  // top half red
+  r->EndFrame();
+  EXPECT_TRUE(Near(shown(24, 8), kRed));
+  EXPECT_TRUE(Near(shown(24, 50), kBlack));
+
+  // Scribble on the window outside the next dirty rectangle: a partial frame must not repaint it.
+  std::memset(static_cast<uint8_t*>(ws->pixels) + 60 * ws->pitch, 0xff, ws->pitch);  // row 60 white
+  ASSERT_TRUE(r->KeepsLastFrame());
+  r->BeginPartialFrame(Color::Black(), Rect{8, 40, 16, 12});     // pixels x 8..23, y 40..51
+  r->Draw(Solid({24, 32}, {48, 64}, {0, 0, 1, 1}));              // asks to paint everything blue
+  r->EndFrame();
+  Image img = ReadFrame(*r);
+  for (auto [x, y] : {std::pair{10, 42}, {20, 50}}) {
+    EXPECT_TRUE(Near(shown(x, y), kBlue)) << x << "," << y;
+    EXPECT_TRUE(Near(PixelAt(img, x, y), kBlue)) << x << "," << y;
+  }
+  EXPECT_TRUE(Near(shown(30, 42), kBlack));  // outside the rectangle: last frame's pixels
+  EXPECT_TRUE(Near(shown(24, 8), kRed));
+  EXPECT_TRUE(Near(shown(24, 60), kWhite));  // the scribble stays: that row was not sent again
+  EXPECT_TRUE(Near(PixelAt(img, 24, 60), kBlack));
 }
 
 TEST(RenderNull, HandsOutIdsAndDrawsNothing) {
