@@ -529,9 +529,11 @@ void Physics2D::FixedStep(float h) {
 
 namespace {
 // A transform's world matrix and rotation, each ancestor computed once per step (many bodies share a
-// turning target). Same arithmetic as Transform::LocalToWorld and Transform::rotation.
+// turning target). Same arithmetic as Transform::LocalToWorld and Transform::rotation. Only ancestors are
+// kept in `poses`: a body's own pose is rarely anyone's parent, and keeping it would bury the shared
+// parent under one entry per sibling (a scan per knife through every knife before it).
 template <class Poses>
-auto WorldPose(Poses& poses, const Transform* t, bool lookUp = true) -> typename Poses::value_type {
+auto WorldPose(Poses& poses, const Transform* t, bool lookUp = true, bool keep = false) -> typename Poses::value_type {
   // Siblings (the knives of one target) ask for the same parent one after another: newest first.
   if (lookUp)
     for (auto it = poses.rbegin(); it != poses.rend(); ++it)
@@ -543,7 +545,7 @@ auto WorldPose(Poses& poses, const Transform* t, bool lookUp = true) -> typename
   } else {
     const Affine local = Affine::TRS(t->localPosition, t->localRotation, t->localScale);
     if (const Transform* p = t->parent()) {
-      const auto pe = WorldPose(poses, p);
+      const auto pe = WorldPose(poses, p, true, true);
       e.m = pe.m * local;
       e.rot = pe.rot + t->localRotation;
     } else {
@@ -551,7 +553,7 @@ auto WorldPose(Poses& poses, const Transform* t, bool lookUp = true) -> typename
       e.rot = t->localRotation;
     }
   }
-  poses.push_back(e);
+  if (keep) poses.push_back(e);
   return e;
 }
 }  // namespace
