@@ -39,8 +39,15 @@ class SdlRendererBase : public Renderer, public SdlRendererAccess {
     SDL_UpdateTexture(t, nullptr, rgba, pitch);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    bool opaque = true;  // every pixel's alpha 255: an upright copy at full alpha needs no blending
+    for (int y = 0; y < h && opaque; ++y)
+      for (int x = 0; x < w; ++x)
+        if (rgba[static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4 + 3] != 255) {
+          opaque = false;
+          break;
+        }
     TextureId id = next_++;
-    textures_[id] = {t, w, h};
+    textures_[id] = {t, w, h, opaque};
     return id;
   }
 
@@ -74,6 +81,7 @@ class SdlRendererBase : public Renderer, public SdlRendererAccess {
     if (t) {  // geometry takes its colour from the vertices only
       SDL_SetTextureColorMod(t->tex, 255, 255, 255);
       SDL_SetTextureAlphaMod(t->tex, 255);
+      SDL_SetTextureBlendMode(t->tex, SDL_BLENDMODE_BLEND);
     }
     verts_.resize(quad_.size());
     for (size_t i = 0; i < quad_.size(); ++i)
@@ -144,6 +152,7 @@ class SdlRendererBase : public Renderer, public SdlRendererAccess {
   struct Tex {
     SDL_Texture* tex;
     int w, h;
+    bool opaque;
   };
 
   // Draws `q` as one rotated, flipped rectangle copy. False when its transform shears (geometry needed).
@@ -189,6 +198,11 @@ class SdlRendererBase : public Renderer, public SdlRendererAccess {
     SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
     SDL_SetTextureColorMod(t.tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t.tex, c.a);
+    // Blending an opaque pixel gives the pixel itself, so an opaque image copied upright at full alpha
+    // is copied without blending (a backdrop redrawn behind a small animation costs a plain copy).
+    // Turned copies keep blending: the turn leaves transparent corners around the image.
+    const bool upright = !flip && std::fmod(angle * kRad2Deg, 360.0) == 0.0;
+    SDL_SetTextureBlendMode(t.tex, t.opaque && c.a == 255 && upright ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderCopyExF(renderer_, t.tex, &src, &dst, angle * kRad2Deg, nullptr,
                       flip ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
     return true;

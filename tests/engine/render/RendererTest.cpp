@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/render/NullRenderer.h"
 #include "engine/render/SdlRenderer.h"
@@ -246,6 +247,45 @@ TEST(RenderHeadless, TurnedSpritesSampleTheWholeTextureSmoothly) {
   EXPECT_TRUE(Near(along(0.5f), {128, 128, 128, 255}, 16));
   EXPECT_TRUE(Near(along(0.9f), kWhite, 8));
   EXPECT_LT(along(0.3f).g, along(0.7f).g);
+}
+
+TEST(RenderHeadless, OpaqueImagesBlendWhenFadedTurnedOrFollowedByGeometry) {
+  // Opaque images copied upright at full alpha skip blending; every other way of drawing them blends.
+  auto r = CreateHeadlessRenderer(100, 100);
+  ASSERT_TRUE(r);
+  std::vector<uint8_t> green(16 * 16 * 4);
+  for (size_t i = 0; i < green.size(); i += 4) green[i + 1] = 255, green[i + 3] = 255;
+  Sprite s;
+  s.texture = r->CreateTexture(16, 16, green.data(), 16 * 4);
+  auto image = [&](Vec2 at, float deg, float alpha, Vec2 scale = {1, 1}) {
+    DrawQuad q;
+    q.sprite = &s;
+    q.size = {16, 16};
+    q.xf = ToScreen(at, deg, scale);
+    q.tint = {1, 1, 1, alpha};
+    r->Draw(q);
+  };
+  r->BeginFrame({1, 0, 0, 1});
+  image({20, 20}, 0, 1);                 // plain copy
+  image({60, 20}, 0, 0.5f);              // faded: half green over red
+  image({20, 60}, 45, 1);                // turned: the red around the diamond stays
+  image({60, 60}, 0, 1, {2, 2});         // upright and scaled: covers its whole square
+  DrawQuad fan;                          // then the same texture through geometry, faded
+  fan.sprite = &s;
+  fan.size = {16, 16};
+  fan.xf = ToScreen({85, 85});
+  fan.tint = {1, 1, 1, 0.5f};
+  fan.fill = FillMethod::Radial360;
+  fan.fillAmount = 1;
+  r->Draw(fan);
+  r->EndFrame();
+  Image img = ReadFrame(*r);
+  EXPECT_TRUE(Near(PixelAt(img, 20, 20), kGreen));
+  EXPECT_TRUE(Near(PixelAt(img, 60, 20), {128, 128, 0, 255}, 8));
+  EXPECT_TRUE(Near(PixelAt(img, 20, 60), kGreen));
+  EXPECT_TRUE(Near(PixelAt(img, 20 + 10, 60 - 10), kRed)) << "a turned image's corners are not painted";
+  EXPECT_TRUE(Near(PixelAt(img, 60 - 15, 60 - 15), kGreen));
+  EXPECT_TRUE(Near(PixelAt(img, 85, 85), {128, 128, 0, 255}, 8)) << "geometry after a plain copy still blends";
 }
 
 TEST(RenderHeadless, TintAlphaBlendsAndClipRestricts) {
