@@ -80,13 +80,21 @@ class Component : public Object {
   void SetEnabledRaw(bool on) { enabled_ = on; }
 
   // What the engine's own passes look for, marked by the engine's component classes when they are
-  // made, so the render pass and the UI raycast find them without a dynamic_cast per component per node.
-  enum Role : uint8_t { kDrawable = 1, kGraphic = 2, kCanvas = 4, kCanvasGroup = 8, kRectMask = 16 };
+  // made, so the render pass, the UI raycast and the layout find them without a dynamic_cast per
+  // component per node.
+  enum Role : uint8_t {
+    kDrawable = 1, kGraphic = 2, kCanvas = 4, kCanvasGroup = 8, kRectMask = 16, kLayoutGroup = 32, kSizeFitter = 64,
+    kFadable = 128  // implements Fadable (components that do mark it; the animator's alpha looks for it)
+  };
   bool HasRole(Role r) const { return (roles_ & r) != 0; }
   // `c` as T when it has role r (T must be the class that marks r or one of its bases), else null.
   template <class T>
   static T* AsRole(Component* c, Role r) {
     return c && c->HasRole(r) ? static_cast<T*>(c) : nullptr;
+  }
+  template <class T>
+  static const T* AsRole(const Component* c, Role r) {
+    return c && c->HasRole(r) ? static_cast<const T*>(c) : nullptr;
   }
 
  protected:

@@ -59,6 +59,12 @@ class GameObject : public Object {
         if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
   }
+  // The first live component with role `r` (GetComponent without RTTI, for the engine's hot passes).
+  Component* FindRole(Component::Role r) const {
+    for (auto& c : components_)
+      if (!c->destroyed_ && c->HasRole(r)) return c.get();
+    return nullptr;
+  }
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const {
     if (auto* t = GetComponent<T>()) return t;

@@ -181,11 +181,7 @@ void Animator::Apply() {
   }
   if (!c.alpha.empty()) {
     Sample(c.alpha, time_, v);
-    for (auto& comp : gameObject()->components())
-      if (auto* f = dynamic_cast<Fadable*>(comp.get())) {
-        f->SetAlpha(v[0]);
-        break;
-      }
+    if (auto* f = dynamic_cast<Fadable*>(gameObject()->FindRole(kFadable))) f->SetAlpha(v[0]);
   }
   if (!c.frames.empty()) {
     size_t n = c.frames.size();

@@ -16,7 +16,10 @@ class GameObject;
 
 class CanvasGroup : public Component, public Fadable {
  public:
-  CanvasGroup() { AddRole(kCanvasGroup); }
+  CanvasGroup() {
+    AddRole(kCanvasGroup);
+    AddRole(kFadable);
+  }
   float alpha = 1;
   bool interactable = true;
   bool blocksRaycasts = true;

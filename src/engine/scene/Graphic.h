@@ -16,7 +16,10 @@ namespace engine {
 
 class Graphic : public Drawable, public Fadable, public Tintable {
  public:
-  Graphic() { AddRole(kGraphic); }
+  Graphic() {
+    AddRole(kGraphic);
+    AddRole(kFadable);
+  }
   Color color = Color::White();
   bool raycastTarget = true;
 

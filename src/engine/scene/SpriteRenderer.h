@@ -17,6 +17,7 @@ namespace engine {
 
 class SpriteRenderer : public Drawable, public Fadable, public Tintable {
  public:
+  SpriteRenderer() { AddRole(kFadable); }
   Color color = Color::White();
   int sortingOrder = 0;
   bool flipX = false;

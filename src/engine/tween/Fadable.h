@@ -3,7 +3,8 @@
 // UI images, texts, canvas groups and sprite renderers implement these so DOFade and DOColor can reach
 // them without the tween module knowing any widget. When the implementer is also an engine Object
 // (every widget is a Component) the tween is bound to it: it ends, silently, when the widget is
-// destroyed. Any other implementer must outlive its tween or be killed through Tweens::Kill.
+// destroyed. Any other implementer must outlive its tween or be killed through Tweens::Kill. A component
+// that implements Fadable marks Component::kFadable in its constructor so animations find it.
 #pragma once
 #include "engine/core/Math.h"
 

@@ -12,6 +12,8 @@ namespace engine {
 
 VOSTREL_COMPONENT(ContentSizeFitter, "ContentSizeFitter");
 
+ContentSizeFitter* ContentSizeFitter::Of(const GameObject* go) { return AsRole<ContentSizeFitter>(go->FindRole(kSizeFitter), kSizeFitter); }
+
 void ContentSizeFitter::Configure(const nlohmann::json& j, ContentContext& ctx) {
   if (!ctx.Self()->rectTransform()) ctx.Fail("type", "a ContentSizeFitter needs a UI object (give the node a \"rect\")");
   ReadEnum(ctx, j, "horizontalFit", {{"unconstrained", Fit::Unconstrained}, {"preferred", Fit::Preferred}},
@@ -25,7 +27,7 @@ void ContentSizeFitter::Apply() {
   if (!rt || (horizontalFit == Fit::Unconstrained && verticalFit == Fit::Unconstrained)) return;
   Vec2 want;
   bool have = false;
-  if (auto* g = GetComponent<LayoutGroup>(); g && g->enabled()) {
+  if (auto* g = LayoutGroup::Of(gameObject()); g && g->enabled()) {
     want = g->PreferredSize();
     have = true;
   } else if (auto* t = GetComponent<UIText>(); t && t->enabled() && Graphics::Current()) {
@@ -42,7 +44,7 @@ void ContentSizeFitter::Apply() {
 }
 
 void ContentSizeFitter::LateUpdate() {
-  if (auto* g = GetComponent<LayoutGroup>(); g && g->enabled()) return;  // the group's LateUpdate lays out both
+  if (auto* g = LayoutGroup::Of(gameObject()); g && g->enabled()) return;  // the group's LateUpdate lays out both
   RectTransform* rt = gameObject()->rectTransform();
   if (rt && LayoutRebuilder::IsLayoutRoot(rt)) LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
 }

@@ -13,6 +13,9 @@ namespace engine {
 
 class ContentSizeFitter : public Component {
  public:
+  ContentSizeFitter() { AddRole(kSizeFitter); }
+  // The first fitter of `go` (enabled or not, not destroyed), by its role; null when none.
+  static ContentSizeFitter* Of(const GameObject* go);
   enum class Fit { Unconstrained, Preferred };
   Fit horizontalFit = Fit::Unconstrained;
   Fit verticalFit = Fit::Unconstrained;

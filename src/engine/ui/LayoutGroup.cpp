@@ -37,6 +37,8 @@ float& Cross(Vec2& v, bool vert) { return vert ? v.x : v.y; }
 
 }  // namespace
 
+LayoutGroup* LayoutGroup::Of(const GameObject* go) { return AsRole<LayoutGroup>(go->FindRole(kLayoutGroup), kLayoutGroup); }
+
 void LayoutGroup::Configure(const nlohmann::json& j, ContentContext& ctx) {
   if (!ctx.Self()->rectTransform()) ctx.Fail("type", "a layout group needs a UI object (give the node a \"rect\")");
   if (auto it = j.find("padding"); it != j.end()) {

@@ -21,6 +21,9 @@ class RectTransform;
 
 class LayoutGroup : public Component {
  public:
+  LayoutGroup() { AddRole(kLayoutGroup); }
+  // The first layout group of `go` (enabled or not, not destroyed), by its role; null when none.
+  static LayoutGroup* Of(const GameObject* go);
   enum class Alignment { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
                          LowerCenter, LowerRight };
   struct Padding {

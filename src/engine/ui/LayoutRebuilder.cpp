@@ -10,7 +10,7 @@ namespace {
 bool Live(Transform* t) { return t->gameObject()->activeSelf() && !t->gameObject()->IsDestroyed(); }
 
 void ArrangeDown(Transform* t) {
-  if (auto* g = t->gameObject()->GetComponent<LayoutGroup>(); g && g->enabled()) g->Arrange();
+  if (auto* g = LayoutGroup::Of(t->gameObject()); g && g->enabled()) g->Arrange();
   for (Transform* c : t->children())
     if (Live(c)) ArrangeDown(c);
 }
@@ -18,11 +18,11 @@ void ArrangeDown(Transform* t) {
 void FitUp(Transform* t) {
   for (Transform* c : t->children())
     if (Live(c)) FitUp(c);
-  if (auto* f = t->gameObject()->GetComponent<ContentSizeFitter>(); f && f->enabled()) f->Apply();
+  if (auto* f = ContentSizeFitter::Of(t->gameObject()); f && f->enabled()) f->Apply();
 }
 
 bool IsLayoutComponent(const Component* c) {
-  return c->enabled() && (dynamic_cast<const LayoutGroup*>(c) || dynamic_cast<const ContentSizeFitter*>(c));
+  return c->enabled() && (c->HasRole(Component::kLayoutGroup) || c->HasRole(Component::kSizeFitter));
 }
 
 }  // namespace
