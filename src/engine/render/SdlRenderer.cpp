@@ -440,7 +440,13 @@ class WindowRenderer final : public SdlRendererBase {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_RenderFlush(renderer_);
     SDL_Surface* ws = SDL_GetWindowSurface(window_);  // remade by SDL after a resize
-    if (!ws || !frame_) return;
+    if (!ws || !frame_) {
+      if (!presentWarned_)
+        Log::Error(std::string("render: nothing can be shown in the window (") +
+                   (ws ? "no offscreen frame" : SDL_GetError()) + ")");
+      presentWarned_ = true;
+      return;
+    }
     SDL_Rect r{0, 0, std::min(ws->w, frameW_), std::min(ws->h, frameH_)};
     if (partial && !SDL_IntersectRect(&r, &dirty_, &r)) return;  // nothing on screen changed
     if (SDL_MUSTLOCK(ws)) SDL_LockSurface(ws);
@@ -449,7 +455,8 @@ class WindowRenderer final : public SdlRendererBase {
     int rc = SDL_RenderReadPixels(renderer_, &r, ws->format->format, dst, ws->pitch);
     if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
     if (rc != 0) {
-      Log::Error(std::string("render: cannot copy the frame to the window: ") + SDL_GetError());
+      if (!presentWarned_) Log::Error(std::string("render: cannot copy the frame to the window: ") + SDL_GetError());
+      presentWarned_ = true;
       return;
     }
     SDL_UpdateWindowSurfaceRects(window_, &r, 1);
@@ -474,6 +481,7 @@ class WindowRenderer final : public SdlRendererBase {
   SDL_Window* window_ = nullptr;
   SDL_Surface* base_ = nullptr;   // software path: the renderer's placeholder surface
   bool surfaceWindow_ = false;    // software path: frames reach the window through its framebuffer
+  bool presentWarned_ = false;    // a failure to show a frame is logged once
   SDL_Texture* frame_ = nullptr;
   int frameW_ = -1, frameH_ = -1;  // size the offscreen frame was last made for
   bool videoStarted_ = false;
