@@ -14,6 +14,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/render/ArtCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Graphics.h"
 #include "engine/tween/Tweens.h"
@@ -37,6 +38,9 @@ bool InstallModules(ModuleContext& ctx, std::string& error) {
   else
     engine::Audio::Init(engine::SdlMixerDevice::OpenOrNull());
   engine::Audio::SetCacheDir(UserCacheDir());
+  // Rasterised art is kept next to the sound clips (the windowed game only: headless runs draw small).
+  engine::ArtCache::SetDiskCache(ctx.options->headless || UserCacheDir().empty() ? std::string()
+                                                                                 : UserCacheDir() + "/art");
   if (!engine::Audio::LoadClipsInBackground(engine::Content::Root())) {
     error = "content: sound/: the sound clips cannot be loaded (see the log line above)";
     return false;

@@ -3,6 +3,7 @@
 #include "ads/ADManager.h"
 #include "engine/core/Content.h"
 #include "engine/input/Input.h"
+#include "engine/render/ArtCache.h"
 #include "engine/scene/Screen.h"
 #include "engine/ui/EventSystem.h"
 #include "foundation/EventCenter.h"
@@ -32,6 +33,7 @@ namespace app {
 void ResetProcessState() {
   // Bindings between folders and to the outside.
   GameHooks::ClearAll();
+  engine::ArtCache::SetDiskCache("");
   EventCenter::ClearData();
   Platform::ClearSinks();
   ADManager::ResetForTests();

@@ -6,6 +6,8 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -66,7 +68,102 @@ std::string OneLine(const char* msg) {
   return s;
 }
 
+std::string& DiskDir() {
+  static std::string dir;
+  return dir;
+}
+
+// The kept raster of one SVG at one scale: a fixed header, then width x height RGBA pixels.
+constexpr char kMagic[8] = {'V', 'A', 'R', 'T', 'R', 'A', 'W', '1'};
+struct RasterHeader {
+  char magic[8];
+  uint32_t width, height;
+  float sizeX, sizeY, pivotX, pivotY;
+  uint64_t svgBytes;  // length of the SVG it was drawn from (a second check next to the key)
+};
+
+// FNV-1a over everything the pixels depend on: the SVG's bytes, the scale, the drawing libraries.
+std::string RasterKey(const std::string& svg, float pixelsPerUnit) {
+  uint64_t h = 1469598103934665603ULL;
+  auto mix = [&](const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
+  };
+  const std::string versions = "raster-1 rsvg " LIBRSVG_VERSION " cairo " + std::string(cairo_version_string());
+  mix(versions.data(), versions.size());
+  uint32_t bits;
+  std::memcpy(&bits, &pixelsPerUnit, sizeof bits);
+  mix(&bits, sizeof bits);
+  mix(svg.data(), svg.size());
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return hex;
+}
+
+bool ReadRaster(const std::string& file, size_t svgBytes, Vec2& size, Vec2& pivot, Image& out) {
+  std::ifstream in(file, std::ios::binary);
+  RasterHeader hd{};
+  if (!in || !in.read(reinterpret_cast<char*>(&hd), sizeof hd)) return false;
+  if (std::memcmp(hd.magic, kMagic, sizeof kMagic) != 0 || hd.svgBytes != svgBytes || hd.width == 0 ||
+      hd.height == 0 || hd.width > 16384 || hd.height > 16384)
+    return false;
+  out.Resize(static_cast<int>(hd.width), static_cast<int>(hd.height));
+  if (!in.read(reinterpret_cast<char*>(out.rgba.data()), static_cast<std::streamsize>(out.rgba.size())) ||
+      in.peek() != std::char_traits<char>::eof())
+    return false;  // short or overlong: draw it again
+  size = {hd.sizeX, hd.sizeY};
+  pivot = {hd.pivotX, hd.pivotY};
+  return true;
+}
+
+void WriteRaster(const std::string& file, size_t svgBytes, const Vec2& size, const Vec2& pivot, const Image& img) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(fs::path(file).parent_path(), ec);
+  RasterHeader hd{};
+  std::memcpy(hd.magic, kMagic, sizeof kMagic);
+  hd.width = static_cast<uint32_t>(img.width);
+  hd.height = static_cast<uint32_t>(img.height);
+  hd.sizeX = size.x, hd.sizeY = size.y, hd.pivotX = pivot.x, hd.pivotY = pivot.y;
+  hd.svgBytes = svgBytes;
+  const std::string tmp = file + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(&hd), sizeof hd);
+    out.write(reinterpret_cast<const char*>(img.rgba.data()), static_cast<std::streamsize>(img.rgba.size()));
+    if (!out.flush()) {
+      static bool told = false;
+      if (!told) Log::Debug("art: rasters cannot be kept in " + fs::path(file).parent_path().string());
+      told = true;
+      out.close();
+      fs::remove(tmp, ec);
+      return;
+    }
+  }
+  fs::rename(tmp, file, ec);  // whole or absent
+  if (ec) fs::remove(tmp, ec);
+}
+
 }  // namespace
+
+void ArtCache::SetDiskCache(const std::string& dir) { DiskDir() = dir; }
+const std::string& ArtCache::DiskCache() { return DiskDir(); }
+
+bool ArtCache::RasteriseCached(const std::string& path, float pixelsPerUnit, bool keep, Vec2& size, Vec2& pivot,
+                               Image& out, std::string& error) {
+  const std::string& dir = DiskDir();
+  if (dir.empty()) return Rasterise(path, pixelsPerUnit, size, pivot, &out, error);
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  if (!in) return Rasterise(path, pixelsPerUnit, size, pivot, &out, error);  // it names the fault
+  const std::string svg = bytes.str();
+  const std::string file = dir + "/art-" + RasterKey(svg, pixelsPerUnit) + ".raw";
+  if (ReadRaster(file, svg.size(), size, pivot, out)) return true;
+  if (!Rasterise(path, pixelsPerUnit, size, pivot, &out, error)) return false;
+  if (keep) WriteRaster(file, svg.size(), size, pivot, out);
+  return true;
+}
 
 bool ArtCache::Rasterise(const std::string& path, float pixelsPerUnit, Vec2& size, Vec2& pivot, Image* out,
                          std::string& error) {
@@ -132,7 +229,7 @@ bool ArtCache::Rasterise(const std::string& path, float pixelsPerUnit, Vec2& siz
 }
 
 ArtCache::ArtCache(Renderer& renderer, std::string artDir, float pixelsPerUnit)
-    : renderer_(renderer), dir_(std::move(artDir)), scale_(pixelsPerUnit) {
+    : renderer_(renderer), dir_(std::move(artDir)), scale_(pixelsPerUnit), firstScale_(pixelsPerUnit) {
   assert(pixelsPerUnit > 0);
 }
 
@@ -146,7 +243,9 @@ bool ArtCache::Load(const std::string& name, Entry& e) {
   bool draw = !renderer_.IsNull();
   Vec2 size, pivot;
   std::string error;
-  if (!Rasterise(path, scale_, size, pivot, draw ? &img : nullptr, error)) {
+  const bool done = draw ? RasteriseCached(path, scale_, scale_ == firstScale_, size, pivot, img, error)
+                         : Rasterise(path, scale_, size, pivot, nullptr, error);
+  if (!done) {
     Log::Error("art: " + path + ": " + error);
     return false;
   }

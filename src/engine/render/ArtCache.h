@@ -6,6 +6,10 @@
 // Sprites live as long as the cache and keep their addresses: SetScale redraws them in place, so objects
 // may hold the pointers. A missing or broken file logs one line and yields nullptr, once per name.
 // With the null renderer no pixels are drawn (sizes and pivots still come from the files).
+// With a disk cache set (SetDiskCache), a sprite rasterised at the scale its cache was made with is kept
+// there as raw pixels, keyed by the SVG's bytes and the scale, and read back at the next start instead of
+// being drawn again (the same pixels; librsvg costs tens of milliseconds per screen). Other scales (a
+// window being resized) are drawn and not kept, so the folder holds one picture per file and version.
 // Owned by the engine next to the renderer, which must outlive it; main thread only.
 #pragma once
 #include <memory>
@@ -35,6 +39,11 @@ class ArtCache {
   float Scale() const { return scale_; }
   const std::string& Dir() const { return dir_; }
 
+  // Process-wide: the folder for kept rasters ("" turns the disk cache off, the default). Not created
+  // until something is written.
+  static void SetDiskCache(const std::string& dir);
+  static const std::string& DiskCache();
+
   // Rasterises one SVG file at `pixelsPerUnit` into `out`; fills `size` (reference units) and `pivot`.
   // Skips drawing when `out` is nullptr. False, with `error` set, for a missing or broken file.
   static bool Rasterise(const std::string& path, float pixelsPerUnit, Vec2& size, Vec2& pivot, Image* out,
@@ -46,10 +55,14 @@ class ArtCache {
     bool ok = false;
   };
   bool Load(const std::string& name, Entry& e);
+  // Rasterise() through the disk cache: `keep` writes what was drawn.
+  static bool RasteriseCached(const std::string& path, float pixelsPerUnit, bool keep, Vec2& size, Vec2& pivot,
+                              Image& out, std::string& error);
 
   Renderer& renderer_;
   std::string dir_;
   float scale_;
+  const float firstScale_;  // the scale kept in the disk cache
   std::unordered_map<std::string, std::unique_ptr<Entry>> entries_;
 };
 

@@ -1,8 +1,12 @@
 // ArtCache: SVG sizes and pivots, texture sizes per display scale, pixel colours, and missing or broken art.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "engine/render/ArtCache.h"
 #include "engine/render/NullRenderer.h"
@@ -137,4 +141,75 @@ TEST(ArtCache, NullRendererStillReportsSizes) {
   EXPECT_TRUE(s->Valid());
   EXPECT_EQ(s->size, Vec2(40, 20));
   EXPECT_EQ(s->source, Rect(0, 0, 23, 12));
+}
+
+TEST(ArtCache, KeptRastersAreReadBackUntilTheSvgChangesAndBrokenOnesAreDrawnAgain) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(::testing::TempDir()) / "art-disk-cache";
+  fs::remove_all(root);
+  const fs::path artDir = root / "art", cacheDir = root / "cache";
+  fs::create_directories(artDir);
+  fs::copy_file(kArt + "/blocks.svg", artDir / "blocks.svg");
+  ArtCache::SetDiskCache(cacheDir.string());
+  auto r = CreateHeadlessRenderer(80, 40);
+  ASSERT_TRUE(r);
+  // The top-left pixel block of "blocks" as a fresh cache draws it (red when drawn from the SVG).
+  auto shown = [&] {
+    ArtCache art(*r, artDir.string(), 2.0f);
+    const Sprite* s = art.Get("blocks");
+    EXPECT_NE(s, nullptr);
+    if (!s) return Rgba{};
+    r->BeginFrame(Color::Black());
+    DrawQuad q;
+    q.sprite = s;
+    q.size = s->size;
+    q.pivot = s->pivot;
+    q.xf = ToScreen({40, 20}, 0, {2, 2});
+    r->Draw(q);
+    r->EndFrame();
+    return PixelAt(ReadFrame(*r), 20, 20);
+  };
+  auto kept = [&] {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(cacheDir)) out.push_back(e.path());
+    return out;
+  };
+  EXPECT_TRUE(Near(shown(), {255, 0, 0, 255}));
+  ASSERT_EQ(kept().size(), 1u);
+  const fs::path file = kept()[0];
+
+  // Paint the kept pixels white: the next start shows white, so it read them instead of drawing.
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const size_t pixels = 80u * 40u * 4u;
+  ASSERT_GT(bytes.size(), pixels);
+  std::fill(bytes.end() - static_cast<std::ptrdiff_t>(pixels), bytes.end(), '\xff');
+  WriteFile(file.string(), bytes);
+  EXPECT_TRUE(Near(shown(), {255, 255, 255, 255}));
+
+  // A kept raster cut short is drawn again.
+  WriteFile(file.string(), bytes.substr(0, bytes.size() - 7));
+  EXPECT_TRUE(Near(shown(), {255, 0, 0, 255}));
+
+  // Any change to the SVG's bytes gives another key: the white picture is never shown for it.
+  WriteFile(file.string(), bytes);
+  {
+    std::ofstream(artDir / "blocks.svg", std::ios::app) << "<!-- edited -->\n";
+  }
+  EXPECT_TRUE(Near(shown(), {255, 0, 0, 255}));
+
+  // Other scales (a window being resized) are drawn but not kept.
+  const size_t before = kept().size();
+  {
+    ArtCache art(*r, artDir.string(), 2.0f);
+    ASSERT_NE(art.Get("blocks"), nullptr);
+    art.SetScale(1.25f);
+    art.SetScale(0.75f);
+  }
+  EXPECT_EQ(kept().size(), before);
+  ArtCache::SetDiskCache("");
+  fs::remove_all(root);
 }
