@@ -23,6 +23,19 @@ void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// One frame of `s` drawn at its natural size, twice enlarged, centred at (40, 20).
+Image DrawEnlarged(Renderer& r, const Sprite* s) {
+  r.BeginFrame(Color::Black());
+  DrawQuad q;
+  q.sprite = s;
+  q.size = s->size;
+  q.pivot = s->pivot;
+  q.xf = ToScreen({40, 20}, 0, {2, 2});
+  r.Draw(q);
+  r.EndFrame();
+  return ReadFrame(r);
+}
+
 }  // namespace
 
 TEST(ArtCache, TextureSizeFollowsTheScaleAndSpritesStayPut) {
@@ -63,15 +76,7 @@ TEST(ArtCache, DrawsTheSvgsColoursWithStraightAlpha) {
   ArtCache art(*r, kArt, 2.0f);
   const Sprite* s = art.Get("blocks");
   ASSERT_NE(s, nullptr);
-  r->BeginFrame(Color::Black());
-  DrawQuad q;
-  q.sprite = s;
-  q.size = s->size;
-  q.pivot = s->pivot;
-  q.xf = ToScreen({40, 20}, 0, {2, 2});
-  r->Draw(q);
-  r->EndFrame();
-  Image frame = ReadFrame(*r);
+  Image frame = DrawEnlarged(*r, s);
   EXPECT_TRUE(Near(PixelAt(frame, 20, 20), {255, 0, 0, 255}));
   EXPECT_TRUE(Near(PixelAt(frame, 60, 10), {0, 0, 255, 255}));
   EXPECT_TRUE(Near(PixelAt(frame, 60, 30), {0, 128, 0, 255}, 2));
@@ -158,16 +163,7 @@ TEST(ArtCache, KeptRastersAreReadBackUntilTheSvgChangesAndBrokenOnesAreDrawnAgai
     ArtCache art(*r, artDir.string(), 2.0f);
     const Sprite* s = art.Get("blocks");
     EXPECT_NE(s, nullptr);
-    if (!s) return Rgba{};
-    r->BeginFrame(Color::Black());
-    DrawQuad q;
-    q.sprite = s;
-    q.size = s->size;
-    q.pivot = s->pivot;
-    q.xf = ToScreen({40, 20}, 0, {2, 2});
-    r->Draw(q);
-    r->EndFrame();
-    return PixelAt(ReadFrame(*r), 20, 20);
+    return s ? PixelAt(DrawEnlarged(*r, s), 20, 20) : Rgba{};
   };
   auto kept = [&] {
     std::vector<fs::path> out;
