@@ -127,8 +127,7 @@ std::string ContentFingerprint() {
   return hex;
 }
 
-std::string CheckContentUnlessUnchanged(const std::string& stampFile, bool* skipped) {
-  if (skipped) *skipped = false;
+std::string CheckContentUnlessUnchanged(const std::string& stampFile) {
   if (stampFile.empty()) return CheckContent();
   const std::string print = ContentFingerprint();
   {
@@ -136,7 +135,6 @@ std::string CheckContentUnlessUnchanged(const std::string& stampFile, bool* skip
     std::string kept;
     if (in && std::getline(in, kept) && kept == print) {
       engine::Log::Info("content: the same as at its last check, not checked again");
-      if (skipped) *skipped = true;
       return {};
     }
   }

@@ -21,7 +21,7 @@ std::string CheckContent();
 std::string ContentFingerprint();
 
 // CheckContent(), skipped when `stampFile` holds the fingerprint of this very folder that passed before;
-// a pass writes the stamp. An empty `stampFile` always checks. `skipped` (optional) tells which it was.
-std::string CheckContentUnlessUnchanged(const std::string& stampFile, bool* skipped = nullptr);
+// a pass writes the stamp. An empty `stampFile` always checks.
+std::string CheckContentUnlessUnchanged(const std::string& stampFile);
 
 }  // namespace app

@@ -92,10 +92,6 @@ class Component : public Object {
   static T* AsRole(Component* c, Role r) {
     return c && c->HasRole(r) ? static_cast<T*>(c) : nullptr;
   }
-  template <class T>
-  static const T* AsRole(const Component* c, Role r) {
-    return c && c->HasRole(r) ? static_cast<const T*>(c) : nullptr;
-  }
 
  protected:
   void AddRole(Role r) { roles_ = static_cast<uint8_t>(roles_ | r); }

@@ -533,7 +533,8 @@ namespace {
 // kept in `poses`: a body's own pose is rarely anyone's parent, and keeping it would bury the shared
 // parent under one entry per sibling (a scan per knife through every knife before it).
 template <class Poses>
-auto WorldPose(Poses& poses, const Transform* t, bool lookUp = true, bool keep = false) -> typename Poses::value_type {
+auto WorldPose(Poses& poses, const Transform* t, bool lookUp = true, bool keep = false) ->
+    typename Poses::value_type {
   // Siblings (the knives of one target) ask for the same parent one after another: newest first.
   if (lookUp)
     for (auto it = poses.rbegin(); it != poses.rend(); ++it)

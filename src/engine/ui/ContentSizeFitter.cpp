@@ -12,7 +12,9 @@ namespace engine {
 
 VOSTREL_COMPONENT(ContentSizeFitter, "ContentSizeFitter");
 
-ContentSizeFitter* ContentSizeFitter::Of(const GameObject* go) { return AsRole<ContentSizeFitter>(go->FindRole(kSizeFitter), kSizeFitter); }
+ContentSizeFitter* ContentSizeFitter::Of(const GameObject* go) {
+  return AsRole<ContentSizeFitter>(go->FindRole(kSizeFitter), kSizeFitter);
+}
 
 void ContentSizeFitter::Configure(const nlohmann::json& j, ContentContext& ctx) {
   if (!ctx.Self()->rectTransform()) ctx.Fail("type", "a ContentSizeFitter needs a UI object (give the node a \"rect\")");
