@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -44,6 +45,56 @@ std::vector<std::string> Files(const std::string& dir, const std::string& ext, b
 
 std::string Stem(const std::string& rel) { return fs::path(rel).stem().string(); }
 
+// True when `text` has a letter a player reads: rich-text tags are markup, digits and symbols ("+10",
+// "0/30", "\u2248", "\u2713") are the same in every language. Any Latin letter counts, and any character
+// outside ASCII except the general punctuation and symbol blocks (lead byte 0xE2: dashes, arrows, marks).
+bool HasLetter(const std::string& text) {
+  bool inTag = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '<') inTag = true;
+    else if (c == '>') inTag = false;
+    else if (inTag) continue;
+    else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+    else if (c >= 0xC2 && c != 0xE2 && c < 0xF5) return true;  // the lead byte of a non-ASCII character
+  }
+  return false;
+}
+
+// The text rules of one scene or template: a Text showing letters takes them from the table (a LocalTool
+// with a text key on its own object), and every key a LocalTool names has a row with both languages.
+std::string CheckTexts(const std::string& file, const nlohmann::json& node, const std::string& path,
+                       const std::map<std::string, LanguageItem>& rows) {
+  if (!node.is_object()) return {};
+  const std::string here = path.empty() ? node.value("name", std::string()) : path + "/" + node.value("name", std::string());
+  std::string key;
+  bool keyTargetsOwnText = false;
+  if (node.contains("components") && node["components"].is_array()) {
+    for (const auto& c : node["components"]) {
+      if (!c.is_object() || c.value("type", std::string()) != "LocalTool") continue;
+      key = c.value("text_key", std::string());
+      const bool ownTarget = !c.contains("text_Target") || c["text_Target"].value("path", std::string()) == ".";
+      keyTargetsOwnText = !key.empty() && ownTarget;
+      if (key.empty()) continue;
+      auto row = rows.find(key);
+      if (row == rows.end()) return "content: " + file + ": " + here + ": LocalTool text_key \"" + key + "\" is not in the text table";
+      if (row->second.EN.empty() || row->second.IND.empty())
+        return "content: " + file + ": " + here + ": text_key \"" + key + "\" has an empty column in the text table";
+    }
+    for (const auto& c : node["components"]) {
+      if (!c.is_object() || c.value("type", std::string()) != "Text" || !c.contains("text") || !c["text"].is_string()) continue;
+      const std::string text = c["text"].get<std::string>();
+      if (HasLetter(text) && !keyTargetsOwnText)
+        return "content: " + file + ": " + here + ": Text.text \"" + text +
+               "\" is a literal; give the object a LocalTool with a text_key of the text table";
+    }
+  }
+  if (node.contains("children") && node["children"].is_array())
+    for (const auto& ch : node["children"])
+      if (std::string e = CheckTexts(file, ch, here, rows); !e.empty()) return e;
+  return {};
+}
+
 }  // namespace
 
 std::string CheckContent() {
@@ -81,6 +132,35 @@ std::string CheckContent() {
     const bool hasKey = !rows.empty() && std::find(rows.front().begin(), rows.front().end(), "KEY") != rows.front().end();
     if (!hasKey) return "content: " + f + ": the header has no KEY column";
     if (rows.size() < 2) return "content: " + f + ": no rows under the header";
+    // Every text shows in both languages: a row without one of them would show its key.
+    for (const LanguageItem& item : table->items) {
+      if (item.KEY.empty()) continue;
+      if (item.EN.empty()) return "content: " + f + ": row \"" + item.KEY + "\" has no EN text";
+      if (item.IND.empty()) return "content: " + f + ": row \"" + item.KEY + "\" has no IND text";
+    }
+  }
+  // Texts a player sees come from the game's table: scenes and templates hold no literal words.
+  std::map<std::string, LanguageItem> rows;
+  if (engine::Content::Exists(std::string("CSV/") + LanguageManager::mCfgPath + ".csv")) {
+    std::ifstream in(engine::Content::Path(std::string("CSV/") + LanguageManager::mCfgPath + ".csv"), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (auto table = LanguageManager::ParseTable(text.str()))
+      for (const LanguageItem& item : table->items) rows.emplace(item.KEY, item);  // the first row of a key wins
+  }
+  try {
+    for (const std::string& dir : {std::string("scenes"), std::string("templates")})
+      for (const std::string& f : Files(dir, ".json", false)) {
+        const auto& j = engine::Content::Json(f);
+        if (j.is_object() && j.contains("objects") && j["objects"].is_array()) {
+          for (const auto& o : j["objects"])
+            if (std::string e = CheckTexts(f, o, "", rows); !e.empty()) return e;
+        } else if (std::string e = CheckTexts(f, j, "", rows); !e.empty()) {
+          return e;
+        }
+      }
+  } catch (const engine::ContentError& e) {
+    return e.what();
   }
   return {};
 }

@@ -218,7 +218,7 @@ void WheelController::OnAnimOver(const WheelRewardItem& rewardItem) {
 
 void WheelController::InitBoxReward() {
   const int s = GCache::GetSpinTimes();
-  if (engine::UIText* t = text_left.Get()) t->text = s < 5 ? std::to_string(s) + "/5" : "Claim";
+  if (engine::UIText* t = text_left.Get()) t->text = s < 5 ? std::to_string(s) + "/5" : LanguageManager::TextOr("string_wheel_claim", "Klaim");
   if (engine::Animator* a = box.Get()) a->Play(s > 4 ? "2" : "1");
 }
 

@@ -6,10 +6,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/scene/UIText.h"
+#include "foundation/GameTools.h"
 #include "native/OVUtils.h"
 #include "native/Platform.h"
 #include "state/GameManager.h"
 #include "state/PowerTimeManager.h"
+#include "ui/LanguageManager.h"
 #include "ui/Toast.h"
 #include "ui/UITool.h"
 
@@ -24,7 +26,7 @@ void AdJoeTipsLayer::Awake() {
 
 void AdJoeTipsLayer::OnClickAdjoe() {
   if (!OVUtils::IsAdjoeReady()) {
-    Toast::ShowMessage("Belum siap", 1.2f);
+    Toast::ShowMessage(LanguageManager::TextOr("string_task_not_ready", "Tugas belum siap"), 1.2f);
     return;
   }
   Platform::SendEvent("Adjoe_enter");
@@ -41,7 +43,7 @@ void AdJoeRewardLayer::Awake() {
 
 void AdJoeRewardLayer::InitReward(int count) {
   paid_ = true;
-  if (engine::UIText* t = TransformExt::FindText(transform(), "Bg/text_amount")) t->text = "+" + std::to_string(count);
+  if (engine::UIText* t = TransformExt::FindText(transform(), "Bg/text_amount")) t->text = "+" + GameTools::FormatIndNum(count);
   GameManager::SetPlayerPower(GameManager::PlayerPower() + count);
   GameManager::SetPlayerPowerDisplay(GameManager::PlayerPowerDisplay() + count);
   if (PowerTimeManager* p = PowerTimeManager::instance.Get()) p->UpdatePlayerPowerDisplay();

@@ -37,7 +37,7 @@ std::string F_Config::GetOneRedeemInfo() {
         break;
       }
   const int amount = offered[GameTools::GetRandomByTween(0, static_cast<int>(offered.size()) - 1)];
-  return Fill(Text(kRedeemNoticeKey), std::to_string(amount));
+  return Fill(Text(kRedeemNoticeKey), GameTools::FormatIndNum(amount));
 }
 
 std::string F_Config::GetOnePhoneRewardInfo() {

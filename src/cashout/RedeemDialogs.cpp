@@ -12,6 +12,7 @@
 #include "engine/store/PlayerPrefs.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "foundation/GameTools.h"
+#include "ui/LanguageManager.h"
 #include "native/Platform.h"
 #include "state/GCache.h"
 #include "state/GameManager.h"
@@ -80,9 +81,9 @@ void RNeedTokenLayer::Init(const RedeemBean& data, std::function<void(bool)> act
     engine::LayoutRebuilder::ForceRebuildLayoutImmediate(static_cast<engine::RectTransform*>(cost));
   const int gold = GameManager::Gold();
   SetFill(process_bar.Get(), static_cast<float>(gold), static_cast<float>(data.out_amount));
-  SetText(text_process.Get(), Fill("{0} / {1}", {N(gold), N(data.out_amount)}));
+  SetText(text_process.Get(), Fill("{0} / {1}", {GameTools::FormatIndNum(gold), GameTools::FormatIndNum(static_cast<int32_t>(data.out_amount))}));
   const int left = kClaims - GCache::GetRedeemTokenAdTimes();
-  SetText(text_adtimes.Get(), Fill("Klaim({0}/{1})", {N(left), N(kClaims)}));
+  SetText(text_adtimes.Get(), Fill(LanguageManager::TextOr("string_claim_count", "Klaim ({0}/{1})"), {N(left), N(kClaims)}));
   ShowOffer(transform(), left);
 }
 
@@ -124,11 +125,14 @@ void RNeedADLayer::Init(const RedeemBean& data, int real, int limit, std::functi
   SetText(text_amount.Get(), GameTools::FormatIndNum(static_cast<int32_t>(data.in_amount)));
   SetText(text_process.Get(), Fill("{0}/{1}", {N(real), N(limit)}));
   SetText(text_limit.Get(),
-          Fill(data.daily() ? "Total menonton {0} video hari ini" : "Total menonton {0} video", {N(limit)}));
-  SetText(text_need.Get(), Fill("Masih harus menonton <color=#CD1A14>{0}</color> iklan", {N(limit - real)}));
+          Fill(data.daily() ? LanguageManager::TextOr("string_watch_today", "Total menonton {0} video hari ini")
+                            : LanguageManager::TextOr("string_watch_total", "Total menonton {0} video"),
+               {N(limit)}));
+  SetText(text_need.Get(),
+          Fill(LanguageManager::TextOr("string_watch_ads_left", "Masih harus menonton <color=#CD1A14>{0}</color> iklan"), {N(limit - real)}));
   SetFill(process_bar.Get(), static_cast<float>(data.real), static_cast<float>(limit));
   const int left = kClaims - GCache::GetRedeemOnlyAdTimes();
-  SetText(text_adtimes.Get(), Fill("Klaim({0}/{1})", {N(left), N(kClaims)}));
+  SetText(text_adtimes.Get(), Fill(LanguageManager::TextOr("string_claim_count", "Klaim ({0}/{1})"), {N(left), N(kClaims)}));
   ShowOffer(transform(), left);
 }
 

@@ -103,16 +103,16 @@ RedeemLayer::DollarState RedeemLayer::ComputeDollar() {
   DollarState s;
   if (d < 10) {
     s.fill = d / 10.0f;
-    s.limitText = Format("Total Hari Login {0}/10", {N(d)});
+    s.limitText = Format(LanguageManager::TextOr("string_login_days", "Total Hari Login {0}/{1}"), {N(d), N(10)});
     s.processText = Format("{0}/10", {N(d)});
   } else if (level <= 50) {
     s.fill = (level - 1) / 50.0f;
-    s.limitText = "Mengalahkan Boss 50";
+    s.limitText = Format(LanguageManager::TextOr("string_beat_boss_n", "Mengalahkan Boss {0}"), {N(50)});
     s.processText = Format("{0}/50", {N(level - 1)});
   } else {
     s.fill = Fraction(v, 5000);
-    s.limitText = Format("Total menonton {0}/5000 video", {N(v)});
-    s.processText = Format("{0}/5000", {N(v)});
+    s.limitText = Format(LanguageManager::TextOr("string_watch_progress", "Total menonton {0}/{1} video"), {N0(v), N0(5000)});
+    s.processText = Format("{0}/{1}", {N0(v), N0(5000)});
   }
   return s;
 }
@@ -120,10 +120,10 @@ RedeemLayer::DollarState RedeemLayer::ComputeDollar() {
 std::string RedeemLayer::DollarToast() {
   const int d = PlayerInfo::UserLoginDays();
   const int v = GCache::GetTotalAds();
-  if (d <= 9) return Format("Total Hari Login: {0}/10!", {N(d)});
-  if (GameManager::Level() <= 50) return "Mengalahkan Boss 50!";
-  if (v <= 4999) return Format("Total menonton {0}/5000 video!", {N(v)});
-  if (GameManager::Money() < 100) return "Uang tidak cukup, ayo berusaha lebih keras lagi";
+  if (d <= 9) return Format(LanguageManager::TextOr("string_login_days_tip", "Total Hari Login: {0}/{1}!"), {N(d), N(10)});
+  if (GameManager::Level() <= 50) return Format(LanguageManager::TextOr("string_beat_boss_tip", "Mengalahkan Boss {0}!"), {N(50)});
+  if (v <= 4999) return Format(LanguageManager::TextOr("string_watch_progress_tip", "Total menonton {0}/{1} video!"), {N0(v), N0(5000)});
+  if (GameManager::Money() < 100) return LanguageManager::TextOr("string_cash_short", "Uang tidak cukup, ayo berusaha lebih keras lagi");
   // Every stage met: the cash balance cannot be cashed out yet, and the player is told so plainly.
   return LanguageManager::Instance()->GetTextWithKey("string_dollar_not_available");
 }
@@ -133,11 +133,7 @@ void RedeemLayer::UpdateUI(bool foce) {
   SetFill(imag_dollar_bar.Get(), s.fill);
   SetText(text_dollar_limit.Get(), s.limitText);
   SetText(text_dollar_process.Get(), s.processText);
-  char money[32];
-  std::snprintf(money, sizeof money, "%.2f", static_cast<double>(GameManager::Money()));
-  std::string m = money;
-  std::replace(m.begin(), m.end(), '.', ',');
-  SetText(text_dollar.Get(), m);
+  SetText(text_dollar.Get(), GameTools::FormatMoney(GameManager::Money()));
   const int gold = GameManager::Gold();
   if (IntNumAttr* t = text_token.Get()) {
     if (foce)
@@ -145,7 +141,7 @@ void RedeemLayer::UpdateUI(bool foce) {
     else
       t->SetTarget(gold, 0);
   }
-  SetText(text_token2money.Get(), "\xE2\x89\x88RP " + GameTools::FormatIndNum(static_cast<int32_t>(gold / 100)));
+  SetText(text_token2money.Get(), Format(LanguageManager::TextOr("string_token_value", "\xE2\x89\x88Rp {0}"), {N0(gold / 100)}));
   UpdateList();
 }
 
@@ -213,28 +209,29 @@ RedeemLayer::RowState RedeemLayer::ComputeRow(RedeemBean& data, bool canRedeem) 
   const int days = PlayerInfo::UserLoginDays();
   const int today = GCache::GetDailyAds();
   const int total = GCache::GetTotalAds();
-  const std::string adText = data.daily() ? "Total menonton {0} video hari ini" : "Total menonton {0} video";
+  const std::string adText = data.daily() ? LanguageManager::TextOr("string_watch_today", "Total menonton {0} video hari ini")
+                                           : LanguageManager::TextOr("string_watch_total", "Total menonton {0} video");
   if (RedeemConfig::Available(data)) {
-    r.label = "Tarik Dana";
+    r.label = LanguageManager::TextOr("string_tier_cashout", "Tarik Dana");
     if (canRedeem || IsSpItem(data.id)) {
       r.showCondition = true;
       if (data.is_newuser) {
         r.limit = GCache::IsOrganic() && !data.limits.empty() ? data.limits.front().limit
                                                                 : (RedeemConfig::GroupB() ? 10 : 8);
         r.real = today;
-        r.condition = Format("Total menonton {0} video", {N(r.limit)});
+        r.condition = Format(LanguageManager::TextOr("string_watch_total", "Total menonton {0} video"), {N0(r.limit)});
       } else {
         bool unmet = false;
         for (const RedeemLimit& l : data.limits) {
           if (l.condition == "login" && days < l.limit) {
-            r.condition = Format("Total Hari Login: {0}/{1}!", {N(days), N(l.limit)});
+            r.condition = Format(LanguageManager::TextOr("string_login_days_tip", "Total Hari Login: {0}/{1}!"), {N(days), N(l.limit)});
             r.real = days;
             r.limit = l.limit;
             unmet = true;
             break;
           }
           if (l.condition == "ad" && (data.daily() ? today : total) < l.limit) {
-            r.condition = Format(adText, {N(l.limit)});
+            r.condition = Format(adText, {N0(l.limit)});
             r.real = data.daily() ? today : total;
             r.limit = l.limit;
             unmet = true;
@@ -244,7 +241,7 @@ RedeemLayer::RowState RedeemLayer::ComputeRow(RedeemBean& data, bool canRedeem) 
         if (!unmet && !data.limits.empty() && data.limits.back().condition == "ad") {
           r.real = data.daily() ? today : total;
           r.limit = data.limits.back().limit;
-          r.condition = Format(adText, {N(r.limit)});
+          r.condition = Format(adText, {N0(r.limit)});
         }
       }
     } else {
@@ -252,12 +249,12 @@ RedeemLayer::RowState RedeemLayer::ComputeRow(RedeemBean& data, bool canRedeem) 
     }
   } else {
     r.used = true;
-    r.label = "Sukses";
+    r.label = LanguageManager::TextOr("string_tier_done", "Sukses");
     r.showCondition = !data.is_newuser;
     if (!data.limits.empty()) {
       r.real = r.limit = data.limits.back().limit;
       data.real = r.limit;
-      if (data.limits.back().condition == "ad") r.condition = Format(adText, {N(r.limit)});
+      if (data.limits.back().condition == "ad") r.condition = Format(adText, {N0(r.limit)});
     }
   }
   return r;
@@ -327,7 +324,7 @@ void RedeemLayer::OnTapTier(int id) {
 void RedeemLayer::OnClickItem(bool canRedeem, const RedeemBean& data, int real, int limit) {
   if (!RedeemConfig::Available(data)) return;
   if (!canRedeem) {
-    Toast::ShowMessage("Selesaikan penarikan dana sebelumnya", kToastTime);
+    Toast::ShowMessage(LanguageManager::TextOr("string_redeem_pending", "Selesaikan penarikan dana sebelumnya"), kToastTime);
     return;
   }
   engine::Ref<RedeemLayer> self(this);
@@ -346,11 +343,11 @@ void RedeemLayer::OnClickItem(bool canRedeem, const RedeemBean& data, int real, 
     const bool b = RedeemConfig::GroupB();
     const int gateTier2 = b ? 2 : 3, gateTier3 = b ? 3 : 4;
     if (d < 2 && data.id == gateTier2) {
-      Toast::ShowMessage(Format("Total Hari Login: {0}/2!", {N(d)}), kToastTime);
+      Toast::ShowMessage(Format(LanguageManager::TextOr("string_login_days_tip", "Total Hari Login: {0}/{1}!"), {N(d), N(2)}), kToastTime);
       return;
     }
     if (d <= 2 && data.id == gateTier3) {
-      Toast::ShowMessage(Format("Total Hari Login: {0}/3!", {N(d)}), kToastTime);
+      Toast::ShowMessage(Format(LanguageManager::TextOr("string_login_days_tip", "Total Hari Login: {0}/{1}!"), {N(d), N(3)}), kToastTime);
       return;
     }
     start = real >= limit;

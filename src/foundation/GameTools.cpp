@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/core/Texts.h"
 #include "engine/time/Clock.h"
 
 namespace {
@@ -18,7 +19,7 @@ std::string Grouped(const std::string& digits, bool negative) {
   if (negative) out += '-';
   const size_t n = digits.size();
   for (size_t i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) out += '.';
+    if (i > 0 && (n - i) % 3 == 0) out += engine::Texts::ThousandsSeparator();
     out += digits[i];
   }
   return out;
@@ -171,6 +172,16 @@ std::string GameTools::FormatIndNum(float num) {
   return Grouped(whole, d.negative && !zero);
 }
 
+std::string GameTools::FormatMoney(double amount) {
+  if (!std::isfinite(amount)) return "0" + std::string(1, engine::Texts::DecimalSeparator()) + "00";
+  const int64_t cents = static_cast<int64_t>(std::llround(amount * 100.0));
+  const bool neg = cents < 0;
+  const uint64_t m = neg ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+  std::string frac = std::to_string(m % 100);
+  if (frac.size() < 2) frac.insert(frac.begin(), '0');
+  return Grouped(MagnitudeDigits(m / 100), neg) + engine::Texts::DecimalSeparator() + frac;
+}
+
 std::string GameTools::FormatIndFloat(float num) {
   if (std::isnan(num)) return "NaN";
   if (std::isinf(num)) return num < 0 ? "-Infinity" : "Infinity";
@@ -180,7 +191,8 @@ std::string GameTools::FormatIndFloat(float num) {
   std::string out = d.negative ? "-" : "";
   if (d.exp > -5 && d.exp < 7) {
     if (d.exp < 0) {
-      out += "0,";
+      out += '0';
+      out += engine::Texts::DecimalSeparator();
       out.append(static_cast<size_t>(-d.exp - 1), '0');
       out += d.digits;
     } else {
@@ -188,12 +200,12 @@ std::string GameTools::FormatIndFloat(float num) {
       std::string digits = d.digits;
       if (digits.size() < intLen) digits.append(intLen - digits.size(), '0');
       out += digits.substr(0, intLen);
-      if (digits.size() > intLen) out += "," + digits.substr(intLen);
+      if (digits.size() > intLen) out += engine::Texts::DecimalSeparator() + digits.substr(intLen);
     }
     return out;
   }
   out += d.digits.substr(0, 1);
-  if (d.digits.size() > 1) out += "," + d.digits.substr(1);
+  if (d.digits.size() > 1) out += engine::Texts::DecimalSeparator() + d.digits.substr(1);
   const int e = d.exp < 0 ? -d.exp : d.exp;
   out += d.exp < 0 ? "E-" : "E+";
   if (e < 10) out += '0';

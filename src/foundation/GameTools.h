@@ -3,7 +3,8 @@
 // Sections:
 //   random   the chance test, uniform integers, the weighted table pick, the random cycle, arc overlap
 //   time     Unix time, the UTC+8 day stamp that keys every daily counter, day differences, countdowns
-//   numbers  the Indonesian number formats players see ("." groups thousands, "," marks decimals)
+//   numbers  the number formats players see, in the separators of the game's language (engine::Texts):
+//            Indonesian "." groups thousands and "," marks decimals; English the other way round
 //   delays   one-shot delayed calls in scaled or real time
 //
 // Draws seeded "from the crypto source" make a fresh generator per call from GetRandomSeed(), so
@@ -74,6 +75,9 @@ class GameTools {
   // Shortest form with at most 7 significant digits, "," as decimal separator ("12,5", "0,05", "3");
   // below 0.0001 or from 10^7 up in exponent form ("1E-05").
   static std::string FormatIndFloat(float num);
+
+  // Every money figure a player sees: two decimals, thousands grouped ("1.234,50"; English "1,234.50").
+  static std::string FormatMoney(double amount);
 
   // ---- delays (main thread) ----
 

@@ -43,6 +43,8 @@
 #include "ui/DialogLayerManager.h"
 #include "foundation/GameTools.h"
 #include "ui/SoundManager.h"
+#include "engine/core/Texts.h"
+#include "ui/LanguageManager.h"
 
 VOSTREL_COMPONENT(GamePlayManager, "GamePlayManager");
 
@@ -518,7 +520,8 @@ void GamePlayManager::UpdateLable() {
     if (lblStage) lblStage->text = currentBossName;
     return;
   }
-  if (lblStage) lblStage->text = "STAGE :" + std::to_string(L) + "-" + std::to_string(s);
+  if (lblStage)
+    lblStage->text = engine::Texts::Fill(LanguageManager::TextOr("string_stage_label", "TAHAP {0}-{1}"), {std::to_string(L), std::to_string(s)});
   for (int k = 0; k <= T - 2 && k < n; ++k) {
     show(k, true);
     tint(k, n > 0 && k < s % n ? stageIconActiveColor : stageIconNormalColor);

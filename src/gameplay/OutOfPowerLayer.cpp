@@ -14,6 +14,7 @@
 #include "state/PlayerInfo.h"
 #include "state/PowerTimeManager.h"
 #include "ui/LanguageManager.h"
+#include "foundation/GameTools.h"
 
 VOSTREL_COMPONENT(OutOfPowerLayer, "OutOfPowerLayer");
 
@@ -41,7 +42,7 @@ void OutOfPowerLayer::Init(int t) { type = t; }
 
 void OutOfPowerLayer::Start() {
   Platform::SendEvent("show_get_power");
-  if (engine::UIText* t = powerNums.Get()) t->text = "+" + std::to_string(G_Configs::VideoGivePowers);
+  if (engine::UIText* t = powerNums.Get()) t->text = "+" + GameTools::FormatIndNum(G_Configs::VideoGivePowers);
   if (engine::UIText* t = videoTimes.Get()) {
     const int left = G_Configs::PlayerPowerVideoTimes - PlayerInfo::GetCurrentDayVideoTimes();
     std::string watch = "string_watch";

@@ -38,13 +38,15 @@ constexpr Reminder kReminders[] = {
     {20003, 21, 0, "notify_next_level", "Papan berikutnya sudah berputar. Ayo lanjutkan levelmu!"},
 };
 
-std::string ReminderText(const Reminder& r) {
+// A text of the table through the game's hook, else `fallback` (the Indonesian wording).
+std::string TableText(const std::string& key, const std::string& fallback) {
   if (SDKManager::hooks.Text) {
-    std::string t = SDKManager::hooks.Text(r.key);
-    if (!t.empty() && t != r.key) return t;
+    std::string t = SDKManager::hooks.Text(key);
+    if (!t.empty() && t != key) return t;
   }
-  return r.fallback;
+  return fallback;
 }
+std::string ReminderText(const Reminder& r) { return TableText(r.key, r.fallback); }
 }  // namespace
 
 void SDKManager::Setup() {
@@ -117,7 +119,7 @@ void SDKManager::InitNotification() {
   NotificationChannel channel;
   channel.id = notificationID;
   channel.name = GameConst::gameName;
-  channel.description = "推送通知";
+  channel.description = TableText("string_notify_channel", "Pengingat hadiah harian dan level berikutnya");
   service.RegisterChannel(channel);
   // A notification shown while the game runs needs nothing more.
   service.SetReceivedHandler([](const LocalNotification& n) {
@@ -156,8 +158,8 @@ void SDKManager::TestPush() {
   LocalNotification n;
   n.id = 20004;
   n.channel = notificationID;
-  n.title = "测试通知";
-  n.text = "test";
+  n.title = TableText("string_notify_test", "Notifikasi tes");
+  n.text = GameConst::gameName;
   n.smallIcon = "icon_0";
   n.largeIcon = "icon_1";
   n.group = "immortal_notification";

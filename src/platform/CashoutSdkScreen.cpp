@@ -2,6 +2,7 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
+#include "engine/core/Texts.h"
 #include "engine/core/World.h"
 #include "engine/scene/UIText.h"
 #include "engine/time/Clock.h"
@@ -26,7 +27,7 @@ std::string CashoutSdkScreen::Group(int64_t n) {
   std::string digits = std::to_string(n < 0 ? -n : n);
   std::string out;
   for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += engine::Texts::ThousandsSeparator();
     out += digits[i];
   }
   return n < 0 ? "-" + out : out;
@@ -50,7 +51,8 @@ bool CashoutSdkScreen::Open(std::shared_ptr<CashoutStandin> sdk, Page page, cons
   s->product_ = product;
   s->historyOnly_ = page == Page::History;
   if (product)
-    SetText(s->lblProduct.Get(), "Tukar " + Group(product->tokens) + " token dengan RP " + Group(product->rupiah));
+    SetText(s->lblProduct.Get(), engine::Texts::Fill(engine::Texts::Get("string_sdk_product", "Tukar {0} token dengan Rp {1}"),
+                                      {Group(product->tokens), Group(product->rupiah)}));
   s->Show(page);
   return true;
 }
@@ -121,31 +123,32 @@ void CashoutSdkScreen::FillHistory() {
   const auto entries = sdk_->History().Entries();
   std::string text;
   auto label = [](const std::string& status) -> std::string {
-    if (status == "paid") return "Berhasil";
-    if (status == "refunded") return "Gagal, token dikembalikan";
-    if (status == "refund_refused") return "Gagal, hubungi dukungan";
-    if (status == "refused") return "Ditolak";
-    return "Diproses";
+    if (status == "paid") return engine::Texts::Get("string_sdk_status_paid", "Pembayaran uji tercatat");
+    if (status == "refunded") return engine::Texts::Get("string_sdk_status_refunded", "Gagal, token dikembalikan");
+    if (status == "refund_refused") return engine::Texts::Get("string_sdk_status_refund_refused", "Gagal, hubungi dukungan");
+    if (status == "refused") return engine::Texts::Get("string_sdk_status_refused", "Ditolak");
+    return engine::Texts::Get("string_sdk_status_pending", "Diproses");
   };
   // The newest eight, newest first.
   int shown = 0;
   for (auto it = entries.rbegin(); it != entries.rend() && shown < 8; ++it, ++shown)
-    text += "RP " + Group(it->rupiah) + " ke " + it->account + " - " + label(it->status) + "\n" + it->trans_id + "\n";
-  if (text.empty()) text = "Belum ada penarikan.";
+    text += engine::Texts::Fill(engine::Texts::Get("string_sdk_history_line", "Rp {0} ke {1} - {2}"), {Group(it->rupiah), it->account, label(it->status)}) +
+            "\n" + it->trans_id + "\n";
+  if (text.empty()) text = engine::Texts::Get("string_sdk_history_empty", "Belum ada penarikan.");
   SetText(lblHistory.Get(), text);
 }
 
 void CashoutSdkScreen::OnNext() {
   const std::string a = field ? field->text() : std::string();
   if (!CashoutStandin::ValidAccount(a)) {
-    SetText(lblError.Get(), "Nomor harus 10-13 angka dan diawali 08");
+    SetText(lblError.Get(), engine::Texts::Get("string_sdk_bad_number", "Nomor harus 10-13 angka dan diawali 08"));
     return;
   }
   account_ = a;
   SetText(lblError.Get(), "");
   if (product_)
-    SetText(lblConfirm.Get(), "Tukar " + Group(product_->tokens) + " token dengan RP " + Group(product_->rupiah) +
-                                  "\nke nomor " + CashoutHistory::Mask(a) + "?");
+    SetText(lblConfirm.Get(), engine::Texts::Fill(engine::Texts::Get("string_sdk_confirm", "Tukar {0} token dengan Rp {1}?\nE-wallet: {2}"),
+                                   {Group(product_->tokens), Group(product_->rupiah), CashoutHistory::Mask(a)}));
   Show(Page::Confirm);
 }
 
@@ -159,7 +162,7 @@ void CashoutSdkScreen::OnConfirm() {
   if (!sdk_ || !product_ || working_) return;
   working_ = true;
   SetShown(btnDone.Get(), false);
-  SetText(lblResult.Get(), "Memproses...");
+  SetText(lblResult.Get(), engine::Texts::Get("string_sdk_processing", "Memproses..."));
   Show(Page::Result);
   engine::Ref<CashoutSdkScreen> self(this);
   sdk_->BeginDebit(*product_, account_, [self](bool debited, const std::string& id) {
@@ -169,11 +172,12 @@ void CashoutSdkScreen::OnConfirm() {
     if (!debited) {
       s->working_ = false;
       s->success_ = false;
-      SetText(s->lblResult.Get(), "Saldo token tidak cukup.\nPenarikan dibatalkan.");
+      SetText(s->lblResult.Get(), engine::Texts::Get("string_sdk_short", "Saldo token tidak cukup.\nPenarikan dibatalkan."));
       SetShown(s->btnDone.Get(), true);
       return;
     }
-    SetText(s->lblResult.Get(), "Mengirim RP " + Group(s->product_->rupiah) + "...");
+    SetText(s->lblResult.Get(),
+            engine::Texts::Fill(engine::Texts::Get("string_sdk_sending", "Pembayaran uji Rp {0}..."), {Group(s->product_->rupiah)}));
     StandinHost::After(s->sdk_->knobs().payout_seconds, [self] {
       if (CashoutSdkScreen* t = self.Get()) t->Payout();
     });
@@ -187,11 +191,12 @@ void CashoutSdkScreen::Payout() {
                             CashoutHistory::Mask(account_), "paid", engine::Clock::UnixSeconds()});
     working_ = false;
     success_ = true;
-    SetText(lblResult.Get(), "Berhasil!\nRP " + Group(product_->rupiah) + " dikirim ke " + CashoutHistory::Mask(account_));
+    SetText(lblResult.Get(), engine::Texts::Fill(engine::Texts::Get("string_sdk_done", "Pembayaran uji tercatat: Rp {0} untuk {1}.\nTidak ada uang yang dikirim."),
+                                {Group(product_->rupiah), CashoutHistory::Mask(account_)}));
     SetShown(btnDone.Get(), true);
     return;
   }
-  SetText(lblResult.Get(), "Pembayaran gagal.\nMengembalikan token...");
+  SetText(lblResult.Get(), engine::Texts::Get("string_sdk_failed_returning", "Pembayaran gagal.\nMengembalikan token..."));
   Refund();
 }
 
@@ -211,8 +216,9 @@ void CashoutSdkScreen::Refund() {
     }
     s->working_ = false;
     s->success_ = false;
-    SetText(s->lblResult.Get(), refunded ? "Pembayaran gagal.\nToken sudah dikembalikan."
-                                         : "Pembayaran gagal.\nPengembalian ditolak, hubungi dukungan.");
+    SetText(s->lblResult.Get(),
+            refunded ? engine::Texts::Get("string_sdk_failed_returned", "Pembayaran gagal.\nToken sudah dikembalikan.")
+                     : engine::Texts::Get("string_sdk_refund_refused", "Pembayaran gagal.\nPengembalian ditolak, hubungi dukungan."));
     SetShown(s->btnDone.Get(), true);
   });
 }

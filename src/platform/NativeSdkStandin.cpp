@@ -11,6 +11,7 @@
 #include "platform/NativeMessages.h"
 #include "platform/StandinHost.h"
 #include "platform/StandinVideo.h"
+#include "engine/core/Texts.h"
 
 namespace {
 constexpr const char* kService = "native";
@@ -99,7 +100,7 @@ void NativeSdkStandin::PlayOwn(bool rewarded, int tag) {
   video.seconds = rewarded ? knobs_.reward_seconds : knobs_.inter_seconds;
   video.autoCloseSeconds = knobs_.auto_close_seconds;
   video.muteAudio = false;  // the game mutes itself on the start callback
-  video.caption = "Ovaro";
+  video.caption = engine::Texts::Get("string_ad_caption", "Ovaro");
   video.onStart = [weak, tag, start] { if (auto s = weak.lock()) s->Post(tag, "", start); };
   video.onReward = [weak, tag] { if (auto s = weak.lock()) s->Post(tag, "", kVideoReward); };
   video.onClosed = [weak, tag, close, rewarded](bool) {

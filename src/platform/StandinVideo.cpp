@@ -7,6 +7,7 @@
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Texts.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -69,7 +70,8 @@ void StandinVideo::Begin(StandinVideoSpec video) {
     muted_ = true;
   }
   if (lblCaption) lblCaption->text = video_.caption;
-  if (lblMessage) lblMessage->text = video_.rewarded ? "Tonton sampai habis untuk hadiahmu" : "";
+  if (lblMessage) lblMessage->text =
+        video_.rewarded ? engine::Texts::Get("string_ad_watch_to_end", "Tonton sampai habis untuk hadiahmu") : "";
   Animate();
   if (video_.onStart) video_.onStart();
 }
@@ -84,7 +86,7 @@ void StandinVideo::Update() {
     if (elapsed_ >= video_.seconds) {
       elapsed_ = video_.seconds;
       ended_ = true;
-      if (lblMessage) lblMessage->text = video_.rewarded ? "Hadiah didapat!" : "";
+      if (lblMessage) lblMessage->text = video_.rewarded ? engine::Texts::Get("string_ad_rewarded", "Hadiah didapat!") : "";
       if (video_.rewarded && video_.onReward) video_.onReward();
       if (closed_) return;  // the reward handler closed it
     }

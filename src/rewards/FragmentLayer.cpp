@@ -8,6 +8,7 @@
 #include "engine/scene/UIText.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
+#include "foundation/GameTools.h"
 #include "rewards/FragmentPrizes.h"
 #include "state/GCache.h"
 #include "ui/LanguageManager.h"
@@ -28,7 +29,8 @@ void FragmentLayer::Awake() {
     for (const FragmentPrize& p : FragmentPrizes::All()) {
       engine::GameObject* tile = engine::Instantiate(prizeItem, g->transform());
       if (!tile) break;  // the content error is logged
-      if (engine::UIText* name = TransformExt::FindText(tile->transform(), "name")) name->text = p.name;
+      if (engine::UIText* name = TransformExt::FindText(tile->transform(), "name"))
+        name->text = LanguageManager::TextOr(p.name, p.name);  // the table names prizes by text key
       if (engine::UIImage* icon = TransformExt::FindImage(tile->transform(), "icon"); icon && !p.sprite.empty())
         icon->SetSprite(p.sprite);
       if (auto* toggle = tile->GetComponent<engine::Toggle>()) toggle->SetGroup(g);
@@ -44,7 +46,7 @@ void FragmentLayer::Awake() {
 }
 
 void FragmentLayer::OnEnable() {
-  if (text_frag) text_frag->text = std::to_string(GCache::FragmentCount());
+  if (text_frag) text_frag->text = GameTools::FormatIndNum(GCache::FragmentCount());
 }
 
 std::string FragmentLayer::RedeemAnswer() const {

@@ -61,7 +61,7 @@ void SignLayer::Init() {
     if (SignItem* item = list[k - 1].Get()) item->Init(k, signReward[k - 1], n >= k);
   const int balance = GCache::FragmentCount();
   const int cost = FragmentPrizes::Cost();
-  if (text_process) text_process->text = std::to_string(balance) + "/" + std::to_string(cost);
+  if (text_process) text_process->text = GameTools::FormatIndNum(balance) + "/" + GameTools::FormatIndNum(cost);
   if (bar_process) bar_process->fillAmount = std::clamp(static_cast<float>(balance) / cost, 0.0f, 1.0f);
 }
 
@@ -70,12 +70,12 @@ std::string SignLayer::TickerLine() {
   if (prizes.empty()) return "";
   const auto& p = prizes[GameTools::GetRandomByTween(0, static_cast<int>(prizes.size()) - 1)];
   LanguageManager* lm = LanguageManager::Instance();
-  std::string line = lm ? lm->GetTextWithKey("string_sign_ticker") : "{0} fragmen = {1}";
+  std::string line = lm ? lm->GetTextWithKey("string_sign_ticker") : "{1}: {0} fragmen (penukaran belum dibuka)";
   auto put = [&line](const char* mark, const std::string& v) {
     if (auto at = line.find(mark); at != std::string::npos) line.replace(at, 3, v);
   };
-  put("{0}", std::to_string(FragmentPrizes::Cost()));
-  put("{1}", p.name);
+  put("{0}", GameTools::FormatIndNum(FragmentPrizes::Cost()));
+  put("{1}", LanguageManager::TextOr(p.name, p.name));
   return line;
 }
 

@@ -23,6 +23,8 @@
 #include "state/PowerTimeManager.h"
 #include "ui/Toast.h"
 #include "ui/UITool.h"
+#include "ui/LanguageManager.h"
+#include "engine/core/Texts.h"
 
 VOSTREL_COMPONENT(DebugController, "DebugController");
 
@@ -107,7 +109,8 @@ void DebugController::OnClickOpen() {
 void DebugController::OnClickClose() { UITool::SetActive(Bg.Get(), false); }
 
 void DebugController::updateLevel() {
-  if (engine::UIText* l = levelLabel.Get()) l->text = "当前关卡:" + std::to_string(PlayerInfo::PlayerLevel());
+  if (engine::UIText* l = levelLabel.Get()) 
+    l->text = engine::Texts::Fill(LanguageManager::TextOr("string_debug_level", "Level sekarang: {0}"), {std::to_string(PlayerInfo::PlayerLevel())});
 }
 
 void DebugController::onClickAdd() {

@@ -14,12 +14,17 @@
 #include "engine/ui/InputField.h"
 #include "foundation/Timer.h"
 #include "shell/LoadingLayer.h"
+#include "state/LocalDataTool.h"
+#include "ui/LanguageManager.h"
+#include "ui/Toast.h"
 #include "ui/UITool.h"
 
 VOSTREL_COMPONENT(EmailUI, "EmailUI");
 
 namespace {
 constexpr float kPopSeconds = 0.25f;
+constexpr float kBusySeconds = 0.6f;             // the overlay shows the save happened, then goes
+constexpr const char* kSavedKey = "debug_email";  // the debug dialog's address, on this device only
 const engine::Color kDisabled{0.55f, 0.55f, 0.55f, 1.0f};
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -76,12 +81,12 @@ void EmailUI::showUI(int t, int n, double v) {
   UITool::SetActive(bgImage.Get(), true);
   if (engine::Animator* a = animation.Get()) a->Play("PushAnimation");
   const bool cashOut = type == 1;
-  if (engine::UIText* h = headerText.Get()) h->text = Upper(cashOut ? "Cash Out" : "Email Address");
-  if (engine::UIText* p = placeholder.Get())
-    p->text = Upper(cashOut ? "Please enter your paypal account" : "Please enter email address");
+  // The debug panel is the only opener; it promises nothing: the address stays on this device.
+  (void)cashOut;
+  if (engine::UIText* h = headerText.Get()) h->text = LanguageManager::TextOr("string_email_header", "ALAMAT E-MAIL");
+  if (engine::UIText* p = placeholder.Get()) p->text = LanguageManager::TextOr("string_email_placeholder", "Masukkan alamat e-mail");
   if (engine::UIText* d = detailText.Get())
-    d->text = Upper(cashOut ? "To cash out your earings please enter your PayPal accout."
-                            : "Gift card will be sent to your email within 7 business days.");
+    d->text = LanguageManager::TextOr("string_email_detail", "Alamat disimpan di perangkat ini untuk pengujian.");
   SetLook(false);
 }
 
@@ -110,5 +115,24 @@ void EmailUI::hideUI() {
 }
 
 void EmailUI::submitButtonClick() {
+  if (busy_) return;
+  engine::InputField* f = inputField.Get();
+  const std::string address = f ? f->text() : std::string();
+  if (!IsEmail(address)) return;
+  // The busy overlay always ends: the address is written here, so the answer is the save's own result.
+  busy_ = true;
   if (LoadingLayer* l = LoadingLayer::intance.Get()) l->showUI();
+  engine::Ref<EmailUI> self = this;
+  Timer::Schedule(this, kBusySeconds, [self, address] {
+    if (LoadingLayer* l = LoadingLayer::intance.Get()) l->hideUI();
+    EmailUI* e = self.Get();
+    if (!e) return;
+    e->busy_ = false;
+    LocalDataTool::SetString(kSavedKey, address);
+    const bool saved = LocalDataTool::GetString(kSavedKey) == address;  // a store that cannot write says so
+    Toast::ShowMessage(saved ? LanguageManager::TextOr("string_email_sent", "Alamat sudah disimpan di perangkat ini.")
+                             : LanguageManager::TextOr("string_cannot_save", "Progres tidak dapat disimpan saat ini"),
+                       1.6f);
+    if (saved) e->backButtonClick();
+  });
 }

@@ -56,4 +56,5 @@ class EmailUI : public engine::Component {
   void SetLook(bool enabled);
   engine::Ref<engine::UIImage> render;  // the button's image
   engine::Color shader;                 // its colour at creation: the enabled look
+  bool busy_ = false;                   // a submit is in progress
 };

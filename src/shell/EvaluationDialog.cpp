@@ -14,6 +14,8 @@
 #include "ui/SoundManager.h"
 #include "ui/Toast.h"
 #include "ui/UITool.h"
+#include "ui/LanguageManager.h"
+#include "engine/core/Texts.h"
 
 VOSTREL_COMPONENT(EvaluationDialog, "EvaluationDialog");
 
@@ -90,7 +92,7 @@ void EvaluationDialog::rateButtonClick() {
   if (index == 5)
     UrlOpener::Open(kStoreUrl);
   else
-    Toast::ShowMessage("Terima kasih!", 1.2f);
+    Toast::ShowMessage(LanguageManager::TextOr("string_thanks", "Terima kasih!"), 1.2f);
   if (finish) finish();
   TrackerManager::EvaluationStar(index);
   hideUI();

@@ -28,6 +28,7 @@
 #include "ui/LanguageManager.h"
 #include "ui/SoundManager.h"
 #include "ui/UITool.h"
+#include "engine/core/Texts.h"
 
 VOSTREL_COMPONENT(MainMenu, "MainMenu");
 
@@ -99,7 +100,8 @@ void MainMenu::OnDestroy() {
 
 void MainMenu::Start() {
   if (GeneralFunction* g = GeneralFunction::intance.Get()) UITool::SetActive(g->TopPanel(), true);
-  if (levelLabel) levelLabel->text = "Level:" + std::to_string(PlayerInfo::PlayerLevel());
+  if (levelLabel)
+    levelLabel->text = engine::Texts::Fill(LanguageManager::TextOr("string_level_label", "Level {0}"), {std::to_string(PlayerInfo::PlayerLevel())});
   if (SoundManager* s = SoundManager::instance.Get()) s->CheckOutBgm();
   CheckCanRedeem();
   CheckCanSign();

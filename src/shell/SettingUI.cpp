@@ -16,6 +16,8 @@
 #include "ui/SoundManager.h"
 #include "ui/UIPanelManager.h"
 #include "ui/UITool.h"
+#include "ui/LanguageManager.h"
+#include "engine/core/Texts.h"
 
 #ifndef VOSTREL_VERSION
 #define VOSTREL_VERSION "0"
@@ -60,7 +62,7 @@ void SettingUI::Awake() {
 }
 
 void SettingUI::Start() {
-  if (engine::UIText* v = text_version.Get()) v->text = std::string("v") + VOSTREL_VERSION;
+  if (engine::UIText* v = text_version.Get()) v->text = engine::Texts::Fill(LanguageManager::TextOr("string_version", "v{0}"), {VOSTREL_VERSION});
   for (auto* t : {soundToggle.Get(), vibrationToggle.Get(), musicToggle.Get()})
     if (t) t->onValueChanged.RemoveAllListeners();
   updateUI();

@@ -8,6 +8,7 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
+#include "engine/core/Texts.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ void LanguageManager::Setup() {
   language_ = startLanguage_;
   LoadLocalConfig();
   if (m_LanguageData) m_LanguageData->Language = language_;
+  Publish();
   // Elements shown before the table was loaded, or in the other language, refresh now.
   if (changed) UpdateSprAndText();
 }
@@ -175,7 +177,26 @@ std::string LanguageManager::GetHB() {
   // No World (a plain unit test) or a manager already gone: the shipped language, Indonesian.
   if (!engine::World::Exists()) return "";
   LanguageManager* m = Instance();
-  return m && m->language_ == ::Language::EN ? "$" : "";
+  (void)m;
+  // Money figures carry no sign in either language: the cash balance is the game's own figure, and the
+  // cash-out tiers, priced in rupiah, write "Rp" themselves (a "$" beside them would name two currencies).
+  return "";
+}
+
+void LanguageManager::Publish() {
+  // Engine and platform screens (the stand-in video, the desktop cash-out screen) read the table through
+  // engine::Texts; every figure takes the separators of the language.
+  engine::Texts::Install([](const std::string& key) -> std::string {
+    if (!engine::World::Exists()) return {};
+    LanguageManager* m = Instance();
+    if (!m) return {};
+    std::string text = m->GetTextWithKey(key);
+    return text == key ? std::string() : text;
+  });
+  if (language_ == ::Language::EN)
+    engine::Texts::SetNumberStyle(',', '.');
+  else
+    engine::Texts::SetNumberStyle('.', ',');
 }
 
 std::string LanguageManager::GetLanguage() const { return language_ == ::Language::EN ? "EN" : "IND"; }
@@ -183,6 +204,7 @@ std::string LanguageManager::GetLanguage() const { return language_ == ::Languag
 void LanguageManager::SetLanguage(::Language language) {
   language_ = language;
   if (m_LanguageData) m_LanguageData->Language = language;
+  Publish();
   UpdateSprAndText();
 }
 
@@ -225,4 +247,8 @@ std::string LanguageManager::GetLanuageMaterial(const std::string& pre, const st
   return ArtExists(second) ? second : "";
 }
 
-void LanguageManager::OnDestroy() { BaseSingleton<LanguageManager>::OnDestroy(); }
+void LanguageManager::OnDestroy() {
+  engine::Texts::Install({});
+  engine::Texts::SetNumberStyle('.', ',');
+  BaseSingleton<LanguageManager>::OnDestroy();
+}

@@ -55,7 +55,7 @@ class LanguageManager : public BaseSingleton<LanguageManager> {
   // Code that writes a text itself (toasts): the table text of `key` in the current language, or
   // `fallback` (the Indonesian wording) when the table is not loaded or has no text for it.
   static std::string TextOr(const std::string& key, const std::string& fallback);
-  // Money labels: the prefix before a money figure: "" in Indonesian, "$" in English.
+  // Money labels: the prefix before a money figure: "" in both languages (no "$" beside rupiah tiers).
   static std::string GetHB();
   // The current language's name, "EN" or "IND" (LocalTool shows the child object of that name).
   std::string GetLanguage() const;
@@ -86,6 +86,8 @@ class LanguageManager : public BaseSingleton<LanguageManager> {
   void OnDestroy() override;
 
  private:
+  // Hands the lookup and the language's number style to engine::Texts.
+  void Publish();
   static inline ::Language startLanguage_ = ::Language::IND;
   ::Language language_ = ::Language::IND;
   bool loadTried_ = false;

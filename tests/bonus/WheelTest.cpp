@@ -151,7 +151,7 @@ TEST(Wheel, FiveSpinsFillTheBoxAndTappingItPays3500GoldOnce) {
   EXPECT_EQ(GameManager::Gold(), gold0) << "before five spins the box does nothing";
   GCache::AddSpinTimes();
   wheel->InitBoxReward();
-  EXPECT_EQ(wheel->text_left->text, "Claim");
+  EXPECT_EQ(wheel->text_left->text, "Klaim");
   EXPECT_EQ(wheel->box->currentState(), "2");
   wheel->OnClickBox();
   EXPECT_EQ(wheel->text_left->text, "0/5");

@@ -88,6 +88,45 @@ TEST(E2eStartupFailures, ABrokenContentFolderIsRefusedBeforePlayAndByCheckConten
   }
 }
 
+// A word written into a scene or template instead of taken from the text table, a table row missing one
+// language, and a key the table lacks are refused by name, file and field.
+TEST(E2eStartupFailures, TextsOutsideTheTableAreRefusedByFileAndField) {
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* from;  // replaced in the shipped file
+    const char* to;
+    const char* named[2];
+  };
+  const Case cases[] = {
+      {"a literal word in a template", "templates/WheelStripCell.json", "\"text\": \"\"", "\"text\": \"Putar\"",
+       {"templates/WheelStripCell.json", "WheelStripCell/Text"}},
+      {"a literal word in a scene", "scenes/GameScene.json", "\"text\": \"\"", "\"text\": \"STAGE 1\"",
+       {"scenes/GameScene.json", "lblStage"}},
+      {"a table row without its English text", "CSV/Language.csv", "string_rp,Rp,Rp", "string_rp,,Rp",
+       {"CSV/Language.csv", "string_rp"}},
+      {"a key the table does not have", "templates/StandinVideo.json", "string_ad_label", "string_ad_labl",
+       {"templates/StandinVideo.json", "string_ad_labl"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    const std::string root = CopyContent(tmp);
+    const fs::path target = fs::path(root) / c.file;
+    std::string text = e2e::ReadText(target.string());
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    text.replace(at, std::string(c.from).size(), c.to);
+    e2e::WriteText(target.string(), text);
+    auto r = RunGame({"--content", root, "--check-content"}, tmp.path(), 90);
+    ASSERT_TRUE(r.exitCode) << r.described;
+    EXPECT_EQ(*r.exitCode, 2) << r.described;
+    auto lines = ProgramLines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    for (const char* n : c.named) EXPECT_NE(lines[0].find(n), std::string::npos) << lines[0];
+  }
+}
+
 TEST(E2eStartupFailures, UnchangedContentIsNotCheckedAgainButAnyChangedByteIs) {
   TempDir tmp;
   const std::string root = CopyContent(tmp);

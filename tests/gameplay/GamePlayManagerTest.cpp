@@ -182,7 +182,7 @@ TEST(GamePlayManagerLabel, StageIconsAndLabelAtStageThreeOfFive) {
   ASSERT_EQ(GameManager::GetCurrentLevelStageConfig().totalStage, 5);
   ASSERT_EQ(gm->stageIcons.size(), 5u);
   GameManager::SetStage(3);  // the setter redraws
-  EXPECT_EQ(gm->lblStage->text, "STAGE :4-3");
+  EXPECT_EQ(gm->lblStage->text, "TAHAP 4-3");
   for (int k = 0; k <= 3; ++k) EXPECT_TRUE(gm->stageIcons[k]->gameObject()->activeSelf()) << k;
   for (int k = 0; k <= 2; ++k) EXPECT_EQ(gm->stageIcons[k]->color, gm->stageIconActiveColor) << k;
   EXPECT_EQ(gm->stageIcons[3]->color, gm->stageIconNormalColor);
@@ -195,7 +195,7 @@ TEST(GamePlayManagerLabel, StageIconsAndLabelAtStageThreeOfFive) {
   EXPECT_EQ(gm->stageIcons[4]->color, gm->stageIconActiveColor);
 
   GameManager::SetStage(1);
-  EXPECT_EQ(gm->lblStage->text, "STAGE :4-1");
+  EXPECT_EQ(gm->lblStage->text, "TAHAP 4-1");
   for (int k = 0; k <= 3; ++k) EXPECT_TRUE(gm->stageIcons[k]->gameObject()->activeSelf()) << k;
   EXPECT_EQ(gm->stageIcons[0]->color, gm->stageIconActiveColor);
   EXPECT_EQ(gm->stageIcons[1]->color, gm->stageIconNormalColor);

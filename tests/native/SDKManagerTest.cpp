@@ -160,7 +160,7 @@ TEST_F(SDKManagerTest, NotificationsAreCancelledThenTheChannelAndThreeDailyRemin
   ASSERT_EQ(notes->channels.size(), 1u);
   const NotificationChannel& ch = notes->channels[0];
   EXPECT_EQ(ch.name, "Vostrel");
-  EXPECT_EQ(ch.description, "推送通知");
+  EXPECT_EQ(ch.description, "Pengingat hadiah harian dan level berikutnya");  // no table: the Indonesian wording
   EXPECT_EQ(ch.importance, "high");
   EXPECT_FALSE(ch.canBypassDnd || ch.canShowBadge || ch.enableLights || ch.enableVibration);
   EXPECT_EQ(ch.lockScreenVisibility, "private");
@@ -185,9 +185,12 @@ TEST_F(SDKManagerTest, NotificationsAreCancelledThenTheChannelAndThreeDailyRemin
 }
 
 TEST_F(SDKManagerTest, ReminderTextsComeFromTheLanguageTableWhenItIsThere) {
-  SDKManager::hooks.Text = [](const std::string& key) { return key == "notify_lucky_wheel" ? "table text" : key; };
+  SDKManager::hooks.Text = [](const std::string& key) {
+    return key == "notify_lucky_wheel" ? "table text" : key == "string_notify_channel" ? "channel text" : key;
+  };
   RunSetup();
   EXPECT_EQ(notes->Find(20002)->text, "table text");
+  EXPECT_EQ(notes->channels.at(0).description, "channel text");
   EXPECT_FALSE(notes->Find(20001)->text.empty());
   EXPECT_NE(notes->Find(20001)->text, "notify_daily_rewards");  // a missing row falls back, never shows its key
 }
@@ -198,8 +201,8 @@ TEST_F(SDKManagerTest, TestPushFiresOnceFiveSecondsLaterUnderItsOwnId) {
   ASSERT_NE(n, nullptr);
   EXPECT_EQ(n->fireTimeMillis, kNowMs + 5000);
   EXPECT_EQ(n->repeatMillis, 0);
-  EXPECT_EQ(n->title, "测试通知");
-  EXPECT_EQ(n->text, "test");
+  EXPECT_EQ(n->title, "Notifikasi tes");
+  EXPECT_EQ(n->text, "Vostrel");
   EXPECT_EQ(n->group, "immortal_notification");
   EXPECT_EQ(n->channel, "vos_push");
 }

@@ -133,7 +133,7 @@ TEST_F(Home, ATapOnTheCheckInButtonOpensThePanel) {
 TEST_F(Home, StartShowsTheLevelAndTheTopBar) {
   GameManager::SetLevel(7);
   Open();
-  EXPECT_EQ(menu->levelLabel->text, "Level:7");
+  EXPECT_EQ(menu->levelLabel->text, "Level 7");
   EXPECT_TRUE(GeneralFunction::intance->TopPanel()->activeSelf());
 }
 

@@ -23,6 +23,7 @@
 #include "state/G_Configs.h"
 #include "state/GameManager.h"
 #include "state/PlayerInfo.h"
+#include "ui/LanguageManager.h"
 
 namespace autoplay {
 
@@ -124,7 +125,8 @@ bool HandleWheel(WheelController* w, double now) {
     }
     return true;
   }
-  if (w->text_left && w->text_left->text == "Claim" && Press(w->box ? w->box->gameObject() : nullptr, now, 0.8)) {
+  const bool claimable = w->text_left && w->text_left->text == LanguageManager::TextOr("string_wheel_claim", "Klaim");
+  if (claimable && Press(w->box ? w->box->gameObject() : nullptr, now, 0.8)) {
     ++g_counts.spinBoxesClaimed;
     return true;
   }

@@ -3,7 +3,7 @@
 // It enters the special-level door when it is full (the first time that is following the guide hand),
 // fires at a pace a person could (about eight taps a second), takes the retry by video when it watches
 // videos, spins every wheel, multiplies by video when it watches videos, and claims the spin box when
-// it reads "Claim". It acts only through injected taps on what is on screen.
+// it reads the claim label. It acts only through injected taps on what is on screen.
 //   if (BonusPlay::Step(now, watchAds)) return;   // the autoplay step, after a video is handled
 //   report.update(BonusPlay::Report());           // sp_levels_played, sp_chests_broken, wheels_spun,
 //                                                 // wheels_multiplied, spin_boxes_claimed

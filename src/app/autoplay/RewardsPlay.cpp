@@ -16,6 +16,7 @@
 #include "state/PlayerInfo.h"
 #include "ui/DialogLayerManager.h"
 #include "ui/UITool.h"
+#include "ui/LanguageManager.h"
 
 namespace autoplay {
 namespace {
@@ -110,7 +111,7 @@ bool RewardsPlay::Step(double now, bool watchAds, const Press& press) {
 
   if (engine::Button* b = MenuButton("btn_online", "text_time")) {
     engine::UIText* t = TransformExt::FindText(b->transform(), "text_time");
-    if (t && t->text == "Klaim" && press(b, 0.5f)) return true;
+    if (t && t->text == LanguageManager::TextOr("string_claim", "Klaim") && press(b, 0.5f)) return true;
   }
   if (watchAds && GCache::CanSign() && now >= g.nextSignTry)
     if (press(MenuButton("btn_sign", "redpoint"), 0.5f)) return true;
