@@ -9,6 +9,8 @@
 #include "engine/core/World.h"
 #include "foundation/MainThread.h"
 #include "platform/CashoutStandin.h"
+#include "native/OVUtils.h"
+#include "native/SDKConfig.h"
 #include "native/SDKManager.h"
 #include "state/GameHooks.h"
 #include "state/GameConst.h"
@@ -34,10 +36,14 @@ void StartCashout(const std::string& dataDir) {
   SDKManager::hooks.OpenAdJoeReward = [](int count) { AdJoeRewardLayer::OnAdJoeReward(std::to_string(count), 0); };
   GameHooks::cashout.owner = &kOwner;
   GameHooks::cashout.CanRedeem = &RedeemConfig::CanRedeem;
+  // The shell starts the offerwall at launch and when focus comes back, with the build's offerwall key.
+  GameHooks::offerwall.owner = &kOwner;
+  GameHooks::offerwall.InitAdjoe = [](const std::string& afid) { OVUtils::InitAdjoe(afid, SDKConfig::Adoje_Key()); };
 }
 
 void StopCashout() {
   GameHooks::Release(GameHooks::cashout, &kOwner);
+  GameHooks::Release(GameHooks::offerwall, &kOwner);
   SDKManager::hooks.InitOvaroRedeem = nullptr;
   SDKManager::hooks.OpenAdJoeReward = nullptr;
   CashoutSdk::Install(nullptr);

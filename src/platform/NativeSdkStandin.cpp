@@ -144,8 +144,13 @@ void NativeSdkStandin::Act(int action, int tag, const std::string& param) {
     case kInitOwnAds:
       Start();
       return;
+    case kInitOfferwall:
+      // "user id;key": the offerwall is ready (when the knob says it has tasks) only once started.
+      offerwallStarted_ = true;
+      engine::Log::Info("native SDK: offerwall started (user " + param.substr(0, param.find(';')) + ")");
+      return;
     case kOpenOfferwall:
-      if (knobs_.offerwall_ready && knobs_.offerwall_reward > 0) {
+      if (offerwallStarted_ && knobs_.offerwall_ready && knobs_.offerwall_reward > 0) {
         const int reward = knobs_.offerwall_reward;
         std::weak_ptr<NativeSdkStandin> weak = weak_from_this();
         StandinHost::After(1.0, [weak, tag, reward] {
@@ -183,7 +188,7 @@ std::string NativeSdkStandin::CallActionRetString(int action, const std::string&
     case kOwnInterBidding: return "N";
     case kMediatedRewardReady: return "N";
     case kMediatedInterReady: return "N";
-    case kOfferwallReady: return Yes(knobs_.offerwall_ready);
+    case kOfferwallReady: return Yes(offerwallStarted_ && knobs_.offerwall_ready);
     default:
       engine::Log::Debug("native SDK: no answer for action " + std::to_string(action));
       return "";

@@ -6,7 +6,7 @@
 // (loaded after `load_delay_seconds`, filled at `fill_rate`; played as a StandinVideo while the
 // callbacks "tag#$#value#$#100/101/102" and ".../113/114" go to "_OVLibraryUnity_"); readiness of
 // both and of the race (109: "Y" when its own video is ready); track event and revenue (kept, logged);
-// offerwall readiness (`offerwall_ready`) and its reward callback (148, `offerwall_reward` when the
+// the offerwall start (144, logged), its readiness (`offerwall_ready`, once started) and its reward callback (148, `offerwall_reward` when the
 // wall is opened and the knob is > 0). Other actions are accepted and logged. Knobs: settings
 // "standins" -> "native". A video's own audio handling is the bridge's (it mutes on 100/113).
 // Main thread only.
@@ -56,6 +56,7 @@ class NativeSdkStandin : public NativeSdk, public std::enable_shared_from_this<N
   void LoadOwn(bool rewarded);
   void PlayOwn(bool rewarded, int tag);
   bool& Ready(bool rewarded) { return rewarded ? rewardReady_ : interReady_; }
+  bool offerwallStarted_ = false;  // the game sent the offerwall start
   bool& Loading(bool rewarded) { return rewarded ? rewardLoading_ : interLoading_; }
 
   Knobs knobs_;
