@@ -18,6 +18,7 @@
 #include "ui/UITool.h"
 #include "ui/LanguageManager.h"
 #include "engine/core/Texts.h"
+#include "ui/Toast.h"
 
 #ifndef VOSTREL_VERSION
 #define VOSTREL_VERSION "0"
@@ -29,6 +30,7 @@ namespace {
 void OpenLink(const std::string& url, const char* setting) {
   if (url.empty()) {
     engine::Log::Warn(std::string("settings screen: no link configured (setting ") + setting + ")");
+    Toast::ShowMessage(LanguageManager::TextOr("string_link_unset", "Tautan ini belum tersedia"), 1.6f);
     return;
   }
   UrlOpener::Open(url);
@@ -122,6 +124,7 @@ void SettingUI::contactClick() {
   const std::string address = GameConst::emailUrl();
   if (address.empty()) {
     engine::Log::Warn("settings screen: no support address configured (setting emailUrl)");
+    Toast::ShowMessage(LanguageManager::TextOr("string_link_unset", "Tautan ini belum tersedia"), 1.6f);
     return;
   }
   const std::string body =

@@ -23,7 +23,11 @@ class GameConst {
   static std::string adminSecret();
   // Cash-out key; nothing reads it yet.
   static std::string redeemKey();
-  // Settings screen: support address and legal pages.
+  // Settings screen: support address and legal pages. The build ships placeholder addresses of the
+  // studio's reserved domain; the studio's settings replace them (an empty setting means "not set").
+  static constexpr const char* kDefaultTosUrl = "https://vostrel.example/terms";
+  static constexpr const char* kDefaultPolicyUrl = "https://vostrel.example/privacy";
+  static constexpr const char* kDefaultEmail = "support@vostrel.example";
   static std::string emailUrl();
   static std::string policyUrl();
   static std::string tosUrl();

@@ -1,6 +1,7 @@
 #include "ui/DialogLayerManager.h"
 
 #include "engine/core/Content.h"
+#include "engine/ui/Button.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -49,6 +50,10 @@ engine::GameObject* DialogLayerManager::CreateLayerByName(const std::string& nam
     rt->anchoredPosition = {0, 0};
     rt->ApplyLayout();
   }
+  // A dialog opens over whatever the finger was doing: its buttons ignore the taps meant for that.
+  std::vector<engine::Button*> buttons;
+  go->GetComponentsInChildren<engine::Button>(buttons, true);
+  for (engine::Button* b : buttons) b->tapGuard = true;
   return go;
 }
 

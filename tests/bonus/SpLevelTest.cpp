@@ -4,7 +4,10 @@
 
 #include "bonus/SpLevelBox.h"
 #include "bonus/SpLevelEndLayer.h"
+#include "app/autoplay/Autoplay.h"
 #include "bonus/BonusTestKit.h"
+#include "engine/input/Input.h"
+#include "ui/DialogLayerManager.h"
 #include "engine/scene/UIText.h"
 #include "engine/ui/Button.h"
 #include "state/G_Configs.h"
@@ -289,3 +292,52 @@ TEST(SpLevelMends, ASecondVideoCallbackOrTapRunsTheEndDialogsActionOnce) {
 }
 
 }  // namespace
+
+// A player firing fast keeps tapping where the end dialog's retry-by-video button comes up: no tap of
+// that streak starts a video, nor do the dialog's first taps after a retry reach its confirm button. A
+// deliberate tap after a pause still works.
+TEST(SpLevelTaps, TappingEightTimesASecondThroughTheEndNeverStartsAVideo) {
+  BonusWorld w;
+  playtest::Ads ads;
+  w.FixTables(0.01f, 250);
+  bonustest::Events ev;
+  w.StartAndRun(ItemType::Money);
+  // Where the retry button will be: the finger stays there while the chest is fired at.
+  engine::GameObject* probe = engine::Instantiate("SpLevelEnd", DialogLayerManager::intance->transform());
+  ASSERT_NE(probe, nullptr);
+  const engine::Vec2 retryAt = autoplay::CentreOf(probe->transform()->Find("Bg/tryAgainPanel/btnVideo"));
+  const engine::Vec2 confirmAt = autoplay::CentreOf(probe->transform()->Find("Bg/btnConfirm"));
+  engine::Destroy(probe);
+  w.h.Step(1);
+  auto tapFor = [&](double seconds, engine::Vec2 at) {
+    for (double t = 0; t < seconds; t += 0.125) {
+      engine::Input::InjectTapCanvas(at);
+      w.h.StepSeconds(0.125);
+    }
+  };
+  tapFor(15.0 + 3.0, retryAt);  // through the time-out and three seconds of the open end dialog
+  ASSERT_EQ(w.OpenDialogs("SpLevelEnd"), 1);
+  EXPECT_EQ(ev.Count("crazychest_ad_trigger_2"), 1);  // the dialog offered the retry
+  EXPECT_FALSE(ads.Showing()) << "a tap of the firing streak started the video";
+  EXPECT_EQ(ev.Count("crazychest_ad_watch_2"), 0);
+
+  // The player stops, looks, and taps the retry on purpose.
+  w.h.StepSeconds(1.0);
+  engine::Input::InjectTapCanvas(retryAt);
+  w.h.StepSeconds(0.2);
+  ASSERT_TRUE(ads.Showing());
+  ads.Finish(true);
+  w.h.Step(3);
+  EXPECT_EQ(ev.Count("crazychest_ad_watch_2"), 1);
+  ASSERT_TRUE(w.sp->IsOpen());
+
+  // The second run's end has only the confirm button, again under a finger that fires on.
+  w.h.StepSeconds(1.8);
+  tapFor(15.2 + 2.0, confirmAt);
+  ASSERT_EQ(w.OpenDialogs("SpLevelEnd"), 1) << "a firing tap closed the end dialog unseen";
+  w.h.StepSeconds(1.0);
+  engine::Input::InjectTapCanvas(confirmAt);
+  w.h.StepSeconds(0.5);
+  EXPECT_EQ(w.OpenDialogs("SpLevelEnd"), 0);
+  EXPECT_FALSE(w.sp->IsOpen());
+}

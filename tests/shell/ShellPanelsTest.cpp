@@ -31,6 +31,7 @@
 #include "state/PlayerInfo.h"
 #include "ui/Toast.h"
 #include "ui/UIPanelManager.h"
+#include "engine/scene/UIText.h"
 
 using namespace shelltest;
 
@@ -108,6 +109,40 @@ TEST_F(ShellPanelsTest, TheLegalLinksAndTheSupportMailOpenWithTheUrlOpener) {
   EXPECT_EQ(opener->opened[1], "https://vostrel.example/privacy");
   EXPECT_EQ(opener->opened[2].rfind("mailto:help@vostrel.example?subject=Hello%20Vostrel&body=Device%3A", 0), 0u)
       << opener->opened[2];
+}
+
+// Without the studio's settings the shipped addresses open; a link the settings leave empty says so on
+// screen instead of doing nothing.
+TEST_F(ShellPanelsTest, TheShippedLinksOpenAndAnEmptyOneShowsAToast) {
+  engine::Settings::Clear();
+  LoadHome();
+  GameHooks::settings.ShowSetting();
+  h.Step(2);
+  Click("Shell/ShellPanels/SettingUI/SettingScreen/btn_service");
+  Click("Shell/ShellPanels/SettingUI/SettingScreen/btn_safe");
+  Click("Shell/ShellPanels/SettingUI/SettingScreen/btn_contact");
+  ASSERT_EQ(opener->opened.size(), 3u);
+  EXPECT_EQ(opener->opened[0], GameConst::kDefaultTosUrl);
+  EXPECT_EQ(opener->opened[1], GameConst::kDefaultPolicyUrl);
+  EXPECT_EQ(opener->opened[2].rfind(std::string("mailto:") + GameConst::kDefaultEmail + "?", 0), 0u) << opener->opened[2];
+  for (const char* url : {GameConst::kDefaultTosUrl, GameConst::kDefaultPolicyUrl}) EXPECT_TRUE(UrlOpener::Acceptable(url)) << url;
+
+  struct Unset {
+    const char* setting;
+    const char* button;
+  };
+  for (const Unset u : {Unset{"tosUrl", "btn_service"}, Unset{"policyUrl", "btn_safe"}, Unset{"emailUrl", "btn_contact"}}) {
+    SCOPED_TRACE(u.setting);
+    engine::Settings::Set({{u.setting, ""}});
+    h.StepSeconds(3.0);  // the last toast is gone
+    Toast* toast = Find("Shell/Toast")->GetComponent<Toast>();
+    ASSERT_FALSE(toast->isShowing);
+    Click(std::string("Shell/ShellPanels/SettingUI/SettingScreen/") + u.button);
+    h.Step(2);
+    EXPECT_EQ(opener->opened.size(), 3u);  // nothing opened
+    EXPECT_TRUE(toast->isShowing);
+    EXPECT_EQ(toast->messageTransform->gameObject()->GetComponent<engine::UIText>()->text, "Tautan ini belum tersedia");
+  }
 }
 
 TEST_F(ShellPanelsTest, TheMailLinkKeepsADeviceNameWithLinkCharactersInsideTheBody) {

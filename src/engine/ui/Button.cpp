@@ -2,6 +2,7 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/scene/CanvasGroup.h"
 #include "engine/scene/ReadEnum.h"
 
@@ -11,6 +12,7 @@ VOSTREL_COMPONENT(Button, "Button");
 
 void Button::Configure(const nlohmann::json& j, ContentContext& ctx) {
   ctx.Read(j, "interactable", interactable);
+  ctx.Read(j, "tapGuard", tapGuard);
   ReadEnum(ctx, j, "transition",
            {{"colorTint", Transition::ColorTint}, {"scale", Transition::Scale}, {"none", Transition::None}},
            transition);
@@ -31,8 +33,15 @@ void Button::Click() {
   if (IsInteractable() && isActiveAndEnabled()) onClick.Invoke();
 }
 
-void Button::OnPointerDown(PointerEventData&) {
-  if (!IsInteractable()) return;
+void Button::OnEnable() { shownAt_ = Time::unscaledTime(); }
+
+bool Button::Guards(double pressTime, double streakStart) const {
+  return tapGuard && (pressTime - shownAt_ < kAppearGuard || streakStart < shownAt_);
+}
+
+void Button::OnPointerDown(PointerEventData& e) {
+  pressGuarded_ = Guards(e.pressTime, e.streakStart);
+  if (!IsInteractable() || pressGuarded_) return;
   pressed_ = true;
   ApplyLook(Look::Pressed);
 }
@@ -42,7 +51,10 @@ void Button::OnPointerUp(PointerEventData&) {
   ApplyLook(IsInteractable() ? Look::Normal : Look::Disabled);
 }
 
-void Button::OnPointerClick(PointerEventData&) { Click(); }
+void Button::OnPointerClick(PointerEventData&) {
+  if (pressGuarded_) return;
+  Click();
+}
 
 void Button::LateUpdate() {
   // Interactable may change from code or a canvas group at any time: keep the look in step.

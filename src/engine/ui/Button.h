@@ -6,7 +6,10 @@
 // when its own flag is set and no CanvasGroup above it says otherwise; a button that is not still
 // catches the pointer (it is a raycast target) but never clicks. Game code adds listeners:
 //   button->onClick.AddListener([] { ... });
-// Content: {"type":"Button", "interactable":true, "transition":"colorTint"|"scale"|"none",
+// A button with tapGuard (every dialog's, set by the game's dialog manager) that just appeared is guarded against taps meant for what was there before: it ignores a tap
+// in its first kAppearGuard unscaled seconds and any tap of a streak that began before it appeared (a
+// player tapping the play field fast as a dialog opens under the finger). Click() from code is not guarded.
+// Content: {"type":"Button", "interactable":true, "tapGuard":false, "transition":"colorTint"|"scale"|"none",
 //           "normalColor":"#FFFFFF", "pressedColor":"#C8C8C8", "disabledColor":"#C8C8C880",
 //           "pressedScale":0.92, "targetGraphic":{"path":"./Icon"}}
 #pragma once
@@ -21,7 +24,9 @@ namespace engine {
 class Button : public Component, public IPointerDownHandler, public IPointerUpHandler, public IPointerClickHandler {
  public:
   enum class Transition { None, ColorTint, Scale };
+  static constexpr double kAppearGuard = 0.4;
   bool interactable = true;
+  bool tapGuard = false;  // ignore the taps of the moment it appears (above)
   Transition transition = Transition::ColorTint;
   Color normalColor = Color::White();
   Color pressedColor{0.784f, 0.784f, 0.784f, 1};
@@ -43,13 +48,18 @@ class Button : public Component, public IPointerDownHandler, public IPointerUpHa
   void Configure(const nlohmann::json& j, ContentContext& ctx) override;
   void Awake() override;
   void LateUpdate() override;
+  void OnEnable() override;
   void OnDisable() override;
+  // True when a press at `pressTime`, of a streak begun at `streakStart`, is one this button ignores.
+  bool Guards(double pressTime, double streakStart) const;
 
  private:
   enum class Look { Unset, Normal, Pressed, Disabled };
   void ApplyLook(Look look);
 
   bool pressed_ = false;
+  bool pressGuarded_ = false;  // the current press is ignored
+  double shownAt_ = -1e9;      // unscaled seconds when it last became active
   Look look_ = Look::Unset;
   Vec2 restScale_{1, 1};
 };

@@ -28,6 +28,8 @@ struct State {
   Vec2 lastScreen;
   Vec2 pressCanvasPoint;
   int64_t hoverFrame = -1;  // frame the hover was last raycast in
+  double lastDown = -1e9;   // unscaled seconds of the last press anywhere
+  double streakStart = -1e9;
   PointerEventData data;
   std::vector<Canvas*> canvases;
   std::vector<Ref<Component>> receivers;
@@ -125,6 +127,7 @@ void EventSystem::Reset() {
   s.pressCanvas = nullptr;
   s.dragging = s.eligibleForClick = false;
   s.hoverFrame = -1;
+  s.lastDown = s.streakStart = -1e9;
   s.data = {};
   s.receivers.clear();
 }
@@ -180,6 +183,13 @@ void EventSystem::Process() {
   s.lastScreen = px;
 
   if (down) {
+    // Presses closer together than the streak gap are one streak, wherever they land (the play field's
+    // throws included): a button that appeared during it ignores it (Button).
+    const double now = Time::unscaledTime();
+    if (now - s.lastDown > EventSystem::kStreakGap) s.streakStart = now;
+    s.lastDown = now;
+    e.pressTime = now;
+    e.streakStart = s.streakStart;
     e.pressPosition = cp;
     e.pressWorldPosition = e.worldPosition;
     s.dragging = false;

@@ -27,6 +27,8 @@ class EventSystem {
  public:
   // Pointer travel, in canvas units, before a press turns into a drag.
   static constexpr float kDragThreshold = 10;
+  // Presses at most this many unscaled seconds apart form one tap streak.
+  static constexpr double kStreakGap = 0.3;
 
   // Registers event processing on `world`'s input hook, after what is there: install Input first.
   static void Install(World& world);

@@ -27,6 +27,8 @@ struct PointerEventData {
   Ref<GameObject> pointerPress;  // the object that received the press (null when none did)
   Ref<GameObject> hovered;       // the topmost raycast target under the pointer now
   bool dragging = false;
+  double pressTime = 0;    // unscaled seconds of the press
+  double streakStart = 0;  // unscaled seconds of the first press of the tap streak this press belongs to
 };
 
 // The pointer went down over this object (or a graphic below it without its own handler).
