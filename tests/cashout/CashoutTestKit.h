@@ -41,6 +41,7 @@
 #include "ui/DialogLayerManager.h"
 #include "ui/LanguageManager.h"
 #include "ui/Toast.h"
+#include "engine/ui/Button.h"
 
 namespace cashouttest {
 
@@ -137,9 +138,11 @@ class CashoutWorld : public ::testing::Test {
     return text ? text->text : "shown";
   }
   bool RowShows(int id, const std::string& path) { return RowText(id, path) != "hidden" && RowText(id, path) != "no row"; }
-  // Taps the centre of `t` (two frames).
+  // Taps the centre of `t` (two frames), as a player who looked first: a dialog's buttons ignore the
+  // taps of the moment they appear.
   void TapOn(engine::Transform* t) {
     ASSERT_NE(t, nullptr);
+    h.StepSeconds(engine::Button::kAppearGuard);
     engine::Vec2 c[4];
     static_cast<engine::RectTransform*>(t)->GetWorldCorners(c);
     engine::Input::InjectTapCanvas((c[0] + c[2]) * 0.5f);

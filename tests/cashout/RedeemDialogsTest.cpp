@@ -27,10 +27,10 @@ TEST_F(CashoutWorld, TheTokenDialogShowsHowFarTheBalanceIs) {
   auto* l = d->GetComponent<RNeedTokenLayer>();
   l->Init(Tier(2), nullptr);
   EXPECT_NEAR(l->process_bar->fillAmount, 0.4f, 1e-6);
-  EXPECT_EQ(l->text_process->text, "12000 / 30000");
+  EXPECT_EQ(l->text_process->text, "12.000 / 30.000");
   EXPECT_EQ(l->text_cost->text, "30.000");
   EXPECT_EQ(l->text_amount->text, "300");
-  EXPECT_EQ(l->text_adtimes->text, "Klaim(20/20)");
+  EXPECT_EQ(l->text_adtimes->text, "Klaim (20/20)");
   EXPECT_TRUE(Sent("cashout_ad_coin_trigger"));
 }
 
@@ -39,7 +39,7 @@ TEST_F(CashoutWorld, TheTokenDialogsOfferEndsAfterTwentyClaims) {
   engine::GameObject* d = DialogLayerManager::intance->CreateLayerByName("RNeedTokenLayer");
   d->GetComponent<RNeedTokenLayer>()->Init(Tier(2), nullptr);
   h.Step();
-  EXPECT_EQ(d->GetComponent<RNeedTokenLayer>()->text_adtimes->text, "Klaim(1/20)");
+  EXPECT_EQ(d->GetComponent<RNeedTokenLayer>()->text_adtimes->text, "Klaim (1/20)");
   EXPECT_TRUE(Shown(d, "Bg/ad_enable"));
   EXPECT_FALSE(Shown(d, "Bg/btn_cool"));
   d->GetComponent<RNeedTokenLayer>()->CloseLayer();
@@ -75,7 +75,7 @@ TEST_F(CashoutWorld, TheVideoDialogShowsTheUnmetCondition) {
   EXPECT_EQ(l->text_limit->text, "Total menonton 30 video hari ini");
   EXPECT_EQ(l->text_need->text, "Masih harus menonton <color=#CD1A14>18</color> iklan");
   EXPECT_NEAR(l->process_bar->fillAmount, 0.4f, 1e-6);
-  EXPECT_EQ(l->text_adtimes->text, "Klaim(50/50)");
+  EXPECT_EQ(l->text_adtimes->text, "Klaim (50/50)");
   RedeemBean once = Tier(5);
   l->Init(once, 100, 500, nullptr);
   EXPECT_EQ(l->text_limit->text, "Total menonton 500 video");

@@ -108,7 +108,7 @@ TEST_F(CashoutWorld, TheUpperPartFollowsItsThreeStages) {
   const UpperCase cases[] = {
       {3, 1, 0, 0.3f, "Total Hari Login 3/10", "3/10", "Total Hari Login: 3/10!"},
       {12, 21, 0, 0.4f, "Mengalahkan Boss 50", "20/50", "Mengalahkan Boss 50!"},
-      {12, 51, 2500, 0.5f, "Total menonton 2500/5000 video", "2500/5000", "Total menonton 2500/5000 video!"},
+      {12, 51, 2500, 0.5f, "Total menonton 2.500/5.000 video", "2.500/5.000", "Total menonton 2.500/5.000 video!"},
   };
   RedeemLayer* p = OpenPanel();
   for (const UpperCase& c : cases) {

@@ -1,6 +1,8 @@
 // The fragment exchange: the balance, the prize list and its three answers; nothing is ever spent.
 #include <gtest/gtest.h>
 
+#include "foundation/GameTools.h"
+
 #include <ostream>
 
 #include "engine/ui/Toggle.h"
@@ -28,7 +30,7 @@ TEST_P(FragmentLayerAnswers, AnswersAndLeavesTheBalance) {
   FragmentLayer* l = Open<FragmentLayer>("FragmentLayer");
   ASSERT_NE(l, nullptr);
   h.Step();
-  EXPECT_EQ(Text(l->gameObject(), "Bg/text_fragment"), std::to_string(c.fragments));
+  EXPECT_EQ(Text(l->gameObject(), "Bg/text_fragment"), GameTools::FormatIndNum(c.fragments));
   ASSERT_TRUE(l->toggleGroup);
   const auto& tiles = l->toggleGroup->toggles();
   ASSERT_EQ(tiles.size(), FragmentPrizes::All().size()) << "one tile per prize";
