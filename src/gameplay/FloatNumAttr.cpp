@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/scene/UIText.h"
 #include "ui/LanguageManager.h"
+#include "engine/core/Texts.h"
 
 
 VOSTREL_COMPONENT(FloatNumAttr, "FloatNumAttr");
@@ -41,7 +42,7 @@ std::string FloatNumAttr::FixedDecimals(float v, int decimals) {
     if (i < 0) digits.insert(digits.begin(), '1');
   }
   std::string out = digits.substr(0, digits.size() - decimals);
-  if (decimals > 0) out += "," + digits.substr(digits.size() - decimals);
+  if (decimals > 0) out += engine::Texts::DecimalSeparator() + digits.substr(digits.size() - decimals);
   const bool zero = digits.find_first_not_of('0') == std::string::npos;
   return (negative && !zero ? "-" : "") + out;
 }

@@ -75,7 +75,7 @@ TEST_F(Offerwall, NotReadyShowsTheToastAndTheEntryDialogStays) {
   engine::GameObject* d = DialogLayerManager::intance->CreateLayerByName("AdJoeTipsLayer");
   h.Step();
   TapOn(d->transform()->Find("Bg/btn_go"));
-  EXPECT_EQ(ToastShown(), "Belum siap");
+  EXPECT_EQ(ToastShown(), "Tugas belum siap");
   EXPECT_NE(OpenDialog("AdJoeTipsLayer"), nullptr);
   native->answers[OVUtils::ACTION_RETSTR_ADJOE_ISREADY] = "Y";
   TapOn(d->transform()->Find("Bg/btn_go"));

@@ -224,12 +224,14 @@ TEST(FloatNumAttr, FixedDecimalsRoundHalfAwayFromZeroOnTheShownDigits) {
   for (const Case& c : cases) EXPECT_EQ(FloatNumAttr::FixedDecimals(c.v, c.decimals), c.want) << c.v;
 }
 
-TEST(FloatNumAttr, MoneyCarriesTheSignOfTheLanguage) {
+// Money has no currency sign in either language (rupiah amounts write "Rp" themselves); the decimal
+// separator is the language's.
+TEST(FloatNumAttr, MoneyFollowsTheSeparatorOfTheLanguageWithoutASign) {
   engine::test::Harness h;
   auto l = MakeLabel<FloatNumAttr>();
   l.attr->Init(1.5f, "+");
   EXPECT_EQ(l.text->text, "+1,50") << "Indonesian figures have no sign";
   LanguageManager::Instance()->SetLanguage(::Language::EN);
   l.attr->SetText(1.5f);
-  EXPECT_EQ(l.text->text, "+$1,50");
+  EXPECT_EQ(l.text->text, "+1.50");
 }

@@ -9,6 +9,7 @@
 #include "rewards/SignLayer.h"
 #include "state/GCache.h"
 #include "state/LocalDataTool.h"
+#include "ui/LanguageManager.h"
 
 namespace rewardstest {
 namespace {
@@ -54,7 +55,7 @@ TEST_F(SignLayerTest, FirstClaimPaysTenFragmentsAndShowsTheClaimedState) {
   EXPECT_FALSE(SignedShown());
   EXPECT_EQ(Text(panel->gameObject(), "Bg/mid/1/text_title"), "Hari 1");
   EXPECT_EQ(Text(panel->gameObject(), "Bg/mid/7/text_count"), "+200");
-  EXPECT_EQ(Text(panel->gameObject(), "Bg/top/text_process"), "0/1000");
+  EXPECT_EQ(Text(panel->gameObject(), "Bg/top/text_process"), "0/1.000");
 
   ClaimByVideo();
   EXPECT_TRUE(Sent("day7_check_ad_watch"));
@@ -65,7 +66,7 @@ TEST_F(SignLayerTest, FirstClaimPaysTenFragmentsAndShowsTheClaimedState) {
   EXPECT_FALSE(Claimed(2));
   EXPECT_FALSE(SignOffered());
   EXPECT_TRUE(SignedShown());
-  EXPECT_EQ(Text(panel->gameObject(), "Bg/top/text_process"), "10/1000");
+  EXPECT_EQ(Text(panel->gameObject(), "Bg/top/text_process"), "10/1.000");
   EXPECT_FLOAT_EQ(panel->bar_process->fillAmount, 0.01f);
 }
 
@@ -126,7 +127,7 @@ TEST_F(SignLayerTest, AfterSevenClaimsTheCheckInStaysFinished) {
 TEST_F(SignLayerTest, ABalanceAboveTheTargetShowsItWithAFullBar) {
   GCache::AddFragmentCount(1500);
   Show();
-  EXPECT_EQ(Text(panel->gameObject(), "Bg/top/text_process"), "1500/1000");
+  EXPECT_EQ(Text(panel->gameObject(), "Bg/top/text_process"), "1.500/1.000");
   EXPECT_FLOAT_EQ(panel->bar_process->fillAmount, 1.0f);
 }
 
@@ -156,7 +157,7 @@ TEST_F(SignLayerTest, TheTickerAlternatesTwoLinesNamingPrizesOnOffer) {
   engine::GameObject* root = panel->gameObject();
   auto onOffer = [](const std::string& line) {
     for (const FragmentPrize& p : FragmentPrizes::All())
-      if (line == "1000 fragmen = " + p.name) return true;
+      if (line == LanguageManager::TextOr(p.name, p.name) + ": 1.000 fragmen (penukaran belum dibuka)") return true;
     return false;
   };
   const std::string first = Text(root, "Bg/bottom/1");

@@ -57,7 +57,9 @@ class DialogButtons : public ::testing::Test {
     h.Step(2);
     return go;
   }
+  // A player's tap on a dialog that is already on screen (its buttons ignore the taps of its first moment).
   void Tap(engine::Vec2 p) {
+    h.StepSeconds(engine::Button::kAppearGuard);
     engine::Input::InjectTapCanvas(p);
     h.Step(2);
   }

@@ -147,7 +147,7 @@ TEST(LanguageManagerLanguage, SetupChoosesIndonesianAndItsEmptyMoneyPrefix) {
   engine::test::Harness h;
   LanguageManager* lm = LanguageManager::Instance();
   lm->SetLanguage(Language::EN);
-  EXPECT_EQ(LanguageManager::GetHB(), "$");
+  EXPECT_EQ(LanguageManager::GetHB(), "");  // no "$" beside rupiah tiers
   EXPECT_EQ(lm->GetLanguage(), "EN");
   lm->Setup();
   EXPECT_EQ(lm->Language(), Language::IND);
