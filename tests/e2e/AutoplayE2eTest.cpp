@@ -115,6 +115,31 @@ TEST(E2eAutoplay, WithVideosItPlaysPastLevelTenAndNeverStandsIdle) {
   EXPECT_GT(r["longest_idle_seconds"].get<double>(), 0.0) << "a playable screen was seen: " << r.dump();
 }
 
+// A store already at level 10 (where the player once stopped throwing for good at stage 10-4 on this
+// seed): the bot plays on past the level, and no stretch of the play screen goes without a throw for long.
+TEST(E2eAutoplay, FromAStoreAtLevelTenSeedSevenPlaysPastTheLevel) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "fifty minutes of simulated play: release builds only";
+#endif
+  TempDir tmp;
+  const std::string data = tmp / "data", report = tmp / "report.json";
+  auto first = RunGame({"--headless", "--null-render", "--fast", "--seconds", "1", "--seed", "7", "--data-dir", data},
+                       tmp.path(), 60);
+  ASSERT_TRUE(first.exitCode && *first.exitCode == 0) << first.described;
+  ASSERT_TRUE(e2e::SetIntPref(data + "/prefs.db", "Player_Level", 10));
+  auto run = RunGame({"--autoplay", "--bot-ads", "--report", report, "--headless", "--fast", "--null-render", "--seconds",
+                      "3000", "--seed", "7", "--data-dir", data},
+                     tmp.path(), 120);
+  ASSERT_TRUE(run.exitCode && *run.exitCode == 0) << run.described;
+  std::string error;
+  auto r = e2e::ReadJson(report, &error);
+  ASSERT_TRUE(r) << error;
+  EXPECT_GT(Num(*r, "level"), 10) << r->dump();
+  EXPECT_GT(Num(*r, "knives_thrown"), 300) << r->dump();
+  ASSERT_TRUE(r->contains("longest_idle_seconds")) << r->dump();
+  EXPECT_LT((*r)["longest_idle_seconds"].get<double>(), 30.0) << r->dump();
+}
+
 TEST(E2eAutoplay, TheSameSeedPlaysTheSameGame) {
   // --seed fixes the random sources and the wall clock's start, so two runs in fresh data dirs end in
   // the same report (apart from machine timings) and the same store.

@@ -174,6 +174,20 @@ bool UpdatePref(const std::string& dbPath, const std::string& key, const std::st
   return ok;
 }
 
+bool SetIntPref(const std::string& dbPath, const std::string& key, int64_t value) {
+  Db d;
+  if (sqlite3_open_v2(dbPath.c_str(), &d.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return false;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(d.db, "INSERT OR REPLACE INTO prefs(key, value, type) VALUES (?1, ?2, 'int')", -1, &st,
+                         nullptr) != SQLITE_OK)
+    return false;
+  sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int64(st, 2, value);
+  bool ok = sqlite3_step(st) == SQLITE_DONE && sqlite3_changes(d.db) == 1;
+  sqlite3_finalize(st);
+  return ok;
+}
+
 std::vector<Column> TableColumns(const std::string& dbPath, const std::string& table) {
   std::vector<Column> cols;
   Db d;

@@ -82,6 +82,8 @@ std::optional<std::map<std::string, std::string>> ReadPrefs(const std::string& d
 
 // Replaces the value of a key already in the store (the game not running). False when nothing changed.
 bool UpdatePref(const std::string& dbPath, const std::string& key, const std::string& value);
+// Writes an integer key as the game stores one (added when absent; the game not running).
+bool SetIntPref(const std::string& dbPath, const std::string& key, int64_t value);
 
 // One column of a table as SQLite's table_info tells it.
 struct Column {

@@ -451,12 +451,12 @@ bool BotDriver::AnswerDialogs(bool homeScreen) {
 }
 
 void BotDriver::TrackIdle(GamePlayManager* gm) {
-  // Playable: a knife ready at the launch point, the attempt on, no video, no dialog, offer or wheel.
+  // Play is possible whenever the attempt is on and nothing covers the target: no video, dialog, offer,
+  // wheel or special level. Whether a knife is ready is not asked: a screen that never readies one, or a
+  // bot that never throws the one it has, is the very stall this measure is for.
   bool playable = false;
   if (gm && engine::World::Get().ActiveSceneName() == "GameScene") {
-    Knife* k = gm->currentKnife.Get();
-    playable = k && !k->isFire && !k->isHitted && k->transform()->parent() == gm->KnifeSpawnPoint.Get() &&
-               !GameManager::isGameOver && !gm->isPauseThrow && !StandinVideo::IsShowing() && !gm->wheelLayer &&
+    playable = !GameManager::isGameOver && !gm->isPauseThrow && !StandinVideo::IsShowing() && !gm->wheelLayer &&
                !gm->bossEnd && !(gm->adsShowView && gm->adsShowView->activeInHierarchy());
     if (playable && gm->guideParent)
       playable = !gm->guideParent->GetComponentInChildren<GameOverLayer>();
