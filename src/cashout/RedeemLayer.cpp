@@ -86,8 +86,12 @@ void RedeemLayer::OnEnable() {
 
 void RedeemLayer::OnDisable() {
   CancelInvoke("StartScroll");
+  // A stopped line would stay where it stopped: the strip starts empty when the screen shows again.
   for (const char* line : {"Bg/bottom/1", "Bg/bottom/2"})
-    if (engine::Transform* l = transform()->Find(line)) engine::Tweens::Kill(l);
+    if (engine::Transform* l = transform()->Find(line)) {
+      engine::Tweens::Kill(l);
+      SetText(l->gameObject()->GetComponent<engine::UIText>(), "");
+    }
 }
 
 void RedeemLayer::OnDestroy() {
@@ -383,13 +387,15 @@ void RedeemLayer::StartScroll() {
   if (!line || !line->IsRect()) return;
   SetText(line->gameObject()->GetComponent<engine::UIText>(), F_Config::GetOneRedeemInfo());
   auto* rt = static_cast<engine::RectTransform*>(line);
+  const auto* strip = line->parent() && line->parent()->IsRect() ? static_cast<engine::RectTransform*>(line->parent()) : nullptr;
+  const TickerRun run = UITool::PlanTicker(rt, strip ? strip->RectSize().x : 720.0f, kNoticeSpeed, kNoticeGap);
   engine::Tweens::Kill(line);
-  rt->anchoredPosition.x = kNoticeStartX;
-  engine::DOAnchorPosX(rt, kNoticeEndX, kNoticeSeconds).SetEase(engine::Ease::Linear);
+  rt->anchoredPosition.x = run.from;
+  engine::DOAnchorPosX(rt, run.to, run.seconds).SetEase(engine::Ease::Linear);
   engine::Ref<RedeemLayer> self(this);
   Invoke("StartScroll", [self] {
     if (!self) return;
     self->index += 1;
     self->StartScroll();
-  }, kNoticeNext);
+  }, run.nextAfter);
 }

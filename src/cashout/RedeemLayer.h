@@ -89,7 +89,8 @@ class RedeemLayer : public engine::Component {
   int OfferedTier() const;
 
   static constexpr float kToastTime = 1.2f;
-  static constexpr float kNoticeStartX = 490, kNoticeEndX = -500, kNoticeSeconds = 10, kNoticeNext = 8;
+  // The notice strip: lines cross at this speed (canvas units a second), one after another this far apart.
+  static constexpr float kNoticeSpeed = 100, kNoticeGap = 160;
 
   void Configure(const nlohmann::json& j, engine::ContentContext& ctx) override;
   void Awake() override;

@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/scene/UIImage.h"
 #include "engine/scene/UIText.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "foundation/GameTools.h"
 #include "native/Platform.h"
@@ -49,6 +50,12 @@ void SignLayer::OnEnable() {
 
 void SignLayer::OnDisable() {
   sequence.Kill();
+  // A stopped line would stay where it stopped: the strip starts empty when the panel shows again.
+  for (const char* l : {"Bg/bottom/1", "Bg/bottom/2"})
+    if (engine::Transform* t = transform()->Find(l)) {
+      engine::Tweens::Kill(t);
+      if (auto* text = t->gameObject()->GetComponent<engine::UIText>()) text->text.clear();
+    }
   CancelInvoke("StartScroll");
 }
 
@@ -84,18 +91,20 @@ void SignLayer::StartScroll() {
   engine::Transform* line = transform()->Find("Bg/bottom/" + std::to_string(index));
   if (!line) return;
   if (engine::UIText* text = line->gameObject()->GetComponent<engine::UIText>()) text->text = TickerLine();
-  engine::Vec2 p = line->localPosition;
-  p.x = kTickerFrom;
-  line->localPosition = p;
-  if (line->IsRect()) static_cast<engine::RectTransform*>(line)->SyncAnchoredFromLocal();
-  sequence = engine::DOLocalMoveX(line, kTickerTo, kTickerCross).SetEase(engine::Ease::Linear);
+  if (!line->IsRect()) return;
+  auto* rt = static_cast<engine::RectTransform*>(line);
+  const auto* strip = line->parent() && line->parent()->IsRect() ? static_cast<engine::RectTransform*>(line->parent()) : nullptr;
+  const TickerRun run = UITool::PlanTicker(rt, strip ? strip->RectSize().x : 600.0f, kTickerSpeed, kTickerGap);
+  engine::Tweens::Kill(line);  // only this line's crossing: the other one is still on its way
+  rt->anchoredPosition.x = run.from;
+  sequence = engine::DOAnchorPosX(rt, run.to, run.seconds).SetEase(engine::Ease::Linear);
   engine::Ref<SignLayer> self(this);
   Invoke("StartScroll", [self] {
     if (SignLayer* l = self.Get()) {
       ++l->index;
       l->StartScroll();
     }
-  }, kTickerNext);
+  }, run.nextAfter);
 }
 
 void SignLayer::OnClickSign() {

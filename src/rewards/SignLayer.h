@@ -53,10 +53,9 @@ class SignLayer : public engine::Component {
   // A ticker line: a prize on offer and what it costs.
   static std::string TickerLine();
 
-  static constexpr float kTickerFrom = 643.0f;
-  static constexpr float kTickerTo = -780.0f;
-  static constexpr float kTickerCross = 10.0f;
-  static constexpr float kTickerNext = 8.0f;
+  // The prize strip: lines cross at this speed (canvas units a second), one after another this far apart.
+  static constexpr float kTickerSpeed = 120.0f;
+  static constexpr float kTickerGap = 160.0f;
 
   void Awake() override;
   void OnEnable() override;

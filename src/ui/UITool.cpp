@@ -1,5 +1,7 @@
 #include "ui/UITool.h"
 
+#include <cmath>
+
 #include "engine/core/World.h"
 #include "engine/scene/UIImage.h"
 #include "engine/scene/UIText.h"
@@ -21,6 +23,21 @@ void UITool::SetActive(engine::Button* button, bool status) {
 
 void UITool::SetActive(const std::vector<engine::Transform*>& ts, bool status) {
   for (engine::Transform* t : ts) SetActive(t, status);
+}
+
+TickerRun UITool::PlanTicker(engine::RectTransform* line, float stripWidth, float speed, float gap) {
+  TickerRun run;
+  if (!line || speed <= 0) return run;
+  float w = line->sizeDelta.x;
+  if (engine::UIText* text = line->gameObject()->GetComponent<engine::UIText>()) {
+    w = std::ceil(text->PreferredSize().x) + 8;  // a little air: the glyphs never touch the box
+    line->sizeDelta.x = w;
+  }
+  run.from = stripWidth / 2 + w / 2;
+  run.to = -run.from;
+  run.seconds = (run.from - run.to) / speed;
+  run.nextAfter = (w + gap) / speed;
+  return run;
 }
 
 void UITool::BindClick(engine::Transform* t, std::function<void()> action) {

@@ -20,8 +20,21 @@ class UIText;
 class UIImage;
 }  // namespace engine
 
+// One pass of a news-ticker line across its masked strip (PlanTicker).
+struct TickerRun {
+  float from = 0;       // anchored x where the line's head is at the strip's right edge
+  float to = 0;         // anchored x where its tail has left at the left edge
+  float seconds = 0;    // the crossing at the ticker's speed
+  float nextAfter = 0;  // when the next line may start: this one's tail is `gap` inside the strip
+};
+
 class UITool {
  public:
+  // Ticker screens: fits `line` (a centred Text under a masked strip of `stripWidth`) to its text and
+  // plans its crossing at `speed` canvas units per second, entering fully hidden on the right and leaving
+  // fully hidden on the left, so no tail stays behind and a next line started at nextAfter never overlaps.
+  static TickerRun PlanTicker(engine::RectTransform* line, float stripWidth, float speed, float gap);
+
   // Any screen: sets the object active to `status` only when it differs (no OnEnable/OnDisable churn);
   // a null target is ignored.
   static void SetActive(engine::Transform* t, bool status);

@@ -3,6 +3,7 @@
 
 #include "cashout/CashoutTestKit.h"
 #include "gameplay/IntNumAttr.h"
+#include "harness/TickerWatch.h"
 
 using namespace cashouttest;
 
@@ -157,17 +158,32 @@ TEST_F(CashoutWorld, LeavingAfterACashOutOnDayTwoShowsTheInterstitialOnce) {
   EXPECT_EQ(ADManager::request.adType, static_cast<ADType>(0));
 }
 
-TEST_F(CashoutWorld, TwoNoticeLinesAlternateEveryEightSeconds) {
+// The two notice lines take turns across the strip: each enters and leaves wholly, never stands still
+// in view, never runs over the other, and is never cut; hiding the screen leaves no line behind.
+TEST_F(CashoutWorld, TheNoticeLinesTakeTurnsCleanlyAcrossTheStrip) {
   RedeemLayer* p = OpenPanel();
-  engine::UIText* one = Text(p, "Bg/bottom/1");
-  engine::UIText* two = Text(p, "Bg/bottom/2");
-  EXPECT_FALSE(one->text.empty());
-  EXPECT_TRUE(two->text.empty());
-  h.StepSeconds(8.1);
-  EXPECT_FALSE(two->text.empty());
-  EXPECT_EQ(p->index, 2);
-  h.StepSeconds(8.0);
-  EXPECT_EQ(p->index, 1);
+  engine::Transform* strip = p->transform()->Find("Bg/bottom");
+  ASSERT_TRUE(strip && strip->IsRect());
+  auto rect = [&](const char* n) { return static_cast<engine::RectTransform*>(strip->Find(n)); };
+  engine::test::TickerWatch watch(static_cast<engine::RectTransform*>(strip), {rect("1"), rect("2")});
+  EXPECT_FALSE(Text(p, "Bg/bottom/1")->text.empty());
+  EXPECT_TRUE(Text(p, "Bg/bottom/2")->text.empty());
+  int turns = 0, last = p->index;
+  for (int f = 0; f < 60 * 45; ++f) {
+    h.Step();
+    const std::string fault = watch.Check();
+    ASSERT_EQ(fault, "") << "at " << f / 60.0 << " s";
+    turns += p->index != last;
+    last = p->index;
+  }
+  EXPECT_GE(turns, 3) << "the lines take turns";
+  p->gameObject()->SetActive(false);
+  h.Step(2);
+  p->gameObject()->SetActive(true);
+  for (int f = 0; f < 60 * 5; ++f) {
+    h.Step();
+    ASSERT_EQ(watch.Check(), "") << "after showing again, at " << f / 60.0 << " s";
+  }
 }
 
 }  // namespace

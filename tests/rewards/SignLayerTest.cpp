@@ -10,6 +10,7 @@
 #include "state/GCache.h"
 #include "state/LocalDataTool.h"
 #include "ui/LanguageManager.h"
+#include "harness/TickerWatch.h"
 
 namespace rewardstest {
 namespace {
@@ -162,13 +163,24 @@ TEST_F(SignLayerTest, TheTickerAlternatesTwoLinesNamingPrizesOnOffer) {
   };
   const std::string first = Text(root, "Bg/bottom/1");
   EXPECT_TRUE(onOffer(first)) << first;
-  EXPECT_EQ(Text(root, "Bg/bottom/2"), "") << "the second line starts 8 s in";
-  h.StepSeconds(8.1);
+  EXPECT_EQ(Text(root, "Bg/bottom/2"), "") << "the second line follows the first";
+  // Each line enters and leaves wholly, never stands still in view, never runs over the other, never cut.
+  engine::Transform* strip = root->transform()->Find("Bg/bottom");
+  ASSERT_TRUE(strip && strip->IsRect());
+  auto rect = [&](const char* n) { return static_cast<engine::RectTransform*>(strip->Find(n)); };
+  engine::test::TickerWatch watch(static_cast<engine::RectTransform*>(strip), {rect("1"), rect("2")});
+  std::vector<int> order{panel->index};
+  for (int f = 0; f < 60 * 40; ++f) {
+    h.Step();
+    ASSERT_EQ(watch.Check(), "") << "at " << f / 60.0 << " s";
+    if (panel->index != order.back()) order.push_back(panel->index);
+  }
   const std::string second = Text(root, "Bg/bottom/2");
   EXPECT_TRUE(onOffer(second)) << second;
-  EXPECT_EQ(panel->index, 2);
-  h.StepSeconds(8.0);
-  EXPECT_EQ(panel->index, 1) << "back to line 1 after line 2";
+  ASSERT_GE(order.size(), 3u);
+  EXPECT_EQ(order[0], 1);
+  EXPECT_EQ(order[1], 2);
+  EXPECT_EQ(order[2], 1) << "back to line 1 after line 2";
   // Hidden, the ticker stops; shown again it goes on from where it was.
   Hide();
   const int kept = panel->index;
