@@ -84,6 +84,7 @@ void RNeedTokenLayer::Init(const RedeemBean& data, std::function<void(bool)> act
   SetText(text_process.Get(), Fill("{0} / {1}", {GameTools::FormatIndNum(gold), GameTools::FormatIndNum(static_cast<int32_t>(data.out_amount))}));
   const int left = kClaims - GCache::GetRedeemTokenAdTimes();
   SetText(text_adtimes.Get(), Fill(LanguageManager::TextOr("string_claim_count", "Klaim ({0}/{1})"), {N(left), N(kClaims)}));
+  SetText(TransformExt::FindText(transform(), "Bg/ad_enable/btn_ad/text"), "+" + GameTools::FormatIndNum(kReward));
   ShowOffer(transform(), left);
 }
 

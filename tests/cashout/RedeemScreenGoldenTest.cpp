@@ -38,13 +38,6 @@ class CashoutGolden : public CashoutWorld {
   std::unique_ptr<engine::Graphics> graphics;
 };
 
-TEST_F(CashoutGolden, LoginDayOne) {
-  ASSERT_TRUE(graphics);
-  Videos(3);
-  OpenPanel();
-  ExpectFrame("cashout_day1");
-}
-
 TEST_F(CashoutGolden, LoginDayTwoAfterTodaysCashOut) {
   ASSERT_TRUE(graphics);
   PlayerInfo::SetUserLoginDays(2);
@@ -56,5 +49,56 @@ TEST_F(CashoutGolden, LoginDayTwoAfterTodaysCashOut) {
   OpenPanel();
   ExpectFrame("cashout_day2");
 }
+
+}  // namespace
+
+namespace {
+
+// The cash-out screen and each of its dialogs once per language: every word from the text table, the
+// figures in the language's own separators, "Rp" beside rupiah, nothing over anything else.
+class CashoutDialogGolden : public CashoutGolden, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    if (std::string(GetParam()) == "EN") LanguageManager::Instance()->SetLanguage(::Language::EN);
+  }
+  std::string Name(const char* what) const { return std::string(what) + "_" + GetParam(); }
+};
+
+TEST_P(CashoutDialogGolden, ThePanelOnLoginDayOne) {
+  ASSERT_TRUE(graphics);
+  Videos(3);
+  OpenPanel();
+  ExpectFrame(std::string(GetParam()) == "IND" ? "cashout_day1" : "cashout_day1_EN");
+}
+
+TEST_P(CashoutDialogGolden, TheTokenDialog) {
+  ASSERT_TRUE(graphics);
+  Gold(12000);
+  OpenPanel();
+  TapRow(1);
+  ASSERT_NE(OpenDialog("RNeedTokenLayer"), nullptr);
+  ExpectFrame(Name("cashout_tokens").c_str());
+}
+
+TEST_P(CashoutDialogGolden, TheVideoDialog) {
+  ASSERT_TRUE(graphics);
+  Gold(45000);
+  Videos(3);
+  OpenPanel();
+  TapRow(1);
+  ASSERT_NE(OpenDialog("RNeedADLayer"), nullptr);
+  ExpectFrame(Name("cashout_videos").c_str());
+}
+
+TEST_P(CashoutDialogGolden, TheRequestSentDialog) {
+  ASSERT_TRUE(graphics);
+  OpenPanel();
+  RedeemConfig::SetRedeemSuccess(1);
+  h.Step();
+  ASSERT_NE(OpenDialog("RedeemTipsLayer"), nullptr);
+  ExpectFrame(Name("cashout_sent").c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CashoutDialogGolden, ::testing::Values("IND", "EN"));
 
 }  // namespace
