@@ -14,7 +14,10 @@
 #include "engine/scene/Screen.h"
 #include "foundation/GameTools.h"
 #include "harness/Golden.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
 #include "rewards/FloatBoxLayer.h"
+#include "rewards/GetRewardLayer.h"
 #include "rewards/OnlineRewardLayer.h"
 #include "shell/GeneralFunction.h"
 #include "shell/ShellTestKit.h"
@@ -31,7 +34,7 @@ namespace {
 
 const bool kDummyVideo = (setenv("SDL_VIDEODRIVER", "dummy", 1), true);
 
-class RewardsGolden : public ShellWorld {
+class RewardsGolden : public ShellWorld, public ::testing::WithParamInterface<const char*> {
  protected:
   RewardsGolden() {
     (void)kDummyVideo;
@@ -51,18 +54,21 @@ class RewardsGolden : public ShellWorld {
     GameManager::SetLevel(3);
     GameManager::SetPlayerPowerDisplay(GameManager::PlayerPower());
     LanguageManager::Instance()->Setup();
+    if (English()) LanguageManager::Instance()->SetLanguage(::Language::EN);
     std::string error;
     ASSERT_TRUE(h.world->LoadSceneNow("HomeScene", &error)) << error;
     h.Step(30);
   }
+  // Each screen once per language: the Indonesian goldens keep their names, the English ones add "_EN".
+  bool English() const { return std::string(GetParam()) == "EN"; }
   void Expect(const std::string& name) {
-    engine::test::ExpectFrameMatchesGolden(*renderer, name);
+    engine::test::ExpectFrameMatchesGolden(*renderer, English() ? name + "_EN" : name);
   }
   std::unique_ptr<engine::Renderer> renderer;
   std::unique_ptr<engine::Graphics> graphics;
 };
 
-TEST_F(RewardsGolden, TheCheckInPanelOnItsThirdDay) {
+TEST_P(RewardsGolden, TheCheckInPanelOnItsThirdDay) {
   ASSERT_TRUE(graphics);
   // Two steps claimed on earlier days (10 + 30 fragments), today's open.
   LocalDataTool::SetInt("user_sign_days", 2);
@@ -74,7 +80,7 @@ TEST_F(RewardsGolden, TheCheckInPanelOnItsThirdDay) {
   Expect("checkin_panel");
 }
 
-TEST_F(RewardsGolden, TheOnlineRewardDialog) {
+TEST_P(RewardsGolden, TheOnlineRewardDialog) {
   ASSERT_TRUE(graphics);
   Home();
   engine::GameObject* go = DialogLayerManager::intance->CreateLayerByName("OnlineRewardLayer");
@@ -84,7 +90,7 @@ TEST_F(RewardsGolden, TheOnlineRewardDialog) {
   Expect("online_reward");
 }
 
-TEST_F(RewardsGolden, TheFloatingBoxOffer) {
+TEST_P(RewardsGolden, TheFloatingBoxOffer) {
   ASSERT_TRUE(graphics);
   Home();
   engine::GameObject* go = DialogLayerManager::intance->CreateLayerByName("FloatBoxLayer");
@@ -93,5 +99,32 @@ TEST_F(RewardsGolden, TheFloatingBoxOffer) {
   h.Step(10);
   Expect("floatbox_offer");
 }
+
+TEST_P(RewardsGolden, TheFragmentExchangeWithAPickedPrize) {
+  ASSERT_TRUE(graphics);
+  GCache::AddFragmentCount(40);
+  Home();
+  engine::GameObject* go = DialogLayerManager::intance->CreateLayerByName("FragmentLayer");
+  ASSERT_NE(go, nullptr);
+  h.Step(2);
+  std::vector<engine::Toggle*> prizes;
+  go->GetComponentsInChildren<engine::Toggle>(prizes);
+  ASSERT_GE(prizes.size(), 2u);
+  prizes[1]->SetIsOn(true);  // the picked prize shows its frame
+  h.Step(10);
+  Expect("fragment_exchange");
+}
+
+TEST_P(RewardsGolden, TheRewardDialog) {
+  ASSERT_TRUE(graphics);
+  Home();
+  engine::GameObject* go = DialogLayerManager::intance->CreateLayerByName("GetRewardLayer");
+  ASSERT_NE(go, nullptr);
+  go->GetComponent<GetRewardLayer>()->Init(true, 1.25f, [] {});
+  h.Step(10);
+  Expect("get_reward");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, RewardsGolden, ::testing::Values("IND", "EN"));
 
 }  // namespace
