@@ -139,6 +139,7 @@ void SpLevelController::ShowScreen(bool on) {
   if (on == screenShown_) return;
   screenShown_ = on;
   if (screen) screen->SetActive(on);
+  playscreen::RedeemTips(!on);  // the top bar's cash-out tip would sit on the chest's title
   GamePlayManager* gm = GamePlayManager::instance.Get();
   if (on) {
     if (engine::Animator* a = paoObj.Get()) a->Play("close");

@@ -118,7 +118,7 @@ void GeneralFunction::ShowRedeem() {
 void GeneralFunction::ShowEvaluateLayer() { UITool::SetActive(evaluatelayer.Get(), true); }
 
 void GeneralFunction::RedeemTipsShowStatus(bool show) {
-  UITool::SetActive(redeemTips.Get(), show);
+  tipsWanted_ = show;
   CheckCanRedeem();
 }
 
@@ -128,7 +128,9 @@ void GeneralFunction::HideOrShowPowerPanel(bool status) {
 }
 
 void GeneralFunction::CheckCanRedeem() {
+  // "Cash out now!" only while a cash-out is in reach: never over a balance that cannot pay one.
   const bool can = GameHooks::cashout.CanRedeem && GameHooks::cashout.CanRedeem();
+  UITool::SetActive(redeemTips.Get(), tipsWanted_ && can);
   const bool tipUp = redeemTips && redeemTips->activeSelf();
   UITool::SetActive(redeemGuide.Get(), can && tipUp);
 }

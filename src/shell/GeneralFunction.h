@@ -60,6 +60,7 @@ class GeneralFunction : public engine::Component {
   void HideOrShowPowerPanel(bool status);
   // UpdateRedeem and the two above: the pointer shows while a cash-out is possible and the tip is up.
   void CheckCanRedeem();
+  bool tipsWanted_ = false;  // the screen asked for the cash-out tip (it shows only while one is possible)
   // UpdateFragment and start: the fragment counter counts to the fragment balance.
   void UpdateFragment();
   // Start: lays out the top bar by the check-in A/B group (fragment box, panel size, tip position).

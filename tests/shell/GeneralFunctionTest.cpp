@@ -84,18 +84,21 @@ TEST_F(Shell, GroupAHidesTheFragmentBoxButItsCounterStillFollows) {
   EXPECT_EQ(gf->fragmentLabel->target, 25);  // it counts up once the box is shown
 }
 
-TEST_F(Shell, ThePointerShowsOnlyWhileACashOutIsPossibleAndTheTipIsUp) {
+// "Cash out now!" and its pointer show only while the screen wants the tip and a cash-out is possible.
+TEST_F(Shell, TheTipAndPointerShowOnlyWhileACashOutIsPossibleAndTheScreenWantsThem) {
   bool can = false;
   GameHooks::cashout.CanRedeem = [&] { return can; };
   Make();
   EXPECT_FALSE(gf->redeemGuide->gameObject()->activeSelf());
   gf->RedeemTipsShowStatus(true);
-  EXPECT_TRUE(gf->redeemTips->activeSelf());
+  EXPECT_FALSE(gf->redeemTips->activeSelf()) << "no cash-out in reach: no invitation";
   EXPECT_FALSE(gf->redeemGuide->gameObject()->activeSelf());
   can = true;
   EventCenter::Get().Dispatch(EventConst::UpdateRedeem);
+  EXPECT_TRUE(gf->redeemTips->activeSelf());
   EXPECT_TRUE(gf->redeemGuide->gameObject()->activeSelf());
   gf->RedeemTipsShowStatus(false);
+  EXPECT_FALSE(gf->redeemTips->activeSelf());
   EXPECT_FALSE(gf->redeemGuide->gameObject()->activeSelf());
 }
 

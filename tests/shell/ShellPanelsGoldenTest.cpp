@@ -23,6 +23,7 @@
 #include "state/GameHooks.h"
 #include "state/GameManager.h"
 #include "state/LocalDataTool.h"
+#include "ui/DialogLayerManager.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIPanelManager.h"
 
@@ -32,7 +33,7 @@ namespace {
 
 const bool kDummyVideo = (setenv("SDL_VIDEODRIVER", "dummy", 1), true);
 
-class ShellPanelsGolden : public ShellWorld {
+class ShellPanelsGolden : public ShellWorld, public ::testing::WithParamInterface<const char*> {
  protected:
   ShellPanelsGolden() {
     (void)kDummyVideo;
@@ -53,6 +54,7 @@ class ShellPanelsGolden : public ShellWorld {
     LocalDataTool::SetBool("daily_signtips_" + std::to_string(GameTools::GetTimeStampStart()), true);
     GameManager::SetPlayerPowerDisplay(GameManager::PlayerPower());
     LanguageManager::Instance()->Setup();
+    if (English()) LanguageManager::Instance()->SetLanguage(::Language::EN);
     std::string error;
     ASSERT_TRUE(h.world->LoadSceneNow("HomeScene", &error)) << error;
     h.Step(30);
@@ -64,14 +66,16 @@ class ShellPanelsGolden : public ShellWorld {
     ASSERT_NE(b, nullptr) << path;
     b->Click();
   }
+  // Each screen once per language: the Indonesian goldens keep their names, the English ones add "_EN".
+  bool English() const { return std::string(GetParam()) == "EN"; }
   void Expect(const std::string& golden) {
-    engine::test::ExpectFrameMatchesGolden(*renderer, golden);
+    engine::test::ExpectFrameMatchesGolden(*renderer, English() ? golden + "_EN" : golden);
   }
   std::unique_ptr<engine::Renderer> renderer;
   std::unique_ptr<engine::Graphics> graphics;
 };
 
-TEST_F(ShellPanelsGolden, TheSettingsScreenSlidesInFromTheHomeMenusButton) {
+TEST_P(ShellPanelsGolden, TheSettingsScreenSlidesInFromTheHomeMenusButton) {
   ASSERT_TRUE(graphics);
   LoadHome();
   GameManager::SetVibration(false);  // one switch off, to see both looks
@@ -84,7 +88,7 @@ TEST_F(ShellPanelsGolden, TheSettingsScreenSlidesInFromTheHomeMenusButton) {
   Expect("settings_screen");
 }
 
-TEST_F(ShellPanelsGolden, TheRatingDialogWithThreeStarsChosenByPointer) {
+TEST_P(ShellPanelsGolden, TheRatingDialogWithThreeStarsChosenByPointer) {
   ASSERT_TRUE(graphics);
   LoadHome();
   ASSERT_TRUE(GameHooks::rating.Open);
@@ -100,7 +104,7 @@ TEST_F(ShellPanelsGolden, TheRatingDialogWithThreeStarsChosenByPointer) {
   Expect("rating_dialog");
 }
 
-TEST_F(ShellPanelsGolden, TheDebugPanelOfAnIsDebugRun) {
+TEST_P(ShellPanelsGolden, TheDebugPanelOfAnIsDebugRun) {
   ASSERT_TRUE(graphics);
   GameConst::IsDebug = true;
   LoadHome();
@@ -108,5 +112,29 @@ TEST_F(ShellPanelsGolden, TheDebugPanelOfAnIsDebugRun) {
   h.Step(3);
   Expect("debug_panel");
 }
+
+// The debug panel's e-mail dialog opens over the panel, not under it.
+TEST_P(ShellPanelsGolden, TheDebugEmailDialogOverThePanel) {
+  ASSERT_TRUE(graphics);
+  GameConst::IsDebug = true;
+  LoadHome();
+  Click("Shell/ShellPanels/DebugController/btn_open");
+  h.Step(2);
+  Click("Shell/ShellPanels/DebugController/Bg/Btns/btn_email");
+  h.Step(30);
+  Expect("debug_email");
+}
+
+// A dialog opened in a debug run covers the debug button with its dim like everything else.
+TEST_P(ShellPanelsGolden, ADialogCoversTheDebugButton) {
+  ASSERT_TRUE(graphics);
+  GameConst::IsDebug = true;
+  LoadHome();
+  ASSERT_NE(DialogLayerManager::intance->CreateLayerByName("AddPowerLayer"), nullptr);
+  h.Step(30);
+  Expect("debug_under_dialog");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShellPanelsGolden, ::testing::Values("IND", "EN"));
 
 }  // namespace
