@@ -27,6 +27,8 @@
 #include "ui/DialogLayerManager.h"
 #include "ui/SoundManager.h"
 #include "ui/Toast.h"
+#include "ui/LanguageManager.h"
+#include "engine/core/Texts.h"
 
 namespace app {
 
@@ -42,6 +44,10 @@ void ResetProcessState() {
   OVApplication::onApplicationDidEnterBackground = nullptr;
   OVApplication::onApplicationWillEnterForeground = nullptr;
   GuidManager::mainMenuGuideHand = nullptr;
+  // The language a run starts in, and what engine and platform screens read of it.
+  LanguageManager::SetStartLanguage("IND");
+  engine::Texts::Install({});
+  engine::Texts::SetNumberStyle('.', ',');
 
   // Run flags and switches.
   GameManager::isGameOver = false;

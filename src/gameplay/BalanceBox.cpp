@@ -49,7 +49,7 @@ void BalanceBox::inBoxGolds(int value) {
   Timer::Schedule(box, kLabelDelay, [ref, diff] {
     BalanceBox* b = ref.Get();
     if (!b) return;
-    b->SpawnRewardText(b->goldRewardText, "+" + std::to_string(diff));
+    b->SpawnRewardText(b->goldRewardText, "+" + GameTools::FormatIndNum(diff));
     b->UpdateBalanceInfo();
   });
 }
@@ -59,8 +59,8 @@ void BalanceBox::inboxMoneys(float value) {
     engine::Log::Error("BalanceBox: a non-finite cash amount was refused; the box keeps its amount");
     return;
   }
-  const std::string diff =
-      FloatNumAttr::FixedDecimals(static_cast<float>(Round3(static_cast<double>(value) - _inboxMoneys)), 3);
+  // The amount as the box and the chest write theirs: no trailing zeros ("+0,05", never "+0,050").
+  const std::string diff = GameTools::FormatIndFloat(static_cast<float>(Round3(static_cast<double>(value) - _inboxMoneys)));
   _inboxMoneys = value;
   BalanceBox* box = instance.Get();
   if (!box) return;
@@ -154,7 +154,7 @@ void BalanceBox::OnDestroy() {
 // ---------------------------------------------------------------- labels
 
 void BalanceBox::UpdateBalanceInfo() {
-  if (engine::UIText* t = currentGoldText.Get()) t->text = std::to_string(_inboxGolds);
+  if (engine::UIText* t = currentGoldText.Get()) t->text = GameTools::FormatIndNum(_inboxGolds);
   if (engine::UIText* t = currentMoneyText.Get())
     t->text = FloatNumAttr::CurrencySign() + GameTools::FormatIndFloat(static_cast<float>(Round3(_inboxMoneys)));
 }

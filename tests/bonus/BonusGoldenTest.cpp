@@ -38,7 +38,7 @@ namespace {
 
 const bool kDummyVideo = (setenv("SDL_VIDEODRIVER", "dummy", 1), true);
 
-class BonusGolden : public ::testing::Test {
+class BonusGolden : public ::testing::TestWithParam<const char*> {
  protected:
   BonusGolden() {
     (void)kDummyVideo;
@@ -55,6 +55,7 @@ class BonusGolden : public ::testing::Test {
     for (int step = 1; step <= 4; ++step) GameManager::SetGuideStatusByStage(step);
     GameManager::SetLevel(2);
     GameManager::SetPlayerPowerDisplay(GameManager::PlayerPower());
+    LanguageManager::SetStartLanguage(GetParam());  // as the "language" setting does; the loading scene keeps it
     LanguageManager::Instance()->Setup();
     if (engine::GameObject* shell = engine::Instantiate("Shell")) engine::DontDestroyOnLoad(shell);
   }
@@ -72,7 +73,7 @@ class BonusGolden : public ::testing::Test {
     auto* sdl = engine::AsSdl(*renderer);
     ASSERT_NE(sdl, nullptr);
     ASSERT_TRUE(sdl->ReadFrame(got));
-    engine::test::ExpectMatchesGolden(got, name);
+    engine::test::ExpectMatchesGolden(got, std::string(GetParam()) == "EN" ? name + "_EN" : name);
   }
 
   engine::test::Harness h;
@@ -80,7 +81,7 @@ class BonusGolden : public ::testing::Test {
   std::unique_ptr<engine::Graphics> graphics;
 };
 
-TEST_F(BonusGolden, TheSpecialLevelMatchesItsGoldenImage) {
+TEST_P(BonusGolden, TheSpecialLevelMatchesItsGoldenImage) {
   ASSERT_TRUE(graphics);
   std::string error;
   ASSERT_TRUE(h.world->LoadSceneNow("GameScene", &error)) << error;
@@ -102,7 +103,7 @@ TEST_F(BonusGolden, TheSpecialLevelMatchesItsGoldenImage) {
   ExpectFrameMatches("sp_level");
 }
 
-TEST_F(BonusGolden, TheWheelAndItsResultMatchTheirGoldenImages) {
+TEST_P(BonusGolden, TheWheelAndItsResultMatchTheirGoldenImages) {
   ASSERT_TRUE(graphics);
   std::string error;
   ASSERT_TRUE(h.world->LoadSceneNow("GameScene", &error)) << error;
@@ -125,5 +126,8 @@ TEST_F(BonusGolden, TheWheelAndItsResultMatchTheirGoldenImages) {
   h.StepSeconds(0.3);
   ExpectFrameMatches("wheel_result");
 }
+
+// Each screen once per language: the Indonesian goldens keep their names, the English ones add "_EN".
+INSTANTIATE_TEST_SUITE_P(Languages, BonusGolden, ::testing::Values("IND", "EN"));
 
 }  // namespace

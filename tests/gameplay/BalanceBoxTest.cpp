@@ -86,15 +86,19 @@ TEST_F(BalanceBoxTest, TwoGoldPickupsCloseTogetherEachFloatTheirOwnLabel) {
   EXPECT_TRUE(Floating()->children().empty()) << "floating labels remove themselves";
 }
 
-TEST_F(BalanceBoxTest, AMoneyPickupShowsThreeDecimalsAfterTheCurrencySign) {
+// The pop-up and the box write a cash amount alike: its digits, no trailing zeros.
+TEST_F(BalanceBoxTest, AMoneyPickupShowsTheAmountAsTheBoxWritesIt) {
   BalanceBox::inboxMoneys(BalanceBox::inboxMoneys() + 0.05f);
   const auto labels = CollectLabels(1.0);
-  EXPECT_EQ(labels, (std::vector<std::string>{"+" + FloatNumAttr::CurrencySign() + "0,050"}));
+  EXPECT_EQ(labels, (std::vector<std::string>{"+" + FloatNumAttr::CurrencySign() + "0,05"}));
   EXPECT_EQ(MoneyLabel(), FloatNumAttr::CurrencySign() + "0,05");
   h.StepSeconds(1.0);  // the first label is gone
   BalanceBox::inboxMoneys(BalanceBox::inboxMoneys() + 0.05f);
-  EXPECT_EQ(CollectLabels(1.0), (std::vector<std::string>{"+" + FloatNumAttr::CurrencySign() + "0,050"}));
+  EXPECT_EQ(CollectLabels(1.0), (std::vector<std::string>{"+" + FloatNumAttr::CurrencySign() + "0,05"}));
   EXPECT_EQ(MoneyLabel(), FloatNumAttr::CurrencySign() + "0,1");
+  h.StepSeconds(1.0);
+  BalanceBox::inboxMoneys(BalanceBox::inboxMoneys() + 0.005f);
+  EXPECT_EQ(CollectLabels(1.0), (std::vector<std::string>{"+" + FloatNumAttr::CurrencySign() + "0,005"}));
 }
 
 TEST_F(BalanceBoxTest, GetBalanceTwiceBanksDoubleAndEmptiesTheBoxQuietly) {

@@ -43,7 +43,7 @@ namespace {
 
 const bool kDummyVideo = (setenv("SDL_VIDEODRIVER", "dummy", 1), true);
 
-class PlayScreenGolden : public ::testing::Test {
+class PlayScreenGolden : public ::testing::TestWithParam<const char*> {
  protected:
   PlayScreenGolden() {
     (void)kDummyVideo;
@@ -61,6 +61,7 @@ class PlayScreenGolden : public ::testing::Test {
     for (int step = 1; step <= 4; ++step) GameManager::SetGuideStatusByStage(step);
     GameManager::SetLevel(2);
     GameManager::SetPlayerPowerDisplay(GameManager::PlayerPower());
+    LanguageManager::SetStartLanguage(GetParam());  // as the "language" setting does; the loading scene keeps it
     LanguageManager::Instance()->Setup();
     if (engine::GameObject* shell = engine::Instantiate("Shell")) engine::DontDestroyOnLoad(shell);
   }
@@ -79,7 +80,7 @@ class PlayScreenGolden : public ::testing::Test {
     auto* sdl = engine::AsSdl(*renderer);
     ASSERT_NE(sdl, nullptr);
     ASSERT_TRUE(sdl->ReadFrame(got));
-    engine::test::ExpectMatchesGolden(got, name);
+    engine::test::ExpectMatchesGolden(got, std::string(GetParam()) == "EN" ? name + "_EN" : name);
   }
 
   engine::test::Harness h;
@@ -87,7 +88,7 @@ class PlayScreenGolden : public ::testing::Test {
   std::unique_ptr<engine::Graphics> graphics;
 };
 
-TEST_F(PlayScreenGolden, TheGameSceneAndTheContinueViewMatchTheirGoldenImages) {
+TEST_P(PlayScreenGolden, TheGameSceneAndTheContinueViewMatchTheirGoldenImages) {
   ASSERT_TRUE(graphics);
   std::string error;
   ASSERT_TRUE(h.world->LoadSceneNow("GameScene", &error)) << error;
@@ -104,7 +105,7 @@ TEST_F(PlayScreenGolden, TheGameSceneAndTheContinueViewMatchTheirGoldenImages) {
   ExpectFrameMatches("continue_view");
 }
 
-TEST_F(PlayScreenGolden, TheLevelRewardDialogMatchesItsGoldenImage) {
+TEST_P(PlayScreenGolden, TheLevelRewardDialogMatchesItsGoldenImage) {
   ASSERT_TRUE(graphics);
   std::string error;
   ASSERT_TRUE(h.world->LoadSceneNow("GameScene", &error)) << error;
@@ -120,7 +121,7 @@ TEST_F(PlayScreenGolden, TheLevelRewardDialogMatchesItsGoldenImage) {
   ExpectFrameMatches("level_reward");
 }
 
-TEST_F(PlayScreenGolden, TheContinueViewAfterAVideoClosedEarlyMatchesItsGoldenImage) {
+TEST_P(PlayScreenGolden, TheContinueViewAfterAVideoClosedEarlyMatchesItsGoldenImage) {
   ASSERT_TRUE(graphics);
   ADManager::ResetForTests();
   LocalDataTool::SetString("AB_InterAd", "A");
@@ -151,5 +152,8 @@ TEST_F(PlayScreenGolden, TheContinueViewAfterAVideoClosedEarlyMatchesItsGoldenIm
   MediationSdk::Install(nullptr);
   ADManager::ResetForTests();
 }
+
+// Each screen once per language: the Indonesian goldens keep their names, the English ones add "_EN".
+INSTANTIATE_TEST_SUITE_P(Languages, PlayScreenGolden, ::testing::Values("IND", "EN"));
 
 }  // namespace

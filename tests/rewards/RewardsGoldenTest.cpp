@@ -53,8 +53,8 @@ class RewardsGolden : public ShellWorld, public ::testing::WithParamInterface<co
     LocalDataTool::SetBool("daily_signtips_" + std::to_string(GameTools::GetTimeStampStart()), true);
     GameManager::SetLevel(3);
     GameManager::SetPlayerPowerDisplay(GameManager::PlayerPower());
+    LanguageManager::SetStartLanguage(GetParam());  // as the "language" setting does; the loading scene keeps it
     LanguageManager::Instance()->Setup();
-    if (English()) LanguageManager::Instance()->SetLanguage(::Language::EN);
     std::string error;
     ASSERT_TRUE(h.world->LoadSceneNow("HomeScene", &error)) << error;
     h.Step(30);

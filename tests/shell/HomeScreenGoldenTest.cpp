@@ -27,7 +27,7 @@ namespace {
 
 const bool kDummyVideo = (setenv("SDL_VIDEODRIVER", "dummy", 1), true);
 
-class HomeScreenGolden : public ShellWorld {
+class HomeScreenGolden : public ShellWorld, public ::testing::WithParamInterface<const char*> {
  protected:
   HomeScreenGolden() {
     (void)kDummyVideo;
@@ -44,14 +44,15 @@ class HomeScreenGolden : public ShellWorld {
   std::unique_ptr<engine::Graphics> graphics;
 };
 
-TEST_F(HomeScreenGolden, TheHomeScreenMatchesItsGoldenImage) {
+TEST_P(HomeScreenGolden, TheHomeScreenMatchesItsGoldenImage) {
   ASSERT_TRUE(graphics);
   LocalDataTool::SetString(std::string("AB_") + ABTestManager::Name(ABType::Sign), "B");
   GameManager::SetLevel(3);
   // Today's automatic check-in opening is taken: the image is of the menu, not of the check-in panel.
   LocalDataTool::SetBool("daily_signtips_" + std::to_string(GameTools::GetTimeStampStart()), true);
   GameManager::SetPlayerPowerDisplay(GameManager::PlayerPower());  // as the loading scene leaves it
-  LanguageManager::Instance()->Setup();
+  LanguageManager::SetStartLanguage(GetParam());  // as the "language" setting does; the loading scene keeps it
+    LanguageManager::Instance()->Setup();
   std::string error;
   ASSERT_TRUE(h.world->LoadSceneNow("HomeScene", &error)) << error;
   h.Step(30);  // half a second: the menu has started and its loops are at a fixed point of their cycle
@@ -62,7 +63,10 @@ TEST_F(HomeScreenGolden, TheHomeScreenMatchesItsGoldenImage) {
   ASSERT_EQ(got.width, 360);
   ASSERT_EQ(got.height, 640);
 
-  engine::test::ExpectMatchesGolden(got, "home_screen");
+  engine::test::ExpectMatchesGolden(got, std::string(GetParam()) == "EN" ? "home_screen_EN" : "home_screen");
 }
+
+// Each screen once per language: the Indonesian goldens keep their names, the English ones add "_EN".
+INSTANTIATE_TEST_SUITE_P(Languages, HomeScreenGolden, ::testing::Values("IND", "EN"));
 
 }  // namespace

@@ -53,8 +53,8 @@ class ShellPanelsGolden : public ShellWorld, public ::testing::WithParamInterfac
     // Today's automatic check-in opening is taken: the images are of the panels, not of the check-in.
     LocalDataTool::SetBool("daily_signtips_" + std::to_string(GameTools::GetTimeStampStart()), true);
     GameManager::SetPlayerPowerDisplay(GameManager::PlayerPower());
+    LanguageManager::SetStartLanguage(GetParam());  // as the "language" setting does; the loading scene keeps it
     LanguageManager::Instance()->Setup();
-    if (English()) LanguageManager::Instance()->SetLanguage(::Language::EN);
     std::string error;
     ASSERT_TRUE(h.world->LoadSceneNow("HomeScene", &error)) << error;
     h.Step(30);
