@@ -205,6 +205,11 @@ void GamePlayManager::StartGame() {
 }
 
 void GamePlayManager::SetupGame() {
+  // The next level's stage shows once its first stage is set up, not behind the finished level's dialogs.
+  if (stageLabelHeld_) {
+    stageLabelHeld_ = false;
+    UpdateLable();
+  }
   // No energy but energy videos left today: offer them; the stage waits for the answer.
   if (GameManager::PlayerPower() <= 0 && PlayerInfo::GetCurrentDayVideoTimes() < G_Configs::PlayerPowerVideoTimes) {
     DialogLayerManager* dlm = DialogLayerManager::intance.Get();
@@ -434,6 +439,7 @@ engine::Routine GamePlayManager::OnBossFightEnd() {
   }
   // The level moves on now, while the box waits for the dialog: both in one commit, so a game closed
   // with the dialog open banks the box at the next start instead of losing it.
+  stageLabelHeld_ = true;
   engine::PlayerPrefs::Transaction([&] {
     BalanceBox::KeepWonBox();
     GameManager::SetStage(1);
@@ -503,6 +509,7 @@ void GamePlayManager::GoHome() {
 }
 
 void GamePlayManager::UpdateLable() {
+  if (stageLabelHeld_) return;
   const int L = GameManager::Level();
   if (L <= 0) return;
   const int T = GameManager::GetCurrentLevelStageConfig().totalStage;

@@ -105,6 +105,7 @@ class GamePlayManager : public engine::Component {
   engine::Ref<Circle> currentCircle;  // the target of the current stage
   engine::Ref<Knife> currentKnife;    // the last knife loaded
   bool isPauseThrow = false;          // the special level covers the screen: no throws, no door
+  bool stageLabelHeld_ = false;       // a won level's dialogs are up: the label keeps the finished level
   bool spDoorLock = false;            // door blocked; cleared at each stage set-up
   // Knives loaded for the current target, counting the one at the launch point; one less for each
   // knife lost to a knife-on-knife hit that did not end the attempt, and for a continue.

@@ -313,10 +313,12 @@ TEST(GamePlayManagerLevelEnd, LivesCarryIntoTheNextLevelAndTheLevelRewardIsBanke
   BalanceBox::inBoxGolds(120);
   LocalDataTool::SetBool("isrestart_game", false);
   SpawnFor(gm, 5, T);
+  const std::string bossLabel = gm->lblStage->text;
   gm->NextLevel();  // the boss is defeated
   w.h.StepSeconds(4.5);  // banner, collect animation
   EXPECT_EQ(GameManager::Level(), 6);
   EXPECT_EQ(GameManager::Stage(), 1);
+  EXPECT_EQ(gm->lblStage->text, bossLabel) << "the next level's stage shows behind the level's reward dialog";
   GameOverLayer* dlg = gm->guideParent->GetComponentInChildren<GameOverLayer>();
   ASSERT_NE(dlg, nullptr);
   EXPECT_EQ(dlg->gold, 120);
@@ -331,6 +333,7 @@ TEST(GamePlayManagerLevelEnd, LivesCarryIntoTheNextLevelAndTheLevelRewardIsBanke
   w.h.Step(2);
   EXPECT_FALSE(gm->wheelLayer);
   EXPECT_EQ(w.TargetName(), gm->pre10StageConfigs[(6 - 2) * 4]) << "stage 1 of level 6";
+  EXPECT_EQ(gm->lblStage->text, "TAHAP 6-1");
   EXPECT_TRUE(LocalDataTool::GetBool("isrestart_game"));
   EXPECT_FALSE(gm->bossEnd) << "the boss banner goes when the level goes on";
 }
