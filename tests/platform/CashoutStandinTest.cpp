@@ -7,10 +7,16 @@
 #include <thread>
 #include <unistd.h>
 
+#include "engine/core/Content.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/scene/UIText.h"
 #include "engine/ui/InputField.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/scene/Graphics.h"
+#include "harness/Golden.h"
 #include "harness/Harness.h"
+#include "ui/LanguageManager.h"
 #include "platform/CashoutSdkScreen.h"
 #include "platform/CashoutStandin.h"
 
@@ -208,5 +214,54 @@ TEST_F(CashoutStandinTest, AMalformedKeyFailsTheStart) {
   WaitCalls(1);
   EXPECT_EQ(handler->Calls(), std::vector<std::string>{"onInitialized false"});
 }
+
+// Every page of the desktop cash-out screen, once per language, says plainly that it sends no money; the
+// words come from the game's text table and the figures take the language's separators.
+class CashoutSdkGolden : public CashoutStandinTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  CashoutSdkGolden() {
+    renderer = engine::CreateHeadlessRenderer(360, 640);
+    EXPECT_TRUE(renderer);
+    if (renderer) graphics = engine::Graphics::Install(*h.world, *renderer, engine::Content::Root());
+    LanguageManager::SetStartLanguage(GetParam());
+    LanguageManager::Instance()->Setup();
+  }
+  ~CashoutSdkGolden() override {
+    graphics.reset();
+    renderer.reset();
+  }
+  void Expect(const char* page) {
+    h.Step(3);
+    CashoutSdkScreen* s = CashoutSdkScreen::Current();
+    ASSERT_NE(s, nullptr);
+    engine::UIText* testMode = s->transform()->Find("Panel/TestMode")->gameObject()->GetComponent<engine::UIText>();
+    EXPECT_TRUE(testMode->gameObject()->activeInHierarchy()) << page;
+    EXPECT_EQ(testMode->text, LanguageManager::TextOr("string_sdk_test_mode", "?")) << page;
+    engine::test::ExpectFrameMatchesGolden(*renderer, std::string("cashout_sdk_") + page + "_" + GetParam());
+  }
+  std::unique_ptr<engine::Renderer> renderer;
+  std::unique_ptr<engine::Graphics> graphics;
+};
+
+TEST_P(CashoutSdkGolden, EveryPageSaysItIsATestAndSendsNoMoney) {
+  ASSERT_TRUE(graphics);
+  Make(0.0);
+  WaitCalls(1);
+  sdk->startCouponToTarget("653");
+  CashoutSdkScreen* s = CashoutSdkScreen::Current();
+  ASSERT_NE(s, nullptr);
+  s->field->SetText("081234567890");
+  Expect("account");
+  s->OnNext();
+  Expect("confirm");
+  s->OnConfirm();
+  StepUntilDone(s);
+  ASSERT_TRUE(s->succeeded());
+  Expect("result");
+  s->OnShowHistory();
+  Expect("history");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CashoutSdkGolden, ::testing::Values("IND", "EN"));
 
 }  // namespace
