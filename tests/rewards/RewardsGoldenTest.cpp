@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "backend/ABTestManager.h"
@@ -16,6 +17,11 @@
 #include "harness/Golden.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
+#include "bonus/SpLevelEndLayer.h"
+#include "cashout/AdJoeRewardLayer.h"
+#include "engine/core/Texts.h"
+#include "gameplay/OutOfPowerLayer.h"
+#include "platform/StandinVideo.h"
 #include "rewards/FloatBoxLayer.h"
 #include "rewards/GetRewardLayer.h"
 #include "rewards/OnlineRewardLayer.h"
@@ -123,6 +129,47 @@ TEST_P(RewardsGolden, TheRewardDialog) {
   go->GetComponent<GetRewardLayer>()->Init(true, 1.25f, [] {});
   h.Step(10);
   Expect("get_reward");
+}
+
+// The game's other dialogs over the home screen, each once per language.
+TEST_P(RewardsGolden, TheOtherDialogsOverTheHomeScreen) {
+  ASSERT_TRUE(graphics);
+  Home();
+  struct Dialog {
+    const char* name;
+    std::function<void(engine::GameObject*)> init;
+  };
+  const Dialog dialogs[] = {
+      {"OutOfPower", [](engine::GameObject* go) { go->GetComponent<OutOfPowerLayer>()->Init(1); }},
+      {"AddPowerLayer", [](engine::GameObject*) {}},
+      {"OutOfTimesLayer", [](engine::GameObject*) {}},
+      {"AdJoeTipsLayer", [](engine::GameObject*) {}},
+      {"AdJoeRewardLayer", [](engine::GameObject* go) { go->GetComponent<AdJoeRewardLayer>()->InitReward(25); }},
+      {"SpLevelEnd", [](engine::GameObject* go) { go->GetComponent<SpLevelEndLayer>()->InitUI(true, ItemType::Money); }},
+      {"SpLevelNoChanceLayer", [](engine::GameObject*) {}},
+      {"SpLevelTipsLayer", [](engine::GameObject*) {}},
+  };
+  for (const Dialog& d : dialogs) {
+    SCOPED_TRACE(d.name);
+    engine::GameObject* go = DialogLayerManager::intance->CreateLayerByName(d.name);
+    ASSERT_NE(go, nullptr);
+    d.init(go);
+    h.Step(40);  // its opening animation is over
+    Expect(std::string("dialog_") + d.name);
+    engine::Destroy(go);
+    h.Step(2);
+  }
+}
+
+// The stand-in video a rewarded placement plays, its caption and its message in the language.
+TEST_P(RewardsGolden, TheStandInVideo) {
+  ASSERT_TRUE(graphics);
+  Home();
+  StandinVideoSpec spec;
+  spec.caption = engine::Texts::Get("string_ad_caption", "Ovaro");
+  ASSERT_NE(StandinVideo::Show(spec), nullptr);
+  h.Step(30);
+  Expect("standin_video");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, RewardsGolden, ::testing::Values("IND", "EN"));
