@@ -27,6 +27,7 @@
 #include "engine/ui/EventSystem.h"
 #include "gameplay/GamePlayManager.h"
 #include "harness/Golden.h"
+#include "harness/LanguageTour.h"
 #include "harness/Harness.h"
 #include "state/GameHooks.h"
 #include "state/GameManager.h"
@@ -73,6 +74,8 @@ class BonusGolden : public ::testing::TestWithParam<const char*> {
     auto* sdl = engine::AsSdl(*renderer);
     ASSERT_NE(sdl, nullptr);
     ASSERT_TRUE(sdl->ReadFrame(got));
+    if (std::string(GetParam()) == "EN")
+      for (const std::string& f : engine::test::IndonesianOnScreen()) ADD_FAILURE() << "Indonesian in English: " << f;
     engine::test::ExpectMatchesGolden(got, std::string(GetParam()) == "EN" ? name + "_EN" : name);
   }
 

@@ -11,6 +11,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Graphics.h"
 #include "harness/Golden.h"
+#include "harness/LanguageTour.h"
 
 using namespace cashouttest;
 
@@ -32,6 +33,8 @@ class CashoutGolden : public CashoutWorld {
   }
   void ExpectFrame(const char* golden) {
     h.Step(30);  // half a second: the notice line has started its run
+    if (LanguageManager::Instance()->Language() == ::Language::EN)
+      for (const std::string& f : engine::test::IndonesianOnScreen()) ADD_FAILURE() << "Indonesian in English: " << f;
     engine::test::ExpectFrameMatchesGolden(*renderer, golden);
   }
   std::unique_ptr<engine::Renderer> renderer;

@@ -31,6 +31,7 @@
 #include "gameplay/GameOverLayer.h"
 #include "gameplay/GamePlayManager.h"
 #include "harness/Golden.h"
+#include "harness/LanguageTour.h"
 #include "harness/Harness.h"
 #include "platform/MediationStandin.h"
 #include "platform/StandinVideo.h"
@@ -80,6 +81,8 @@ class PlayScreenGolden : public ::testing::TestWithParam<const char*> {
     auto* sdl = engine::AsSdl(*renderer);
     ASSERT_NE(sdl, nullptr);
     ASSERT_TRUE(sdl->ReadFrame(got));
+    if (std::string(GetParam()) == "EN")
+      for (const std::string& f : engine::test::IndonesianOnScreen()) ADD_FAILURE() << "Indonesian in English: " << f;
     engine::test::ExpectMatchesGolden(got, std::string(GetParam()) == "EN" ? name + "_EN" : name);
   }
 

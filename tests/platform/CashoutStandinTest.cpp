@@ -15,6 +15,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Graphics.h"
 #include "harness/Golden.h"
+#include "harness/LanguageTour.h"
 #include "harness/Harness.h"
 #include "ui/LanguageManager.h"
 #include "platform/CashoutSdkScreen.h"
@@ -237,6 +238,8 @@ class CashoutSdkGolden : public CashoutStandinTest, public ::testing::WithParamI
     engine::UIText* testMode = s->transform()->Find("Panel/TestMode")->gameObject()->GetComponent<engine::UIText>();
     EXPECT_TRUE(testMode->gameObject()->activeInHierarchy()) << page;
     EXPECT_EQ(testMode->text, LanguageManager::TextOr("string_sdk_test_mode", "?")) << page;
+    if (std::string(GetParam()) == "EN")
+      for (const std::string& f : engine::test::IndonesianOnScreen()) ADD_FAILURE() << "Indonesian in English: " << f;
     engine::test::ExpectFrameMatchesGolden(*renderer, std::string("cashout_sdk_") + page + "_" + GetParam());
   }
   std::unique_ptr<engine::Renderer> renderer;

@@ -15,6 +15,7 @@
 #include "engine/scene/Screen.h"
 #include "foundation/GameTools.h"
 #include "harness/Golden.h"
+#include "harness/LanguageTour.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 #include "bonus/SpLevelEndLayer.h"
@@ -68,6 +69,8 @@ class RewardsGolden : public ShellWorld, public ::testing::WithParamInterface<co
   // Each screen once per language: the Indonesian goldens keep their names, the English ones add "_EN".
   bool English() const { return std::string(GetParam()) == "EN"; }
   void Expect(const std::string& name) {
+    if (English())
+      for (const std::string& f : engine::test::IndonesianOnScreen()) ADD_FAILURE() << "Indonesian in English: " << f;
     engine::test::ExpectFrameMatchesGolden(*renderer, English() ? name + "_EN" : name);
   }
   std::unique_ptr<engine::Renderer> renderer;

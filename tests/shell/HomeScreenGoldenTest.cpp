@@ -11,6 +11,7 @@
 #include "backend/ABTestManager.h"
 #include "foundation/GameTools.h"
 #include "harness/Golden.h"
+#include "harness/LanguageTour.h"
 #include "engine/render/Image.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Graphics.h"
@@ -63,6 +64,8 @@ TEST_P(HomeScreenGolden, TheHomeScreenMatchesItsGoldenImage) {
   ASSERT_EQ(got.width, 360);
   ASSERT_EQ(got.height, 640);
 
+  if (std::string(GetParam()) == "EN")
+    for (const std::string& f : engine::test::IndonesianOnScreen()) ADD_FAILURE() << "Indonesian in English: " << f;
   engine::test::ExpectMatchesGolden(got, std::string(GetParam()) == "EN" ? "home_screen_EN" : "home_screen");
 }
 

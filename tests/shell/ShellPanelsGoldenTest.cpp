@@ -16,6 +16,7 @@
 #include "engine/scene/Screen.h"
 #include "engine/ui/Button.h"
 #include "harness/Golden.h"
+#include "harness/LanguageTour.h"
 #include "shell/EvaluationDialog.h"
 #include "shell/ShellTestKit.h"
 #include "foundation/GameTools.h"
@@ -69,6 +70,8 @@ class ShellPanelsGolden : public ShellWorld, public ::testing::WithParamInterfac
   // Each screen once per language: the Indonesian goldens keep their names, the English ones add "_EN".
   bool English() const { return std::string(GetParam()) == "EN"; }
   void Expect(const std::string& golden) {
+    if (English())
+      for (const std::string& f : engine::test::IndonesianOnScreen()) ADD_FAILURE() << "Indonesian in English: " << f;
     engine::test::ExpectFrameMatchesGolden(*renderer, English() ? golden + "_EN" : golden);
   }
   std::unique_ptr<engine::Renderer> renderer;
