@@ -280,7 +280,7 @@ engine::Routine SpLevelController::BreakBoxRewardAni(float value, engine::Ref<en
     shown = at;
     if (!txt) continue;
     if (gold)
-      txt->text = "+" + std::to_string(100 * k);
+      txt->text = "+" + GameTools::FormatIndNum(100 * k);
     else
       txt->text = "+" + LanguageManager::GetHB() + GameTools::FormatIndFloat(static_cast<float>(0.2 * k));
   }
@@ -372,7 +372,8 @@ void SpLevelController::RandomAPos2SpawnText(float value, ItemType type) {
   engine::Transform* parent = screen ? screen->transform() : transform();
   engine::GameObject* go = engine::Instantiate(textAddReward, parent);
   if (!go) return;
-  const std::string text = type == ItemType::Gold ? std::to_string(static_cast<int>(value)) : GameTools::FormatIndFloat(value);
+  const std::string text =
+      type == ItemType::Gold ? GameTools::FormatIndNum(static_cast<int>(value)) : GameTools::FormatIndFloat(value);
   if (RewardText* rt = go->GetComponent<RewardText>())
     rt->SetTextValue(text);
   else if (auto* t = go->GetComponentInChildren<engine::UIText>())

@@ -9,18 +9,15 @@
 #include "gameplay/BalanceBox.h"
 #include "native/Platform.h"
 #include "gameplay/PlayScreenServices.h"
+#include "foundation/GameTools.h"
 
 VOSTREL_COMPONENT(LevelFaildLayer, "LevelFaildLayer");
 
 std::string LevelFaildLayer::ShortMoney(float money) {
   const double cents = std::round(static_cast<double>(money) * 100.0);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", cents / 100.0);
-  std::string s = buf;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  if (s == "-0") s = "0";
-  return s;
+  // Cents, without trailing zeros, in the language's decimal separator ("0,15", "2", English "0.15").
+  const std::string s = GameTools::FormatIndFloat(static_cast<float>(cents / 100.0));
+  return s == "-0" ? "0" : s;
 }
 
 void LevelFaildLayer::Configure(const nlohmann::json& j, engine::ContentContext& ctx) {
@@ -29,7 +26,7 @@ void LevelFaildLayer::Configure(const nlohmann::json& j, engine::ContentContext&
 }
 
 void LevelFaildLayer::OnEnable() {
-  if (goldText) goldText->text = std::to_string(BalanceBox::inboxGolds());
+  if (goldText) goldText->text = GameTools::FormatIndNum(BalanceBox::inboxGolds());
   if (moneyText) moneyText->text = "+" + playscreen::CurrencySign() + ShortMoney(BalanceBox::inboxMoneys());
   Platform::SendEvent("respawn_ad_trigger");
 }

@@ -14,6 +14,7 @@
 #include "state/GCache.h"
 #include "state/GameManager.h"
 #include "ui/UITool.h"
+#include "foundation/GameTools.h"
 
 VOSTREL_COMPONENT(OnlineRewardLayer, "OnlineRewardLayer");
 
@@ -38,8 +39,8 @@ void OnlineRewardLayer::Init(int g, int sp2) {
   sp = sp2;
   UITool::SetActive(trans_gold.Get(), gold > 0);
   UITool::SetActive(trans_sp.Get(), sp > 0);
-  if (text_gold) text_gold->text = "+" + std::to_string(gold);
-  if (text_sp) text_sp->text = "+" + std::to_string(sp);
+  if (text_gold) text_gold->text = "+" + GameTools::FormatIndNum(gold);
+  if (text_sp) text_sp->text = "+" + GameTools::FormatIndNum(sp);
   if (gold > 0) Platform::SendEvent("countdown_reward");
 }
 
