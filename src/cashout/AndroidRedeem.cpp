@@ -121,10 +121,6 @@ void AndroidRedeem::OpenOvaroRedeem(const std::string& type) {
   if (CashoutSdk* sdk = CashoutSdk::Get()) sdk->startCoupon(type);
 }
 
-LedgerAccounts AndroidRedeem::GameAccounts() {
-  return {&GameManager::Gold, &GameManager::SetGold, &GameManager::Money, &GameManager::SetMoney};
-}
-
 float AndroidRedeem::RetryDelay(int n) { return static_cast<float>(std::pow(2.0, std::min(6, n))); }
 
 void AndroidRedeem::InitializedOnMain(bool success) {
@@ -183,11 +179,11 @@ std::string AndroidRedeem::SDKHandler::getBalance(const std::string& currency) {
 }
 
 bool AndroidRedeem::SDKHandler::handlerPay(const std::string& trans_id, const std::string& currency, double amount) {
-  return RunOnMain<bool>([=] { return RedeemLedger::Pay(GameAccounts(), trans_id, currency, amount); }, false,
+  return RunOnMain<bool>([=] { return RedeemLedger::Pay(trans_id, currency, amount); }, false,
                          "handlerPay");
 }
 
 bool AndroidRedeem::SDKHandler::handlerReturn(const std::string& trans_id, const std::string& currency, double amount) {
-  return RunOnMain<bool>([=] { return RedeemLedger::Return(GameAccounts(), trans_id, currency, amount); }, false,
+  return RunOnMain<bool>([=] { return RedeemLedger::Return(trans_id, currency, amount); }, false,
                          "handlerReturn");
 }

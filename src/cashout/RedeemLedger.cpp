@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/store/PlayerPrefs.h"
+#include "state/Wallet.h"
 
 namespace {
 
@@ -36,16 +37,16 @@ std::optional<RedeemLedger::Entry> Decode(const std::string& s) {
   return e;
 }
 
-// Cash in thousandths, as the store's money reads (rounded to 3 decimals).
-int64_t Milli(float money) { return std::llround(static_cast<double>(money) * 1000.0); }
-float FromMilli(int64_t milli) { return static_cast<float>(static_cast<double>(milli) / 1000.0); }
+// The ledger counts tokens and cents; the wallet tokens and thousandths of cash.
+Currency CurrencyOf(const std::string& currency) { return currency == "token" ? Currency::Gold : Currency::Cash; }
+int64_t WalletUnits(const std::string& currency, int64_t units) { return currency == "token" ? units : units * 10; }
 
 // Runs `writes` as one power-safe commit; on a failed commit the balances and entry are put back as
 // they were, so a refusal always means nothing changed.
 bool Commit(const std::function<void()>& writes, const std::function<void()>& undo) {
-  if (engine::PlayerPrefs::Transaction(writes, engine::Durability::PowerLoss)) return true;
+  if (Wallet::Commit(writes, engine::Durability::PowerLoss)) return true;
   engine::Log::Error("cash-out ledger: the store refused the commit; the change is taken back and refused");
-  engine::PlayerPrefs::Transaction(undo, engine::Durability::PowerLoss);
+  Wallet::Commit(undo, engine::Durability::PowerLoss);
   return false;
 }
 
@@ -80,7 +81,7 @@ std::optional<RedeemLedger::Entry> RedeemLedger::Find(const std::string& id) {
   return e;
 }
 
-bool RedeemLedger::Pay(const LedgerAccounts& a, const std::string& id, const std::string& currency, double amount) {
+bool RedeemLedger::Pay(const std::string& id, const std::string& currency, double amount) {
   if (!ValidTransId(id)) {
     engine::Log::Warn("cash-out ledger: debit refused: malformed transaction id");
     return false;
@@ -97,42 +98,29 @@ bool RedeemLedger::Pay(const LedgerAccounts& a, const std::string& id, const std
     return first && first->paid;
   }
   Entry e{currency, *units, false, 0};
-  if (currency == "token") {
-    const int gold = a.gold();
-    e.paid = !(amount > static_cast<double>(gold));  // compared as the SDK sent it
-    const int after = static_cast<int>(gold - *units);
-    if (!Commit(
-            [&] {
-              engine::PlayerPrefs::SetString(key, Encode(e));
-              if (e.paid) a.setGold(after);
-            },
-            [&] {
-              engine::PlayerPrefs::DeleteKey(key);
-              if (e.paid) a.setGold(gold);
-            }))
-      return false;
-  } else {
-    const float money = a.money();
-    const int64_t have = Milli(money);
-    e.paid = *units * 10 <= have;
-    const int64_t after = have - *units * 10;
-    if (!Commit(
-            [&] {
-              engine::PlayerPrefs::SetString(key, Encode(e));
-              if (e.paid) a.setMoney(FromMilli(after));
-            },
-            [&] {
-              engine::PlayerPrefs::DeleteKey(key);
-              if (e.paid) a.setMoney(money);
-            }))
-      return false;
-  }
+  const Currency c = CurrencyOf(currency);
+  const int64_t walletUnits = WalletUnits(currency, *units);
+  if (c == Currency::Gold)
+    e.paid = !(amount > static_cast<double>(Wallet::Gold()));  // compared as the SDK sent it
+  else
+    e.paid = walletUnits <= Wallet::Balance(Currency::Cash);
+  const std::string source = "cashout:" + id;
+  if (!Commit(
+          [&] {
+            engine::PlayerPrefs::SetString(key, Encode(e));
+            if (e.paid) Wallet::DebitUnits(c, walletUnits, source);
+          },
+          [&] {
+            engine::PlayerPrefs::DeleteKey(key);
+            if (e.paid) Wallet::CreditUnits(c, walletUnits, source + ":undo", CreditKind::Refund);
+          }))
+    return false;
   engine::Log::Info("cash-out ledger: debit " + id + " of " + std::to_string(*units) + " " + currency +
                     (e.paid ? " made" : " refused (balance too low)"));
   return e.paid;
 }
 
-bool RedeemLedger::Return(const LedgerAccounts& a, const std::string& id, const std::string& currency, double amount) {
+bool RedeemLedger::Return(const std::string& id, const std::string& currency, double amount) {
   if (!ValidTransId(id)) {
     engine::Log::Warn("cash-out ledger: refund refused: malformed transaction id");
     return false;
@@ -159,38 +147,26 @@ bool RedeemLedger::Return(const LedgerAccounts& a, const std::string& id, const 
     engine::Log::Warn("cash-out ledger: refund " + id + " refused: more than the debit");
     return false;
   }
+  const Currency c = CurrencyOf(currency);
+  const int64_t walletUnits = WalletUnits(currency, *units);
+  if (Wallet::Balance(c) + walletUnits > Wallet::kMaxUnits) {
+    engine::Log::Warn("cash-out ledger: refund " + id + " refused: the balance would overflow");
+    return false;
+  }
   const Entry before = *e;
   e->returned = *units;
   const std::string key = Key(id);
-  if (currency == "token") {
-    const int gold = a.gold();
-    if (static_cast<int64_t>(gold) + *units > kMaxUnits) {
-      engine::Log::Warn("cash-out ledger: refund " + id + " refused: the balance would overflow");
-      return false;
-    }
-    if (!Commit(
-            [&] {
-              engine::PlayerPrefs::SetString(key, Encode(*e));
-              a.setGold(static_cast<int>(gold + *units));
-            },
-            [&] {
-              engine::PlayerPrefs::SetString(key, Encode(before));
-              a.setGold(gold);
-            }))
-      return false;
-  } else {
-    const float money = a.money();
-    if (!Commit(
-            [&] {
-              engine::PlayerPrefs::SetString(key, Encode(*e));
-              a.setMoney(FromMilli(Milli(money) + *units * 10));
-            },
-            [&] {
-              engine::PlayerPrefs::SetString(key, Encode(before));
-              a.setMoney(money);
-            }))
-      return false;
-  }
+  const std::string source = "cashout:" + id;
+  if (!Commit(
+          [&] {
+            engine::PlayerPrefs::SetString(key, Encode(*e));
+            Wallet::CreditUnits(c, walletUnits, source, CreditKind::Refund);
+          },
+          [&] {
+            engine::PlayerPrefs::SetString(key, Encode(before));
+            Wallet::DebitUnits(c, walletUnits, source + ":undo");
+          }))
+    return false;
   engine::Log::Info("cash-out ledger: refund " + id + " of " + std::to_string(*units) + " " + currency + " made");
   return true;
 }

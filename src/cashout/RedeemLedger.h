@@ -9,20 +9,13 @@
 //
 // Refused calls change nothing (a debit refused for want of balance is recorded, so its replay answers
 // the same). Each entry is the key "redeem_ledger_" + id. Called by AndroidRedeem's handler on the main
-// thread; the balances come in as LedgerAccounts so the rules run without a scene (tests, fuzzing).
+// thread. The balances move through the Wallet ("cashout:" + id; a refund is a Refund, never earnings),
+// in the same commit as the entry; the rules need no scene (tests, fuzzing).
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
-
-// The two balances the ledger moves (the game's are GameManager::Gold and GameManager::Money).
-struct LedgerAccounts {
-  std::function<int()> gold;
-  std::function<void(int)> setGold;
-  std::function<float()> money;
-  std::function<void(float)> setMoney;
-};
 
 class RedeemLedger {
  public:
@@ -34,9 +27,9 @@ class RedeemLedger {
   };
 
   // handlerPay: true when debited now or by the first call with this id.
-  static bool Pay(const LedgerAccounts& a, const std::string& transId, const std::string& currency, double amount);
+  static bool Pay(const std::string& transId, const std::string& currency, double amount);
   // handlerReturn: true when refunded now or by the first refund with this id.
-  static bool Return(const LedgerAccounts& a, const std::string& transId, const std::string& currency, double amount);
+  static bool Return(const std::string& transId, const std::string& currency, double amount);
 
   // The entry of `transId` (none when unknown or unreadable).
   static std::optional<Entry> Find(const std::string& transId);
