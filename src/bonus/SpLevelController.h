@@ -104,6 +104,8 @@ class SpLevelController : public engine::Component {
   bool BreakPending() const { return breakPending_; }
   // The timer's text for `t` seconds left: "15s", "9s", "8.9s".
   static std::string TimerTextFor(float t);
+  // The lucky wheel from its template (the play screen asks through GameHooks::spLevel).
+  static engine::GameObject* OpenWheel(const std::string& name, engine::Transform* parent);
 
   void Configure(const nlohmann::json& j, engine::ContentContext& ctx) override;
   void Awake() override;
