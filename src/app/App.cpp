@@ -16,6 +16,7 @@
 #include "app/ContentCheck.h"
 #include "app/DataDirLock.h"
 #include "app/HookCheck.h"
+#include "app/ProcessState.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "app/autoplay/Autoplay.h"
@@ -59,6 +60,8 @@ App::App(Options o) : opt_(std::move(o)), processStart_(MonotonicSeconds()) {}
 App::~App() { Shutdown(); }
 
 bool App::Start(std::string& error) {
+  // A new game starts from a fresh process's state, also when it is not the first game of the process.
+  ResetProcessState();
   if (!PrepareDataDir(opt_.dataDir, dataDir_, error)) return false;
   // Before anything in the folder is touched (the log file included): a second copy changes nothing.
   if (!dataDirLock_.Acquire(dataDir_, error)) return false;

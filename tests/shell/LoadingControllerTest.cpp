@@ -61,12 +61,12 @@ class LoadingFlow : public ShellWorld {
     scratch.Scene("GameScene", json::array({Ui("Game")}));
     UseScratch();
     // The loading scene starts the outside services (SDKManager::Setup): scripted ones here.
-    SDKManager::ResetForTests();
+    SDKManager::ResetProcessState();
     LocalNotifications::Install(notifications);
     AdvertisingId::Install(std::make_shared<ScriptedAdvertisingId>());
   }
   ~LoadingFlow() override {
-    SDKManager::ResetForTests();
+    SDKManager::ResetProcessState();
     LocalNotifications::Install(nullptr);
     AdvertisingId::Install(nullptr);
   }
