@@ -11,7 +11,7 @@
 // child `screen`, shown while a special level is open (showing it is the "activation": the cannon
 // closes, "crazychest_enter" is sent, throws pause, the energy panel hides; hiding it undoes that).
 //
-// Rules kept sound where the original flow would not be:
+// Rules kept sound on purpose:
 //   - a break counts only when the last hit point is taken while the level runs: a bullet still in
 //     flight after the time ran out never breaks the chest, pays no break amount and opens no second
 //     end dialog (one end dialog per special level);

@@ -90,7 +90,7 @@ void GameManager::SetPlayerPower(int value) {
 }
 
 float GameManager::Money() {
-  // Ties to even, as the balance has always been read (the default rounding mode is to-nearest-even).
+  // Ties to even (the default rounding mode is to-nearest-even), so a balance reads the same everywhere.
   const double stored = PlayerInfo::PlayerMoney();
   return static_cast<float>(std::nearbyint(stored * 1000.0) / 1000.0);
 }
