@@ -11,6 +11,7 @@
 // "standins" -> "native". A video's own audio handling is the bridge's (it mutes on 100/113).
 // Main thread only.
 #pragma once
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,9 +47,11 @@ class NativeSdkStandin : public NativeSdk, public std::enable_shared_from_this<N
   void CallActionVoidCallback(int action, int callbackTag, const std::string& param) override;
   std::string CallActionRetString(int action, const std::string& param) override;
 
-  // What the game tracked through it (names of events; "type;revenue" of revenues).
-  const std::vector<std::string>& TrackedEvents() const { return events_; }
-  const std::vector<std::string>& TrackedRevenues() const { return revenues_; }
+  // The last kRecentTracked things the game tracked through it, newest last (names of events;
+  // "type;revenue" of revenues): a long session tracks thousands, and their log lines hold them all.
+  static constexpr size_t kRecentTracked = 256;
+  const std::deque<std::string>& TrackedEvents() const { return events_; }
+  const std::deque<std::string>& TrackedRevenues() const { return revenues_; }
 
  private:
   void Act(int action, int tag, const std::string& param);
@@ -63,5 +66,5 @@ class NativeSdkStandin : public NativeSdk, public std::enable_shared_from_this<N
   bool rewardReady_ = false, interReady_ = false;
   bool rewardLoading_ = false, interLoading_ = false;
   bool started_ = false;
-  std::vector<std::string> events_, revenues_;
+  std::deque<std::string> events_, revenues_;
 };
