@@ -71,6 +71,7 @@ void GameObject::Attach(std::unique_ptr<Component> c, bool deferAwake) {
   Component* raw = c.get();
   raw->go_ = this;
   components_.push_back(std::move(c));
+  TreeChanged();
   World::Get().RegisterComponent(raw);
   if (deferAwake || building_) return;
   if (activeInHierarchy()) ActivateComponent(raw);
@@ -152,10 +153,12 @@ void GameObject::MarkDestroyed() {
 
 void GameObject::RemoveDestroyedComponents() {
   for (size_t i = 1; i < components_.size();) {
-    if (components_[i]->destroyed_)
+    if (components_[i]->destroyed_) {
       components_.erase(components_.begin() + static_cast<long>(i));
-    else
+      TreeChanged();
+    } else {
       ++i;
+    }
   }
 }
 

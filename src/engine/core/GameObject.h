@@ -110,6 +110,8 @@ class GameObject : public Object {
   // Anything activeInHierarchy reads (an active flag, a destroyed flag, a parent) changed somewhere:
   // every object's remembered answer is stale.
   static void TreeChanged() { ++treeEpoch_; }
+  // Changes whenever the tree or the components on it change: a search over it may be kept while equal.
+  static uint64_t TreeEpoch() { return treeEpoch_; }
 
  private:
   friend class World;
