@@ -15,6 +15,7 @@
 #include "state/GameHooks.h"
 #include "state/LocalDataTool.h"
 #include "state/PlayerInfo.h"
+#include "state/PowerTimeManager.h"
 
 using engine::PlayerPrefs;
 
@@ -91,7 +92,8 @@ void Flush() {
   if (p.gold || p.cash) EventCenter::Get(GameElement::Default).Dispatch(EventConst::UpdateRedeem);
   if (p.fragment) EventCenter::Get(GameElement::Default).Dispatch(EventConst::UpdateFragment);
   if (p.energyFirstPoint) GameHooks::SendEvent("player_power_1");
-  if (p.energyDropped && GameHooks::energyTimer.StartATimer) GameHooks::energyTimer.StartATimer();
+  if (p.energyDropped)
+    if (PowerTimeManager* timer = PowerTimeManager::instance.Get()) timer->StartATimer();
 }
 
 void MarkChanged(Currency c) {
@@ -151,7 +153,7 @@ void Apply(Currency c, int64_t delta) {
   Wallet::Book book = BookOrStart(c);
   if (delta > 0) book.in += delta;
   else book.out += -delta;
-  if (c == Currency::Energy && delta < 0 && after <= G_Configs::MaxPlayerPower && GameHooks::energyTimer.StartATimer) {
+  if (c == Currency::Energy && delta < 0 && after <= G_Configs::MaxPlayerPower && PowerTimeManager::instance.Get()) {
     // A drop within the cap runs the recovery; the first point below it starts the recovery clock.
     P().energyDropped = true;
     if (after == G_Configs::MaxPlayerPower - 1) {
