@@ -1,13 +1,17 @@
 #include "cashout/RedeemLedger.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/store/PlayerPrefs.h"
+#include "engine/time/Clock.h"
 
 namespace {
 
@@ -50,8 +54,84 @@ bool Commit(const std::function<void()>& writes, const std::function<void()>& un
 }
 
 std::string Key(const std::string& id) { return std::string(RedeemLedger::kKeyPrefix) + id; }
+std::string PendingKey(const std::string& id) { return std::string(RedeemLedger::kPendingPrefix) + id; }
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> f;
+  std::stringstream in(s);
+  std::string part;
+  while (std::getline(in, part, sep)) f.push_back(part);
+  return f;
+}
+
+std::vector<std::string> PendingIds() {
+  std::vector<std::string> ids;
+  for (const std::string& id : Split(engine::PlayerPrefs::GetString(RedeemLedger::kPendingIds), ','))
+    if (!id.empty()) ids.push_back(id);
+  return ids;
+}
+
+void SetPendingIds(const std::vector<std::string>& ids) {
+  std::string s;
+  for (const std::string& id : ids) s += (s.empty() ? "" : ",") + id;
+  if (s.empty())
+    engine::PlayerPrefs::DeleteKey(RedeemLedger::kPendingIds);
+  else
+    engine::PlayerPrefs::SetString(RedeemLedger::kPendingIds, s);
+}
+
+std::string EncodePending(const RedeemLedger::Pending& p) {
+  return "v1;" + std::to_string(p.tier) + ";" + p.allowanceKey + ";" + p.currency + ";" + std::to_string(p.units) +
+         ";" + std::to_string(p.time);
+}
+
+// Writes of a pending record's end (inside a commit): the record and its place in the list go.
+void DropPending(const std::string& id) {
+  engine::PlayerPrefs::DeleteKey(PendingKey(id));
+  std::vector<std::string> ids = PendingIds();
+  ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+  SetPendingIds(ids);
+}
+
+// A tier's allowance given back: the key's absence reads as free.
+void GiveBackTier(const RedeemLedger::Pending& p) {
+  if (!p.allowanceKey.empty()) engine::PlayerPrefs::DeleteKey(p.allowanceKey);
+}
 
 }  // namespace
+
+std::optional<RedeemLedger::Entry> RedeemLedger::DecodeEntry(const std::string& value) { return Decode(value); }
+
+std::optional<RedeemLedger::Pending> RedeemLedger::DecodePending(const std::string& id, const std::string& value) {
+  const std::vector<std::string> f = Split(value, ';');
+  if (f.size() != 6 || f[0] != "v1" || (f[3] != "token" && f[3] != "coin")) return std::nullopt;
+  Pending p;
+  p.transId = id;
+  p.allowanceKey = f[2];
+  p.currency = f[3];
+  char* end = nullptr;
+  p.tier = static_cast<int>(std::strtol(f[1].c_str(), &end, 10));
+  if (f[1].empty() || *end) return std::nullopt;
+  p.units = std::strtoll(f[4].c_str(), &end, 10);
+  if (f[4].empty() || *end || p.units < 1) return std::nullopt;
+  p.time = std::strtoll(f[5].c_str(), &end, 10);
+  if (f[5].empty() || *end) return std::nullopt;
+  return p;
+}
+
+std::vector<RedeemLedger::Pending> RedeemLedger::PendingCashouts() {
+  std::vector<Pending> out;
+  for (const std::string& id : PendingIds())
+    if (auto p = FindPending(id)) out.push_back(*p);
+  return out;
+}
+
+std::optional<RedeemLedger::Pending> RedeemLedger::FindPending(const std::string& id) {
+  if (!engine::PlayerPrefs::HasKey(PendingKey(id))) return std::nullopt;
+  auto p = DecodePending(id, engine::PlayerPrefs::GetString(PendingKey(id)));
+  if (!p) engine::Log::Error("cash-out ledger: the pending cash-out " + id + " is unreadable");
+  return p;
+}
 
 bool RedeemLedger::ValidTransId(const std::string& id) {
   if (id.empty() || id.size() > 64) return false;
@@ -65,9 +145,10 @@ std::optional<int64_t> RedeemLedger::Units(const std::string& currency, double a
   double units = 0;
   if (currency == "token")
     units = std::trunc(amount);
-  else if (currency == "coin")
+  else if (currency == "coin") {
     units = std::round(amount * 100.0);
-  else
+    if (std::fabs(amount * 100.0 - units) > 1e-6) return std::nullopt;  // a fraction of a cent
+  } else
     return std::nullopt;
   if (units < 1 || units > static_cast<double>(kMaxUnits)) return std::nullopt;
   return static_cast<int64_t>(units);
@@ -80,7 +161,8 @@ std::optional<RedeemLedger::Entry> RedeemLedger::Find(const std::string& id) {
   return e;
 }
 
-bool RedeemLedger::Pay(const LedgerAccounts& a, const std::string& id, const std::string& currency, double amount) {
+bool RedeemLedger::Pay(const LedgerAccounts& a, const std::string& id, const std::string& currency, double amount,
+                       int tier, const std::string& allowanceKey) {
   if (!ValidTransId(id)) {
     engine::Log::Warn("cash-out ledger: debit refused: malformed transaction id");
     return false;
@@ -97,6 +179,30 @@ bool RedeemLedger::Pay(const LedgerAccounts& a, const std::string& id, const std
     return first && first->paid;
   }
   Entry e{currency, *units, false, 0};
+  const Pending pending{id, tier, allowanceKey, currency, *units, engine::Clock::UnixSeconds()};
+  const std::string idsBefore = engine::PlayerPrefs::GetString(kPendingIds);
+  const bool hadAllowance = !allowanceKey.empty() && engine::PlayerPrefs::HasKey(allowanceKey);
+  const int32_t allowanceBefore = hadAllowance ? engine::PlayerPrefs::GetInt(allowanceKey) : 0;
+  // The debit, its pending record and the tier's allowance: one commit, so an ending game leaves all or none.
+  auto openSaga = [&] {
+    engine::PlayerPrefs::SetString(PendingKey(id), EncodePending(pending));
+    std::vector<std::string> ids = PendingIds();
+    ids.push_back(id);
+    SetPendingIds(ids);
+    if (!allowanceKey.empty()) engine::PlayerPrefs::SetInt(allowanceKey, 0);
+  };
+  auto undoSaga = [&] {
+    engine::PlayerPrefs::DeleteKey(PendingKey(id));
+    if (idsBefore.empty())
+      engine::PlayerPrefs::DeleteKey(kPendingIds);
+    else
+      engine::PlayerPrefs::SetString(kPendingIds, idsBefore);
+    if (allowanceKey.empty()) return;
+    if (hadAllowance)
+      engine::PlayerPrefs::SetInt(allowanceKey, allowanceBefore);
+    else
+      engine::PlayerPrefs::DeleteKey(allowanceKey);
+  };
   if (currency == "token") {
     const int gold = a.gold();
     e.paid = !(amount > static_cast<double>(gold));  // compared as the SDK sent it
@@ -104,11 +210,15 @@ bool RedeemLedger::Pay(const LedgerAccounts& a, const std::string& id, const std
     if (!Commit(
             [&] {
               engine::PlayerPrefs::SetString(key, Encode(e));
-              if (e.paid) a.setGold(after);
+              if (!e.paid) return;
+              a.setGold(after);
+              openSaga();
             },
             [&] {
               engine::PlayerPrefs::DeleteKey(key);
-              if (e.paid) a.setGold(gold);
+              if (!e.paid) return;
+              a.setGold(gold);
+              undoSaga();
             }))
       return false;
   } else {
@@ -119,18 +229,81 @@ bool RedeemLedger::Pay(const LedgerAccounts& a, const std::string& id, const std
     if (!Commit(
             [&] {
               engine::PlayerPrefs::SetString(key, Encode(e));
-              if (e.paid) a.setMoney(FromMilli(after));
+              if (!e.paid) return;
+              a.setMoney(FromMilli(after));
+              openSaga();
             },
             [&] {
               engine::PlayerPrefs::DeleteKey(key);
-              if (e.paid) a.setMoney(money);
+              if (!e.paid) return;
+              a.setMoney(money);
+              undoSaga();
             }))
       return false;
   }
   engine::Log::Info("cash-out ledger: debit " + id + " of " + std::to_string(*units) + " " + currency +
-                    (e.paid ? " made" : " refused (balance too low)"));
+                    (e.paid ? " made (tier " + std::to_string(tier) + ", pending)" : " refused (balance too low)"));
   return e.paid;
 }
+
+namespace {
+
+// Gives `units` of the debit `id` back: the entry, the balance and, when the cash-out is still pending,
+// its end (the record dropped; the tier's allowance given back when the whole debit returns). One commit.
+bool Refund(const LedgerAccounts& a, const std::string& id, RedeemLedger::Entry e, int64_t units) {
+  const RedeemLedger::Entry before = e;
+  e.returned = units;
+  const std::string key = Key(id);
+  const auto pending = RedeemLedger::FindPending(id);
+  const std::string idsBefore = engine::PlayerPrefs::GetString(RedeemLedger::kPendingIds);
+  const bool freeTier = pending && !pending->allowanceKey.empty() && units == e.units;
+  const bool hadAllowance = freeTier && engine::PlayerPrefs::HasKey(pending->allowanceKey);
+  const int32_t allowanceBefore = hadAllowance ? engine::PlayerPrefs::GetInt(pending->allowanceKey) : 0;
+  auto endSaga = [&] {
+    if (!pending) return;
+    DropPending(id);
+    if (freeTier) GiveBackTier(*pending);
+  };
+  auto undoSaga = [&] {
+    if (!pending) return;
+    engine::PlayerPrefs::SetString(PendingKey(id), EncodePending(*pending));
+    engine::PlayerPrefs::SetString(RedeemLedger::kPendingIds, idsBefore);
+    if (!freeTier) return;
+    if (hadAllowance) engine::PlayerPrefs::SetInt(pending->allowanceKey, allowanceBefore);
+  };
+  if (e.currency == "token") {
+    const int gold = a.gold();
+    if (static_cast<int64_t>(gold) + units > kMaxUnits) {
+      engine::Log::Warn("cash-out ledger: refund " + id + " refused: the balance would overflow");
+      return false;
+    }
+    return Commit(
+        [&] {
+          engine::PlayerPrefs::SetString(key, Encode(e));
+          a.setGold(static_cast<int>(gold + units));
+          endSaga();
+        },
+        [&] {
+          engine::PlayerPrefs::SetString(key, Encode(before));
+          a.setGold(gold);
+          undoSaga();
+        });
+  }
+  const float money = a.money();
+  return Commit(
+      [&] {
+        engine::PlayerPrefs::SetString(key, Encode(e));
+        a.setMoney(FromMilli(Milli(money) + units * 10));
+        endSaga();
+      },
+      [&] {
+        engine::PlayerPrefs::SetString(key, Encode(before));
+        a.setMoney(money);
+        undoSaga();
+      });
+}
+
+}  // namespace
 
 bool RedeemLedger::Return(const LedgerAccounts& a, const std::string& id, const std::string& currency, double amount) {
   if (!ValidTransId(id)) {
@@ -152,45 +325,51 @@ bool RedeemLedger::Return(const LedgerAccounts& a, const std::string& id, const 
     return false;
   }
   if (e->returned > 0) {
-    engine::Log::Warn("cash-out ledger: refund " + id + " repeated; the first answer stands");
-    return true;
+    // A replay of the first refund gets its answer again; any other amount is a second refund: refused.
+    const bool same = *units == e->returned;
+    engine::Log::Warn("cash-out ledger: refund " + id + " repeated" +
+                      (same ? "; the first answer stands" : " with another amount; refused"));
+    return same;
   }
   if (*units > e->units) {
     engine::Log::Warn("cash-out ledger: refund " + id + " refused: more than the debit");
     return false;
   }
-  const Entry before = *e;
-  e->returned = *units;
-  const std::string key = Key(id);
-  if (currency == "token") {
-    const int gold = a.gold();
-    if (static_cast<int64_t>(gold) + *units > kMaxUnits) {
-      engine::Log::Warn("cash-out ledger: refund " + id + " refused: the balance would overflow");
-      return false;
-    }
-    if (!Commit(
-            [&] {
-              engine::PlayerPrefs::SetString(key, Encode(*e));
-              a.setGold(static_cast<int>(gold + *units));
-            },
-            [&] {
-              engine::PlayerPrefs::SetString(key, Encode(before));
-              a.setGold(gold);
-            }))
-      return false;
-  } else {
-    const float money = a.money();
-    if (!Commit(
-            [&] {
-              engine::PlayerPrefs::SetString(key, Encode(*e));
-              a.setMoney(FromMilli(Milli(money) + *units * 10));
-            },
-            [&] {
-              engine::PlayerPrefs::SetString(key, Encode(before));
-              a.setMoney(money);
-            }))
-      return false;
-  }
+  if (!Refund(a, id, *e, *units)) return false;
   engine::Log::Info("cash-out ledger: refund " + id + " of " + std::to_string(*units) + " " + currency + " made");
+  return true;
+}
+
+bool RedeemLedger::SettlePaid(const std::string& id, const std::function<void(int)>& counted) {
+  const auto pending = FindPending(id);
+  if (!pending) return false;
+  // The count's own keys are put back by the store's retry of the failed commit; only the record matters.
+  const bool ok = engine::PlayerPrefs::Transaction(
+      [&] {
+        DropPending(id);
+        if (counted) counted(pending->tier);
+      },
+      engine::Durability::PowerLoss);
+  if (!ok) {
+    engine::Log::Error("cash-out ledger: the payout of " + id + " could not be stored; it stays pending");
+    return false;
+  }
+  engine::Log::Info("cash-out ledger: cash-out " + id + " (tier " + std::to_string(pending->tier) + ") paid out");
+  return true;
+}
+
+bool RedeemLedger::SettleRefund(const LedgerAccounts& a, const std::string& id) {
+  const auto pending = FindPending(id);
+  if (!pending) return false;
+  const auto e = Find(id);
+  if (!e || !e->paid || e->returned > 0) {
+    // Nothing of this debit is left to give back: the record alone ends.
+    const bool ok = engine::PlayerPrefs::Transaction([&] { DropPending(id); }, engine::Durability::PowerLoss);
+    engine::Log::Warn("cash-out ledger: pending cash-out " + id + " had nothing left to refund; closed");
+    return ok;
+  }
+  if (!Refund(a, id, *e, e->units)) return false;
+  engine::Log::Info("cash-out ledger: cash-out " + id + " not paid out by the SDK; " + std::to_string(e->units) + " " +
+                    e->currency + " given back with tier " + std::to_string(pending->tier));
   return true;
 }
