@@ -38,8 +38,10 @@ class GCache {
   static void SetIsOrganic(bool isOrganic); // 0 for organic, 1 for attributed
 
   // ---- fragments, check-in, online box ----
-  static int FragmentCount();               // "user_fragment", 0
-  static void AddFragmentCount(int n = 1);  // then dispatches UpdateFragment
+  static int FragmentCount();               // "user_fragment", 0 (the Wallet's)
+  // A fragment movement through the Wallet (a negative n is a debit, refused when short); the Wallet
+  // dispatches UpdateFragment.
+  static void AddFragmentCount(int n = 1, const std::string& source = "fragments");
   static int SignDays();                    // "user_sign_days", 0: check-ins ever (at most 7)
   // Check-in: false after seven check-ins, otherwise true until today's check-in.
   static bool CanSign();
@@ -51,7 +53,7 @@ class GCache {
   static int DailyOnlineBoxReward();        // "daily_onlinereward_{day}", 0
   static int TotalOnlineBoxReward();        // "total_onlinereward", 0
   // Online box, after a claim: pays `count` fragments, adds them to today's and the lifetime online-box
-  // totals, then dispatches UpdateFragment once more. 0 does nothing.
+  // totals, in one commit (UpdateFragment once). 0 does nothing.
   static void AddDailyOnlineBoxReward(int count);
 
   // ---- floating box, wheel, interstitial pacing ----
