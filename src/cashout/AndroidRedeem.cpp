@@ -134,10 +134,6 @@ void AndroidRedeem::OpenOvaroRedeem(const std::string& type) {
   if (CashoutSdk* sdk = CashoutSdk::Get()) sdk->startCoupon(type);
 }
 
-LedgerAccounts AndroidRedeem::GameAccounts() {
-  return {&GameManager::Gold, &GameManager::SetGold, &GameManager::Money, &GameManager::SetMoney};
-}
-
 float AndroidRedeem::RetryDelay(int n) { return static_cast<float>(std::pow(2.0, std::min(6, n))); }
 
 void AndroidRedeem::InitializedOnMain(bool success) {
@@ -206,7 +202,7 @@ void AndroidRedeem::SettleOnMain(const std::string& id, const std::string& statu
   // Refunded to us already (nothing left), failed, refused or unknown: nothing was paid out, so the
   // debit comes back with its tier.
   engine::Log::Info("cash-out: the SDK tells \"" + status + "\" for " + id + "; the debit is given back");
-  RedeemLedger::SettleRefund(GameAccounts(), id);
+  RedeemLedger::SettleRefund(id);
 }
 
 std::string AndroidRedeem::BalanceOnMain(const std::string& currency) {
@@ -254,13 +250,13 @@ bool AndroidRedeem::SDKHandler::handlerPay(const std::string& trans_id, const st
       [=] {
         // The open cash-out's tier is used by its debit, in the same commit.
         const int tier = redeemSdkId != 0 && currency == "token" ? redeemLocalId : 0;
-        return RedeemLedger::Pay(GameAccounts(), trans_id, currency, amount, tier,
+        return RedeemLedger::Pay(trans_id, currency, amount, tier,
                                  tier ? RedeemConfig::AllowanceKey(tier) : std::string());
       },
       false, "handlerPay");
 }
 
 bool AndroidRedeem::SDKHandler::handlerReturn(const std::string& trans_id, const std::string& currency, double amount) {
-  return RunOnMain<bool>([=] { return RedeemLedger::Return(GameAccounts(), trans_id, currency, amount); }, false,
+  return RunOnMain<bool>([=] { return RedeemLedger::Return(trans_id, currency, amount); }, false,
                          "handlerReturn");
 }

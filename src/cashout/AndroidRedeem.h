@@ -53,9 +53,6 @@ class AndroidRedeem {
   // "startCoupon" with `type`; no screen uses it.
   static void OpenOvaroRedeem(const std::string& type);
 
-  // The balances the handler moves: the game's (GameManager's setters: labels, UpdateRedeem).
-  static LedgerAccounts GameAccounts();
-
   // The SDK's handler ("com.ovaro.coupon.SdkHandler").
   class SDKHandler : public CashoutSdkHandler {
    public:

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/time/Clock.h"
+#include "state/Wallet.h"
 
 namespace {
 
@@ -40,17 +41,16 @@ std::optional<RedeemLedger::Entry> Decode(const std::string& s) {
   return e;
 }
 
-// Cash in thousandths, as the store's money reads (rounded to 3 decimals).
-int64_t Milli(float money) { return std::llround(static_cast<double>(money) * 1000.0); }
-float FromMilli(int64_t milli) { return static_cast<float>(static_cast<double>(milli) / 1000.0); }
+// The wallet's currency and units of a ledger amount (cash: the wallet counts thousandths, the ledger cents).
+Currency WalletCurrency(const std::string& currency) { return currency == "token" ? Currency::Gold : Currency::Cash; }
+int64_t WalletUnits(const std::string& currency, int64_t units) { return currency == "token" ? units : units * 10; }
+std::string Source(const std::string& id) { return "cashout:" + id; }
 
-// Runs `writes` as one power-safe commit; on a failed commit the balances and entry are put back as
-// they were, so a refusal always means nothing changed.
-bool Commit(const std::function<void()>& writes, const std::function<void()>& undo) {
-  if (engine::PlayerPrefs::Transaction(writes, engine::Durability::PowerLoss)) return true;
-  engine::Log::Error("cash-out ledger: the store refused the commit; the change is taken back and refused");
-  engine::PlayerPrefs::Transaction(undo, engine::Durability::PowerLoss);
-  return false;
+// One saga step as one power-safe commit. A commit the file refused keeps its values in memory and the
+// store retries them with its next write (as every store write): the step stands, and is logged.
+void Commit(const std::function<void()>& writes) {
+  if (!Wallet::Commit(writes, engine::Durability::PowerLoss))
+    engine::Log::Error("cash-out ledger: the store refused the commit; it is kept in memory and retried");
 }
 
 std::string Key(const std::string& id) { return std::string(RedeemLedger::kKeyPrefix) + id; }
@@ -161,7 +161,7 @@ std::optional<RedeemLedger::Entry> RedeemLedger::Find(const std::string& id) {
   return e;
 }
 
-bool RedeemLedger::Pay(const LedgerAccounts& a, const std::string& id, const std::string& currency, double amount,
+bool RedeemLedger::Pay(const std::string& id, const std::string& currency, double amount,
                        int tier, const std::string& allowanceKey) {
   if (!ValidTransId(id)) {
     engine::Log::Warn("cash-out ledger: debit refused: malformed transaction id");
@@ -180,67 +180,21 @@ bool RedeemLedger::Pay(const LedgerAccounts& a, const std::string& id, const std
   }
   Entry e{currency, *units, false, 0};
   const Pending pending{id, tier, allowanceKey, currency, *units, engine::Clock::UnixSeconds()};
-  const std::string idsBefore = engine::PlayerPrefs::GetString(kPendingIds);
-  const bool hadAllowance = !allowanceKey.empty() && engine::PlayerPrefs::HasKey(allowanceKey);
-  const int32_t allowanceBefore = hadAllowance ? engine::PlayerPrefs::GetInt(allowanceKey) : 0;
+  const Currency c = WalletCurrency(currency);
+  const int64_t have = Wallet::Balance(c);
+  // Tokens are compared as the SDK sent them (30000.9 is more than 30000); cash in whole cents.
+  e.paid = currency == "token" ? !(amount > static_cast<double>(have)) : WalletUnits(currency, *units) <= have;
   // The debit, its pending record and the tier's allowance: one commit, so an ending game leaves all or none.
-  auto openSaga = [&] {
+  Commit([&] {
+    engine::PlayerPrefs::SetString(key, Encode(e));
+    if (!e.paid) return;
+    Wallet::DebitUnits(c, WalletUnits(currency, *units), Source(id));
     engine::PlayerPrefs::SetString(PendingKey(id), EncodePending(pending));
     std::vector<std::string> ids = PendingIds();
     ids.push_back(id);
     SetPendingIds(ids);
     if (!allowanceKey.empty()) engine::PlayerPrefs::SetInt(allowanceKey, 0);
-  };
-  auto undoSaga = [&] {
-    engine::PlayerPrefs::DeleteKey(PendingKey(id));
-    if (idsBefore.empty())
-      engine::PlayerPrefs::DeleteKey(kPendingIds);
-    else
-      engine::PlayerPrefs::SetString(kPendingIds, idsBefore);
-    if (allowanceKey.empty()) return;
-    if (hadAllowance)
-      engine::PlayerPrefs::SetInt(allowanceKey, allowanceBefore);
-    else
-      engine::PlayerPrefs::DeleteKey(allowanceKey);
-  };
-  if (currency == "token") {
-    const int gold = a.gold();
-    e.paid = !(amount > static_cast<double>(gold));  // compared as the SDK sent it
-    const int after = static_cast<int>(gold - *units);
-    if (!Commit(
-            [&] {
-              engine::PlayerPrefs::SetString(key, Encode(e));
-              if (!e.paid) return;
-              a.setGold(after);
-              openSaga();
-            },
-            [&] {
-              engine::PlayerPrefs::DeleteKey(key);
-              if (!e.paid) return;
-              a.setGold(gold);
-              undoSaga();
-            }))
-      return false;
-  } else {
-    const float money = a.money();
-    const int64_t have = Milli(money);
-    e.paid = *units * 10 <= have;
-    const int64_t after = have - *units * 10;
-    if (!Commit(
-            [&] {
-              engine::PlayerPrefs::SetString(key, Encode(e));
-              if (!e.paid) return;
-              a.setMoney(FromMilli(after));
-              openSaga();
-            },
-            [&] {
-              engine::PlayerPrefs::DeleteKey(key);
-              if (!e.paid) return;
-              a.setMoney(money);
-              undoSaga();
-            }))
-      return false;
-  }
+  });
   engine::Log::Info("cash-out ledger: debit " + id + " of " + std::to_string(*units) + " " + currency +
                     (e.paid ? " made (tier " + std::to_string(tier) + ", pending)" : " refused (balance too low)"));
   return e.paid;
@@ -250,62 +204,29 @@ namespace {
 
 // Gives `units` of the debit `id` back: the entry, the balance and, when the cash-out is still pending,
 // its end (the record dropped; the tier's allowance given back when the whole debit returns). One commit.
-bool Refund(const LedgerAccounts& a, const std::string& id, RedeemLedger::Entry e, int64_t units) {
-  const RedeemLedger::Entry before = e;
+bool Refund(const std::string& id, RedeemLedger::Entry e, int64_t units) {
   e.returned = units;
-  const std::string key = Key(id);
+  const Currency c = WalletCurrency(e.currency);
+  const int64_t back = WalletUnits(e.currency, units);
+  if (Wallet::Balance(c) + back > Wallet::kMaxUnits) {
+    engine::Log::Warn("cash-out ledger: refund " + id + " refused: the balance would overflow");
+    return false;
+  }
   const auto pending = RedeemLedger::FindPending(id);
-  const std::string idsBefore = engine::PlayerPrefs::GetString(RedeemLedger::kPendingIds);
-  const bool freeTier = pending && !pending->allowanceKey.empty() && units == e.units;
-  const bool hadAllowance = freeTier && engine::PlayerPrefs::HasKey(pending->allowanceKey);
-  const int32_t allowanceBefore = hadAllowance ? engine::PlayerPrefs::GetInt(pending->allowanceKey) : 0;
-  auto endSaga = [&] {
+  Commit([&] {
+    engine::PlayerPrefs::SetString(Key(id), Encode(e));
+    // The debit's own money coming back: not earnings.
+    Wallet::CreditUnits(c, back, Source(id), CreditKind::Refund);
     if (!pending) return;
     DropPending(id);
-    if (freeTier) GiveBackTier(*pending);
-  };
-  auto undoSaga = [&] {
-    if (!pending) return;
-    engine::PlayerPrefs::SetString(PendingKey(id), EncodePending(*pending));
-    engine::PlayerPrefs::SetString(RedeemLedger::kPendingIds, idsBefore);
-    if (!freeTier) return;
-    if (hadAllowance) engine::PlayerPrefs::SetInt(pending->allowanceKey, allowanceBefore);
-  };
-  if (e.currency == "token") {
-    const int gold = a.gold();
-    if (static_cast<int64_t>(gold) + units > kMaxUnits) {
-      engine::Log::Warn("cash-out ledger: refund " + id + " refused: the balance would overflow");
-      return false;
-    }
-    return Commit(
-        [&] {
-          engine::PlayerPrefs::SetString(key, Encode(e));
-          a.setGold(static_cast<int>(gold + units));
-          endSaga();
-        },
-        [&] {
-          engine::PlayerPrefs::SetString(key, Encode(before));
-          a.setGold(gold);
-          undoSaga();
-        });
-  }
-  const float money = a.money();
-  return Commit(
-      [&] {
-        engine::PlayerPrefs::SetString(key, Encode(e));
-        a.setMoney(FromMilli(Milli(money) + units * 10));
-        endSaga();
-      },
-      [&] {
-        engine::PlayerPrefs::SetString(key, Encode(before));
-        a.setMoney(money);
-        undoSaga();
-      });
+    if (units == e.units) GiveBackTier(*pending);
+  });
+  return true;
 }
 
 }  // namespace
 
-bool RedeemLedger::Return(const LedgerAccounts& a, const std::string& id, const std::string& currency, double amount) {
+bool RedeemLedger::Return(const std::string& id, const std::string& currency, double amount) {
   if (!ValidTransId(id)) {
     engine::Log::Warn("cash-out ledger: refund refused: malformed transaction id");
     return false;
@@ -335,7 +256,7 @@ bool RedeemLedger::Return(const LedgerAccounts& a, const std::string& id, const 
     engine::Log::Warn("cash-out ledger: refund " + id + " refused: more than the debit");
     return false;
   }
-  if (!Refund(a, id, *e, *units)) return false;
+  if (!Refund(id, *e, *units)) return false;
   engine::Log::Info("cash-out ledger: refund " + id + " of " + std::to_string(*units) + " " + currency + " made");
   return true;
 }
@@ -358,7 +279,7 @@ bool RedeemLedger::SettlePaid(const std::string& id, const std::function<void(in
   return true;
 }
 
-bool RedeemLedger::SettleRefund(const LedgerAccounts& a, const std::string& id) {
+bool RedeemLedger::SettleRefund(const std::string& id) {
   const auto pending = FindPending(id);
   if (!pending) return false;
   const auto e = Find(id);
@@ -368,7 +289,7 @@ bool RedeemLedger::SettleRefund(const LedgerAccounts& a, const std::string& id) 
     engine::Log::Warn("cash-out ledger: pending cash-out " + id + " had nothing left to refund; closed");
     return ok;
   }
-  if (!Refund(a, id, *e, e->units)) return false;
+  if (!Refund(id, *e, e->units)) return false;
   engine::Log::Info("cash-out ledger: cash-out " + id + " not paid out by the SDK; " + std::to_string(e->units) + " " +
                     e->currency + " given back with tier " + std::to_string(pending->tier));
   return true;

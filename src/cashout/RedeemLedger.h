@@ -10,7 +10,8 @@
 //
 // Refused calls change nothing (a debit refused for want of balance is recorded, so its replay answers
 // the same). Each entry is the key "redeem_ledger_" + id. Called by AndroidRedeem's handler on the main
-// thread; the balances come in as LedgerAccounts so the rules run without a scene (tests, fuzzing).
+// thread; the balances move only through the Wallet (source "cashout:" + id; a refund is a Refund
+// credit), so the rules run without a scene (tests, fuzzing).
 //
 // A cash-out is a saga that always ends. Its debit commits together with a pending cash-out record
 // ("redeem_pending_" + id: tier, allowance key, currency, units, time; listed in "redeem_pending_ids")
@@ -24,14 +25,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// The two balances the ledger moves (the game's are GameManager::Gold and GameManager::Money).
-struct LedgerAccounts {
-  std::function<int()> gold;
-  std::function<void(int)> setGold;
-  std::function<float()> money;
-  std::function<void(float)> setMoney;
-};
 
 class RedeemLedger {
  public:
@@ -54,11 +47,11 @@ class RedeemLedger {
 
   // handlerPay: true when debited now or by the first call with this id. `tier` is the tier whose
   // cash-out is open (0: none), `allowanceKey` the key of its allowance, marked used in the same commit.
-  static bool Pay(const LedgerAccounts& a, const std::string& transId, const std::string& currency, double amount,
+  static bool Pay(const std::string& transId, const std::string& currency, double amount,
                   int tier = 0, const std::string& allowanceKey = "");
   // handlerReturn: true when refunded now or by the first refund with this id (a repeat must ask for
   // the same amount). A full refund gives back the tier's allowance; any refund settles the cash-out.
-  static bool Return(const LedgerAccounts& a, const std::string& transId, const std::string& currency, double amount);
+  static bool Return(const std::string& transId, const std::string& currency, double amount);
 
   // Every pending cash-out, in the order of their debits.
   static std::vector<Pending> PendingCashouts();
@@ -68,7 +61,7 @@ class RedeemLedger {
   static bool SettlePaid(const std::string& transId, const std::function<void(int tier)>& counted);
   // The SDK says `transId` was not paid out and not refunded to us: the whole debit comes back and the
   // tier's allowance is given back, in one commit. False when nothing is pending or the commit failed.
-  static bool SettleRefund(const LedgerAccounts& a, const std::string& transId);
+  static bool SettleRefund(const std::string& transId);
 
   // The entry of `transId` (none when unknown or unreadable).
   static std::optional<Entry> Find(const std::string& transId);
