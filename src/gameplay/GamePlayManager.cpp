@@ -34,6 +34,7 @@
 #include "gameplay/WorldUnits.h"
 #include "native/Platform.h"
 #include "native/TrackerManager.h"
+#include "state/Wallet.h"
 #include "state/G_Configs.h"
 #include "state/GCache.h"
 #include "state/GameHooks.h"
@@ -383,7 +384,7 @@ void GamePlayManager::NextLevel() {
   if (Circle* c = currentCircle.Get()) c->destroyMeAndAllKnives();
   currentCircle = nullptr;
 
-  GameManager::SetPlayerPower(std::max(0, GameManager::PlayerPower() - 1));
+  if (GameManager::PlayerPower() > 0) Wallet::DebitUnits(Currency::Energy, 1, "stage");
   Platform::SendEvent("power");
   RedrawEnergy();
 

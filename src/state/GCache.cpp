@@ -97,12 +97,19 @@ void GCache::AddDailyOnlineBox() { Add("daily_onelinebox_" + Today(), 1); }
 int GCache::DailyOnlineBoxReward() { return LocalDataTool::GetInt("daily_onlinereward_" + Today(), 0); }
 int GCache::TotalOnlineBoxReward() { return LocalDataTool::GetInt("total_onlinereward", 0); }
 
+void GCache::CountOnlineBoxReward(int count) {
+  if (count == 0) return;
+  Wallet::Commit([&] {
+    Add("daily_onlinereward_" + Today(), count);
+    Add("total_onlinereward", count);
+  });
+}
+
 void GCache::AddDailyOnlineBoxReward(int count) {
   if (count == 0) return;
   Wallet::Commit([&] {
     AddFragmentCount(count, "online_box");
-    Add("daily_onlinereward_" + Today(), count);
-    Add("total_onlinereward", count);
+    CountOnlineBoxReward(count);
   });
 }
 

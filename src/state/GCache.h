@@ -55,6 +55,8 @@ class GCache {
   // Online box, after a claim: pays `count` fragments, adds them to today's and the lifetime online-box
   // totals, in one commit (UpdateFragment once). 0 does nothing.
   static void AddDailyOnlineBoxReward(int count);
+  // The same two totals without paying (the box owes its fragments until their flight lands).
+  static void CountOnlineBoxReward(int count);
 
   // ---- floating box, wheel, interstitial pacing ----
   static int GetFloatBoxTokenTimes();       // "float_box_cache", 0

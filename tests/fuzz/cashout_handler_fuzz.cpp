@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)setUp;
   engine::PlayerPrefs::OpenInMemory();
-  Wallet::SetUnits(Currency::Gold, kStartGold, "fuzz");
-  Wallet::SetUnits(Currency::Cash, static_cast<int64_t>(kStartMoney * 1000), "fuzz");
+  engine::PlayerPrefs::SetInt(Wallet::kGoldKey, kStartGold);
+  engine::PlayerPrefs::SetFloat(Wallet::kCashKey, kStartMoney);
   const char* ids[] = {"a", "b", "c", "OC1-1-1772442541501-29e29f81", "bad id", "", "d;e", "x:y"};
   const char* currencies[] = {"token", "coin", "gems", "TOKEN"};
   std::set<std::string> used;
