@@ -15,6 +15,7 @@
 #include "app/DataDir.h"
 #include "app/ContentCheck.h"
 #include "app/DataDirLock.h"
+#include "app/StoreCheck.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "app/autoplay/Autoplay.h"
@@ -253,6 +254,7 @@ int App::CheckContentOnly() {
 
 int App::Run() {
   if (opt_.checkContent) return CheckContentOnly();
+  if (!opt_.checkStore.empty()) return CheckStoreOnly(opt_.checkStore);
   std::string error;
   if (!Start(error)) {
     std::fprintf(stderr, "vostrel: %s\n", error.c_str());
