@@ -5,6 +5,9 @@
 #include "app/App.h"
 
 #include <SDL.h>
+#include <signal.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <thread>
 
 #include "app/DataDir.h"
+#include "foundation/GameTools.h"
 #include "app/ContentCheck.h"
 #include "app/DataDirLock.h"
 #include "app/StoreCheck.h"
@@ -158,7 +162,22 @@ bool App::Start(std::string& error) {
   return true;
 }
 
+namespace {
+// Set by SIGTERM, SIGHUP or SIGINT: the loop ends as when the window is closed (store committed, report
+// written, exit 0). Only a flag is touched in the handler.
+volatile sig_atomic_t g_stopSignal = 0;
+void OnStopSignal(int sig) { g_stopSignal = sig; }
+
+void InstallStopSignals() {
+  struct sigaction sa = {};
+  sa.sa_handler = &OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(sig, &sa, nullptr);
+}
+}  // namespace
+
 void App::Loop() {
+  InstallStopSignals();  // after SDL's start, which installs its own for two of them
   const double wallStart = MonotonicSeconds();
   double next = wallStart;
   const bool realTime = windowed_ || !opt_.fast;
@@ -170,6 +189,10 @@ void App::Loop() {
                           : nullptr;
   bool firstFrame = true;
   while (!world_->QuitRequested()) {
+    if (g_stopSignal) {
+      engine::Log::Info(std::string("signal ") + std::to_string(g_stopSignal) + ": closing as the window would");
+      break;
+    }
     if (frameLimit >= 0 && frames_ >= frameLimit) break;
     SDL_Event ev;
     while (windowed_ && SDL_PollEvent(&ev)) {
@@ -191,6 +214,7 @@ void App::Loop() {
     world_->Step(kFrame);
     ++frames_;
     if (frames_ % 120 == 0) WatchStore();
+    if (frames_ % 60 == 0) GameTools::WatchDay();  // a day that begins in play reopens the daily rewards
     simSeconds_ += kFrame;
     if (firstFrame) {
       firstFrame = false;

@@ -8,6 +8,7 @@
 #include "backend/AdminService.h"
 #include "engine/core/Content.h"
 #include "gameplay/BalanceBox.h"
+#include "foundation/GameTools.h"
 #include "state/Wallet.h"
 #include "native/BuglyTool.h"
 #include "native/Platform.h"
@@ -60,6 +61,7 @@ void StartServices(const std::string& dataDir) {
   //    every other reward a dialog or flight was still showing (online box, floating box, wheel, special level).
   BalanceBox::BankKeptBox();
   Wallet::PayAllOwed();
+  GameTools::WatchDay();  // the latest day seen, kept with the store (a clock set back counts as it)
 }
 
 void StartServicesBeforeScene(const std::string& firstScene) {

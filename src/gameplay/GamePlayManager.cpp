@@ -35,6 +35,8 @@
 #include "native/Platform.h"
 #include "native/TrackerManager.h"
 #include "state/Wallet.h"
+#include "foundation/EventCenter.h"
+#include "foundation/EventConst.h"
 #include "state/G_Configs.h"
 #include "state/GCache.h"
 #include "state/GameHooks.h"
@@ -144,6 +146,8 @@ void GamePlayManager::Configure(const nlohmann::json& j, engine::ContentContext&
 // ---------------------------------------------------------------- lifecycle
 
 void GamePlayManager::Awake() {
+  // A day that begins in play reopens the special level's entries: the door shows it at once.
+  EventCenter::Get().Add(EventConst::DayChanged, this, &GamePlayManager::UpdateSplevelDoor);
   // The frame rate (60, no vertical sync) is the app's frame loop.
   if (!instance) instance = this;
   if (instance.Get() != this) return;  // a duplicate keeps quiet; the first one runs the play
@@ -189,6 +193,7 @@ void GamePlayManager::Start() {
 }
 
 void GamePlayManager::OnDestroy() {
+  EventCenter::Get().Remove(EventConst::DayChanged, this, &GamePlayManager::UpdateSplevelDoor);
   GameHooks::Release(GameHooks::playSession, this);
 }
 
