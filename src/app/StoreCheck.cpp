@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cashout/RedeemLedger.h"
+#include "foundation/GameTools.h"
 #include "state/Wallet.h"
 
 namespace app {
@@ -179,6 +180,16 @@ void CheckCashouts(const StoreRows& rows, std::vector<std::string>& out) {
 // A key ending in a Unix day stamp (ten digits, then "Bool" for flags) names a UTC+8 day: its stamp is
 // that day's start, 16:00 UTC.
 void CheckDayKeys(const StoreRows& rows, std::vector<std::string>& out) {
+  // No day the game has not seen yet: its latest wall time bounds every day key.
+  std::optional<int64_t> latestDay;
+  if (const StoreRow* r = Row(rows, GameTools::kLatestTimeKey)) {
+    int64_t t = 0;
+    if (ParseI64(r->value, &t)) {
+      latestDay = GameTools::DayStampOf(t);
+    } else {
+      out.push_back(std::string("day ") + GameTools::kLatestTimeKey + ": unreadable \"" + r->value + "\"");
+    }
+  }
   for (const auto& [key, row] : rows) {
     std::string k = key;
     if (k.size() > 4 && k.compare(k.size() - 4, 4, "Bool") == 0) k.resize(k.size() - 4);
@@ -188,6 +199,8 @@ void CheckDayKeys(const StoreRows& rows, std::vector<std::string>& out) {
     const std::string digits = k.substr(us + 1);
     if (digits.find_first_not_of("0123456789") != std::string::npos || !ParseI64(digits, &stamp)) continue;
     if (stamp % 86400 != 57600) out.push_back("day key " + key + ": " + digits + " is not the start of a UTC+8 day");
+    else if (latestDay && stamp > *latestDay)
+      out.push_back("day key " + key + ": a day after the latest one the game has seen (" + std::to_string(*latestDay) + ")");
   }
 }
 

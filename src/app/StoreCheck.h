@@ -6,7 +6,7 @@
 // - owed rewards: every record readable, with known currencies and amounts in range;
 // - cash-outs: every ledger entry readable and refunded at most its debit; every pending cash-out listed,
 //   readable, backed by its paid and unrefunded debit of the same amount, with its tier's allowance used;
-// - day keys: every day stamp in a key is the start of a UTC+8 day.
+// - day keys: every day stamp in a key is the start of a UTC+8 day, none after the latest day seen.
 //
 // One line per broken invariant. The rules run on the rows alone (tests feed them a map).
 #pragma once
