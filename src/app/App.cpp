@@ -20,11 +20,14 @@
 #include "app/ContentCheck.h"
 #include "app/DataDirLock.h"
 #include "app/StoreCheck.h"
+#include "app/HookCheck.h"
+#include "app/ProcessState.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "app/autoplay/Autoplay.h"
 #include "app/Modules.h"
 #include "app/Services.h"
+#include "shell/GeneralFunction.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -62,6 +65,8 @@ App::App(Options o) : opt_(std::move(o)), processStart_(MonotonicSeconds()) {}
 App::~App() { Shutdown(); }
 
 bool App::Start(std::string& error) {
+  // A new game starts from a fresh process's state, also when it is not the first game of the process.
+  ResetProcessState();
   if (!PrepareDataDir(opt_.dataDir, dataDir_, error)) return false;
   // Before anything in the folder is touched (the log file included): a second copy changes nothing.
   if (!dataDirLock_.Acquire(dataDir_, error)) return false;
@@ -158,6 +163,11 @@ bool App::Start(std::string& error) {
   bool loaded = world_->LoadSceneNow(first, &error);
   engine::Log::EnableStderr(true);
   if (!loaded) return false;
+  // A run started in a later scene (--scene) gets the shell the loading scene would have left it.
+  if (!GeneralFunction::intance && !engine::Instantiate("Shell")) {
+    error = "content: templates/Shell.json: the shell cannot be made (see the log)";
+    return false;
+  }
   if (opt_.autoplay) autoplay::Bot::Install(*world_, opt_.botAds);
   return true;
 }
@@ -216,6 +226,8 @@ void App::Loop() {
     if (frames_ % 120 == 0) WatchStore();
     if (frames_ % 60 == 0) GameTools::WatchDay();  // a day that begins in play reopens the daily rewards
     simSeconds_ += kFrame;
+    CheckHooks();
+    if (!hookError_.empty()) break;
     if (firstFrame) {
       firstFrame = false;
       startupMs_ = (MonotonicSeconds() - processStart_) * 1000.0;
@@ -231,6 +243,14 @@ void App::Loop() {
     }
   }
   wallSeconds_ = MonotonicSeconds() - wallStart;
+}
+
+void App::CheckHooks() {
+  if (frames_ == 1) hookError_ = MissingHooksLine(GameHooks::Scope::Process);
+  const std::string& scene = world_->ActiveSceneName();
+  if (hookError_.empty() && scene != checkedScene_ && scene == "GameScene")
+    hookError_ = MissingHooksLine(GameHooks::Scope::GameScene);
+  checkedScene_ = scene;
 }
 
 void App::WatchStore() {
@@ -285,6 +305,11 @@ int App::Run() {
     return 2;  // every start-up failure: one line, exit code 2
   }
   Loop();
+  if (!hookError_.empty()) {
+    std::fprintf(stderr, "vostrel: %s\n", hookError_.c_str());
+    Shutdown();
+    return 2;
+  }
   int code = 0;
   if (!opt_.screenshot.empty()) {
     if (renderer_->IsNull()) {

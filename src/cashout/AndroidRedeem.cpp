@@ -260,3 +260,12 @@ bool AndroidRedeem::SDKHandler::handlerReturn(const std::string& trans_id, const
   return RunOnMain<bool>([=] { return RedeemLedger::Return(trans_id, currency, amount); }, false,
                          "handlerReturn");
 }
+
+void AndroidRedeem::ResetProcessState() {
+  initialized = false;
+  initKey.clear();
+  redeemLocalId = redeemSdkId = 0;
+  waitSeconds = 3.0;
+  requerySeconds = 10.0f;
+  SDKHandler::retryTimes = 0;
+}
