@@ -657,6 +657,7 @@ std::string PlayerPrefs::Open(const std::string& path) {
   Store& s = S();
   CloseLocked(s, g);
   s.path = path;
+  s.commits = 0;  // counted per opened store (a second game in one process counts its own)
 
   std::error_code ec;
   std::filesystem::path parent = std::filesystem::path(path).parent_path();
