@@ -19,6 +19,7 @@
 #include "foundation/GameTools.h"
 #include "app/ContentCheck.h"
 #include "app/DataDirLock.h"
+#include "app/StoreCheck.h"
 #include "app/HookCheck.h"
 #include "app/ProcessState.h"
 #include "engine/audio/Audio.h"
@@ -95,6 +96,8 @@ bool App::Start(std::string& error) {
     return false;
   }
   (void)moved;  // the store logs where a corrupt file went
+  // Crash testing (tests/e2e): the run dies right after that commit of the store, as a killed phone app.
+  if (const int64_t n = engine::Settings::GetInt("killAfterCommit", 0); n > 0) engine::PlayerPrefs::KillAfterCommit(n);
 
   // Renderer: a window when asked and possible; otherwise headless (software) or null.
   if (!opt_.headless) {
@@ -295,6 +298,7 @@ int App::CheckContentOnly() {
 
 int App::Run() {
   if (opt_.checkContent) return CheckContentOnly();
+  if (!opt_.checkStore.empty()) return CheckStoreOnly(opt_.checkStore);
   std::string error;
   if (!Start(error)) {
     std::fprintf(stderr, "vostrel: %s\n", error.c_str());
@@ -339,6 +343,7 @@ void App::WriteReport() {
   r["wall_seconds"] = wallSeconds_;
   r["scene"] = world_ ? world_->ActiveSceneName() : "";
   r["startup_ms"] = startupMs_;
+  r["store_commits"] = engine::PlayerPrefs::Commits();  // so far: the shutdown's own commits come after
   std::ofstream out(opt_.report);
   out << r.dump(2) << "\n";
   if (!out) engine::Log::Error("report " + opt_.report + " cannot be written");

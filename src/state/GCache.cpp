@@ -45,6 +45,9 @@ bool GCache::GetDailyCanRedeem(int id) {
 void GCache::SetDailyRedeemed(int id) { LocalDataTool::SetInt("daily_redeem_" + std::to_string(id) + "_" + Today(), 0); }
 bool GCache::GetTotalCanRedeem(int id) { return LocalDataTool::GetInt("total_redeem_" + std::to_string(id), 1) == 1; }
 void GCache::SetTotalCanRedeem(int id) { LocalDataTool::SetInt("total_redeem_" + std::to_string(id), 0); }
+std::string GCache::RedeemAllowanceKey(int id, bool daily) {
+  return daily ? "daily_redeem_" + std::to_string(id) + "_" + Today() : "total_redeem_" + std::to_string(id);
+}
 
 int GCache::GetDailyRedeemTimes() { return LocalDataTool::GetInt("daily_redeem_times_" + Today(), 0); }
 void GCache::AddDailyRedeemTimes() {

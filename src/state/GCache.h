@@ -23,6 +23,8 @@ class GCache {
   static void SetDailyRedeemed(int id);     // writes 0 for today
   static bool GetTotalCanRedeem(int id);    // "total_redeem_{id}" is 1 (default)
   static void SetTotalCanRedeem(int id);    // writes 0 for good
+  // The key holding tier `id`'s allowance now (today's for a daily tier): 0 used, absent or 1 free.
+  static std::string RedeemAllowanceKey(int id, bool daily);
   static int GetDailyRedeemTimes();         // "daily_redeem_times_{day}", 0
   // Cash-out rules, after a successful cash-out: +1, and "new_cashout_{n}" on the first login day up to 10.
   static void AddDailyRedeemTimes();

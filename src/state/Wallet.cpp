@@ -1,6 +1,8 @@
 // The wallet. Sections: rounding · reading · the pending events · movements · commit · owed rewards · book.
 #include "state/Wallet.h"
 
+#include "state/PowerTimeManager.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -153,7 +155,8 @@ void Apply(Currency c, int64_t delta) {
   Wallet::Book book = BookOrStart(c);
   if (delta > 0) book.in += delta;
   else book.out += -delta;
-  if (c == Currency::Energy && delta < 0 && after <= G_Configs::MaxPlayerPower && PowerTimeManager::instance.Get()) {
+  if (c == Currency::Energy && delta < 0 && after <= G_Configs::MaxPlayerPower &&
+      PowerTimeManager::instance.Get()) {
     // A drop within the cap runs the recovery; the first point below it starts the recovery clock.
     P().energyDropped = true;
     if (after == G_Configs::MaxPlayerPower - 1) {
