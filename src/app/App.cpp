@@ -5,6 +5,9 @@
 #include "app/App.h"
 
 #include <SDL.h>
+#include <signal.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <cstdio>
@@ -13,13 +16,18 @@
 #include <thread>
 
 #include "app/DataDir.h"
+#include "foundation/GameTools.h"
 #include "app/ContentCheck.h"
 #include "app/DataDirLock.h"
+#include "app/StoreCheck.h"
+#include "app/HookCheck.h"
+#include "app/ProcessState.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "app/autoplay/Autoplay.h"
 #include "app/Modules.h"
 #include "app/Services.h"
+#include "shell/GeneralFunction.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -57,6 +65,8 @@ App::App(Options o) : opt_(std::move(o)), processStart_(MonotonicSeconds()) {}
 App::~App() { Shutdown(); }
 
 bool App::Start(std::string& error) {
+  // A new game starts from a fresh process's state, also when it is not the first game of the process.
+  ResetProcessState();
   if (!PrepareDataDir(opt_.dataDir, dataDir_, error)) return false;
   // Before anything in the folder is touched (the log file included): a second copy changes nothing.
   if (!dataDirLock_.Acquire(dataDir_, error)) return false;
@@ -86,6 +96,8 @@ bool App::Start(std::string& error) {
     return false;
   }
   (void)moved;  // the store logs where a corrupt file went
+  // Crash testing (tests/e2e): the run dies right after that commit of the store, as a killed phone app.
+  if (const int64_t n = engine::Settings::GetInt("killAfterCommit", 0); n > 0) engine::PlayerPrefs::KillAfterCommit(n);
 
   // Renderer: a window when asked and possible; otherwise headless (software) or null.
   if (!opt_.headless) {
@@ -151,11 +163,31 @@ bool App::Start(std::string& error) {
   bool loaded = world_->LoadSceneNow(first, &error);
   engine::Log::EnableStderr(true);
   if (!loaded) return false;
+  // A run started in a later scene (--scene) gets the shell the loading scene would have left it.
+  if (!GeneralFunction::intance && !engine::Instantiate("Shell")) {
+    error = "content: templates/Shell.json: the shell cannot be made (see the log)";
+    return false;
+  }
   if (opt_.autoplay) autoplay::Bot::Install(*world_, opt_.botAds);
   return true;
 }
 
+namespace {
+// Set by SIGTERM, SIGHUP or SIGINT: the loop ends as when the window is closed (store committed, report
+// written, exit 0). Only a flag is touched in the handler.
+volatile sig_atomic_t g_stopSignal = 0;
+void OnStopSignal(int sig) { g_stopSignal = sig; }
+
+void InstallStopSignals() {
+  struct sigaction sa = {};
+  sa.sa_handler = &OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(sig, &sa, nullptr);
+}
+}  // namespace
+
 void App::Loop() {
+  InstallStopSignals();  // after SDL's start, which installs its own for two of them
   const double wallStart = MonotonicSeconds();
   double next = wallStart;
   const bool realTime = windowed_ || !opt_.fast;
@@ -167,6 +199,10 @@ void App::Loop() {
                           : nullptr;
   bool firstFrame = true;
   while (!world_->QuitRequested()) {
+    if (g_stopSignal) {
+      engine::Log::Info(std::string("signal ") + std::to_string(g_stopSignal) + ": closing as the window would");
+      break;
+    }
     if (frameLimit >= 0 && frames_ >= frameLimit) break;
     SDL_Event ev;
     while (windowed_ && SDL_PollEvent(&ev)) {
@@ -188,7 +224,10 @@ void App::Loop() {
     world_->Step(kFrame);
     ++frames_;
     if (frames_ % 120 == 0) WatchStore();
+    if (frames_ % 60 == 0) GameTools::WatchDay();  // a day that begins in play reopens the daily rewards
     simSeconds_ += kFrame;
+    CheckHooks();
+    if (!hookError_.empty()) break;
     if (firstFrame) {
       firstFrame = false;
       startupMs_ = (MonotonicSeconds() - processStart_) * 1000.0;
@@ -204,6 +243,14 @@ void App::Loop() {
     }
   }
   wallSeconds_ = MonotonicSeconds() - wallStart;
+}
+
+void App::CheckHooks() {
+  if (frames_ == 1) hookError_ = MissingHooksLine(GameHooks::Scope::Process);
+  const std::string& scene = world_->ActiveSceneName();
+  if (hookError_.empty() && scene != checkedScene_ && scene == "GameScene")
+    hookError_ = MissingHooksLine(GameHooks::Scope::GameScene);
+  checkedScene_ = scene;
 }
 
 void App::WatchStore() {
@@ -251,12 +298,18 @@ int App::CheckContentOnly() {
 
 int App::Run() {
   if (opt_.checkContent) return CheckContentOnly();
+  if (!opt_.checkStore.empty()) return CheckStoreOnly(opt_.checkStore);
   std::string error;
   if (!Start(error)) {
     std::fprintf(stderr, "vostrel: %s\n", error.c_str());
     return 2;  // every start-up failure: one line, exit code 2
   }
   Loop();
+  if (!hookError_.empty()) {
+    std::fprintf(stderr, "vostrel: %s\n", hookError_.c_str());
+    Shutdown();
+    return 2;
+  }
   int code = 0;
   if (!opt_.screenshot.empty()) {
     if (renderer_->IsNull()) {
@@ -290,6 +343,7 @@ void App::WriteReport() {
   r["wall_seconds"] = wallSeconds_;
   r["scene"] = world_ ? world_->ActiveSceneName() : "";
   r["startup_ms"] = startupMs_;
+  r["store_commits"] = engine::PlayerPrefs::Commits();  // so far: the shutdown's own commits come after
   std::ofstream out(opt_.report);
   out << r.dump(2) << "\n";
   if (!out) engine::Log::Error("report " + opt_.report + " cannot be written");

@@ -9,6 +9,7 @@
 #include "bonus/G_SpRewardConfig.h"
 #include "bonus/SpLevelBox.h"
 #include "bonus/SpLevelEndLayer.h"
+#include "bonus/WheelController.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Animator.h"
@@ -23,6 +24,7 @@
 #include "state/G_Configs.h"
 #include "state/GameHooks.h"
 #include "state/GameManager.h"
+#include "state/Wallet.h"
 #include "state/LocalDataTool.h"
 #include "ui/DialogLayerManager.h"
 #include "ui/LanguageManager.h"
@@ -55,7 +57,6 @@ std::string Shortest(double v, int decimals) {
 }
 
 // A gold break amount is banked rounded to the nearest whole coin, halves to even.
-int RoundHalfEven(float v) { return static_cast<int>(std::nearbyint(v)); }
 
 }  // namespace
 
@@ -85,6 +86,18 @@ void SpLevelController::Configure(const nlohmann::json& j, engine::ContentContex
   ctx.BindComponent(j, "btnFire", btnFire);
 }
 
+engine::GameObject* SpLevelController::OpenWheel(const std::string& name, engine::Transform* parent) {
+  // A scene without the wheel's template goes straight on to the next level.
+  if (name.empty() || !engine::Content::Exists("templates/" + name + ".json")) return nullptr;
+  engine::GameObject* go = engine::Instantiate(name, parent);
+  if (go && !go->GetComponent<WheelController>()) {
+    engine::Log::Error("bonus: template \"" + name + "\" has no WheelController; the level goes on without a wheel");
+    engine::Destroy(go);
+    return nullptr;
+  }
+  return go;
+}
+
 void SpLevelController::Awake() {
   if (!instance) instance = this;
   SpLevelHooks hooks;
@@ -93,6 +106,11 @@ void SpLevelController::Awake() {
   hooks.StartSpLevel = [self](ItemType type, bool again) {
     if (self) self->StartSpLevel(type, again);
   };
+  hooks.OpenDoorTip = [](bool noEntriesLeft) {
+    if (DialogLayerManager* dlm = DialogLayerManager::intance.Get())
+      dlm->CreateLayerByName(noEntriesLeft ? "SpLevelNoChanceLayer" : "SpLevelTipsLayer");
+  };
+  hooks.OpenWheel = &OpenWheel;
   GameHooks::spLevel = std::move(hooks);
   if (engine::Button* b = btnFire.Get())
     b->onClick.AddListener([self] {
@@ -258,13 +276,15 @@ engine::Routine SpLevelController::BreakSequence() {
   GameOver();
 }
 
+void SpLevelController::OweBreakReward() {
+  const Currency c = gameType == ItemType::Money ? Currency::Cash : Currency::Gold;
+  Wallet::Owe(kOwedBreak, {{c, Wallet::Units(c, breakReward_).value_or(0)}}, "special_level");
+}
+
 void SpLevelController::PayBreakReward() {
   if (!breakPending_) return;
   breakPending_ = false;
-  if (gameType == ItemType::Money)
-    GameManager::SetMoney(GameManager::Money() + breakReward_);
-  else
-    GameManager::SetGold(GameManager::Gold() + RoundHalfEven(breakReward_));
+  Wallet::PayOwed(kOwedBreak, "special_level");
 }
 
 engine::Routine SpLevelController::BreakBoxRewardAni(float value, engine::Ref<engine::UIText> txt) {
@@ -314,6 +334,11 @@ void SpLevelController::ReclaimBullet(engine::Transform* trans) {
 }
 
 void SpLevelController::AddReward() {
+  // The hit's own amount and, when it breaks the chest, the break amount owed are one commit.
+  Wallet::Commit([this] { HitReward(); });
+}
+
+void SpLevelController::HitReward() {
   const G_SpRewardConfig* cfg = G_SpRewardConfig::instance.Get();
   if (!cfg) cfg = GetComponent<G_SpRewardConfig>();
   if (cfg) {
@@ -323,10 +348,10 @@ void SpLevelController::AddReward() {
       const float amount = pick.front().amount;
       if (gameType == ItemType::Gold) {
         const int g = static_cast<int>(std::trunc(amount));
-        GameManager::SetGold(GameManager::Gold() + g);
+        Wallet::CreditUnits(Currency::Gold, g, "special_level_hit");
         RandomAPos2SpawnText(static_cast<float>(g), gameType);
       } else {
-        GameManager::SetMoney(GameManager::Money() + amount);
+        Wallet::Credit(Currency::Cash, amount, "special_level_hit");
         RandomAPos2SpawnText(amount, gameType);
       }
     }
@@ -357,6 +382,7 @@ void SpLevelController::AddReward() {
   const G_SpRewardConfig* c = cfg;
   breakReward_ = c ? c->GetBreakRewardByType(gameType, isGuide) : 0.0f;
   breakPending_ = true;
+  OweBreakReward();
   StartCoroutine(BreakSequence());
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/GameTools.h"
 #include "native/OVUtils.h"
 #include "native/Platform.h"
+#include "state/Wallet.h"
 #include "state/GameManager.h"
 #include "state/PowerTimeManager.h"
 #include "ui/LanguageManager.h"
@@ -44,7 +45,7 @@ void AdJoeRewardLayer::Awake() {
 void AdJoeRewardLayer::InitReward(int count) {
   paid_ = true;
   if (engine::UIText* t = TransformExt::FindText(transform(), "Bg/text_amount")) t->text = "+" + GameTools::FormatIndNum(count);
-  GameManager::SetPlayerPower(GameManager::PlayerPower() + count);
+  Wallet::CreditUnits(Currency::Energy, count, "offerwall");
   GameManager::SetPlayerPowerDisplay(GameManager::PlayerPowerDisplay() + count);
   if (PowerTimeManager* p = PowerTimeManager::instance.Get()) p->UpdatePlayerPowerDisplay();
 }
@@ -80,7 +81,7 @@ void AdJoeRewardLayer::OnAdJoeReward(const std::string& value, int tag) {
   }
   if (!layer) {
     engine::Log::Error("offerwall: no reward dialog; the reward of " + value + " energy is paid without it");
-    GameManager::SetPlayerPower(GameManager::PlayerPower() + *count);
+    Wallet::CreditUnits(Currency::Energy, *count, "offerwall");
     GameManager::SetPlayerPowerDisplay(GameManager::PlayerPowerDisplay() + *count);
     if (PowerTimeManager* p = PowerTimeManager::instance.Get()) p->UpdatePlayerPowerDisplay();
     return;

@@ -37,8 +37,8 @@ RedeemLimit Login(int n) { return {n, "login"}; }
 
 }  // namespace
 
-std::vector<RedeemBean>& RedeemConfig::configs() {
-  static std::vector<RedeemBean> t = {
+const std::vector<RedeemBean>& RedeemConfig::configs() {
+  static const std::vector<RedeemBean> t = {  // a constant table: built once, never changed
       Tier(1, 653, 300, 30000, true, kOnce, {Ad(10)}),
       Tier(2, 653, 300, 30000, false, kDaily, {Ad(30)}),
       Tier(3, 654, 1000, 100000, false, kDaily, {Login(2), Ad(80)}),
@@ -53,8 +53,8 @@ std::vector<RedeemBean>& RedeemConfig::configs() {
   return t;
 }
 
-std::vector<RedeemBean>& RedeemConfig::configs_B() {
-  static std::vector<RedeemBean> t = {
+const std::vector<RedeemBean>& RedeemConfig::configs_B() {
+  static const std::vector<RedeemBean> t = {  // a constant table: built once, never changed
       Tier(1, 653, 300, 30000, true, kOnce, {Ad(15)}),
       Tier(2, 653, 300, 30000, false, kDaily, {Login(2), Ad(30)}),
       Tier(3, 654, 1000, 100000, false, kOnce, {Login(3), Ad(100)}),
@@ -68,7 +68,7 @@ std::vector<RedeemBean>& RedeemConfig::configs_B() {
 
 bool RedeemConfig::GroupB() { return ABTestManager::GetAB(ABType::RedeemNew) == "B"; }
 
-std::vector<RedeemBean>& RedeemConfig::GetConfig() { return GroupB() ? configs_B() : configs(); }
+const std::vector<RedeemBean>& RedeemConfig::GetConfig() { return GroupB() ? configs_B() : configs(); }
 
 bool RedeemConfig::Available(const RedeemBean& b) {
   return b.daily() ? GCache::GetDailyCanRedeem(b.id) : GCache::GetTotalCanRedeem(b.id);
@@ -102,31 +102,45 @@ bool RedeemConfig::CanRedeem() {
   return true;
 }
 
-void RedeemConfig::SetRedeemSuccess(int id) {
-  const RedeemBean* tier = nullptr;
+const RedeemBean* RedeemConfig::FindTier(int id) {
   for (const RedeemBean& b : GetConfig())
-    if (b.id == id) tier = &b;
-  if (!tier) {
-    // Nothing was cashed out of the current table: no allowance, no confirmation, no event.
-    engine::Log::Warn("cash-out: success reported for tier " + std::to_string(id) + ", which the current table lacks; ignored");
-    return;
-  }
-  const bool daily = tier->daily();
-  // The allowance, the count and the interstitial flag are one change of the store, kept through a power cut.
-  const bool stored = engine::PlayerPrefs::Transaction(
-      [&] {
-        if (daily)
-          GCache::SetDailyRedeemed(id);
-        else
-          GCache::SetTotalCanRedeem(id);
-        if (id == 1) Platform::SendEvent("new_RP300");
-        GCache::AddDailyRedeemTimes();
-        if (PlayerInfo::UserLoginDays() > 1) LocalDataTool::SetBool(kCloseRedeemInter, true);
-      },
-      engine::Durability::PowerLoss);
-  if (!stored) engine::Log::Error("cash-out: the allowance of tier " + std::to_string(id) + " could not be stored");
+    if (b.id == id) return &b;
+  return nullptr;
+}
+
+std::string RedeemConfig::AllowanceKey(int id) {
+  const RedeemBean* tier = FindTier(id);
+  return tier ? GCache::RedeemAllowanceKey(id, tier->daily()) : std::string();
+}
+
+bool RedeemConfig::CountCashout(int id) {
+  const RedeemBean* tier = FindTier(id);
+  if (!tier) return false;
+  if (tier->daily())
+    GCache::SetDailyRedeemed(id);
+  else
+    GCache::SetTotalCanRedeem(id);
+  if (id == 1) Platform::SendEvent("new_RP300");
+  GCache::AddDailyRedeemTimes();
+  if (PlayerInfo::UserLoginDays() > 1) LocalDataTool::SetBool(kCloseRedeemInter, true);
+  return true;
+}
+
+void RedeemConfig::ShowCashoutDone() {
   if (RedeemLayer* layer = RedeemLayer::instance.Get(); layer && layer->gameObject()->activeInHierarchy())
     layer->UpdateUI(true);
   if (DialogLayerManager* m = DialogLayerManager::intance.Get()) m->CreateLayerByName("RedeemTipsLayer");
   EventCenter::Get(GameElement::Default).Dispatch(EventConst::UpdateRedeem);
+}
+
+void RedeemConfig::SetRedeemSuccess(int id) {
+  if (!FindTier(id)) {
+    // Nothing was cashed out of the current table: no allowance, no confirmation, no event.
+    engine::Log::Warn("cash-out: success reported for tier " + std::to_string(id) + ", which the current table lacks; ignored");
+    return;
+  }
+  // The allowance, the count and the interstitial flag are one change of the store, kept through a power cut.
+  const bool stored = engine::PlayerPrefs::Transaction([&] { CountCashout(id); }, engine::Durability::PowerLoss);
+  if (!stored) engine::Log::Error("cash-out: the allowance of tier " + std::to_string(id) + " could not be stored");
+  ShowCashoutDone();
 }

@@ -327,6 +327,10 @@ void RedeemLayer::OnTapTier(int id) {
 
 void RedeemLayer::OnClickItem(bool canRedeem, const RedeemBean& data, int real, int limit) {
   if (!RedeemConfig::Available(data)) return;
+  if (AndroidRedeem::CashoutBusy()) {
+    Toast::ShowMessage(AndroidRedeem::kBusyToast, kToastTime);
+    return;
+  }
   if (!canRedeem) {
     Toast::ShowMessage(LanguageManager::TextOr("string_redeem_pending", "Selesaikan penarikan dana sebelumnya"), kToastTime);
     return;

@@ -34,6 +34,9 @@
 #include "gameplay/WorldUnits.h"
 #include "native/Platform.h"
 #include "native/TrackerManager.h"
+#include "state/Wallet.h"
+#include "foundation/EventCenter.h"
+#include "foundation/EventConst.h"
 #include "state/G_Configs.h"
 #include "state/GCache.h"
 #include "state/GameHooks.h"
@@ -145,6 +148,8 @@ void GamePlayManager::Configure(const nlohmann::json& j, engine::ContentContext&
 // ---------------------------------------------------------------- lifecycle
 
 void GamePlayManager::Awake() {
+  // A day that begins in play reopens the special level's entries: the door shows it at once.
+  EventCenter::Get().Add(EventConst::DayChanged, this, &GamePlayManager::UpdateSplevelDoor);
   // The frame rate (60, no vertical sync) is the app's frame loop.
   if (!instance) instance = this;
   if (instance.Get() != this) return;  // a duplicate keeps quiet; the first one runs the play
@@ -190,6 +195,7 @@ void GamePlayManager::Start() {
 }
 
 void GamePlayManager::OnDestroy() {
+  EventCenter::Get().Remove(EventConst::DayChanged, this, &GamePlayManager::UpdateSplevelDoor);
   GameHooks::Release(GameHooks::playSession, this);
 }
 
@@ -390,7 +396,7 @@ void GamePlayManager::NextLevel() {
   if (Circle* c = currentCircle.Get()) c->destroyMeAndAllKnives();
   currentCircle = nullptr;
 
-  GameManager::SetPlayerPower(std::max(0, GameManager::PlayerPower() - 1));
+  if (GameManager::PlayerPower() > 0) Wallet::DebitUnits(Currency::Energy, 1, "stage");
   Platform::SendEvent("power");
   RedrawEnergy();
 
@@ -449,12 +455,9 @@ engine::Routine GamePlayManager::OnBossFightEnd() {
 
 void GamePlayManager::OnGameOver(int mul) {
   BalanceBox::GetBalance(mul);
-  // The lucky wheel is its own screen; a scene without one goes straight on to the next level.
-  if (wheelGame.empty() || !engine::Content::Exists("templates/" + wheelGame + ".json")) {
-    WheelGameEnd();
-    return;
-  }
-  wheelLayer = engine::Instantiate(wheelGame, canvasDown.Get());
+  // The lucky wheel is the bonus folder's screen; a scene without one goes straight on to the next level.
+  const auto& open = GameHooks::spLevel.OpenWheel;
+  wheelLayer = open ? open(wheelGame, canvasDown.Get()) : nullptr;
   if (!wheelLayer) WheelGameEnd();
 }
 

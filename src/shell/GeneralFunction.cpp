@@ -12,6 +12,9 @@
 #include "gameplay/FloatNumAttr.h"
 #include "gameplay/IntNumAttr.h"
 #include "native/Platform.h"
+#include "cashout/RedeemConfig.h"
+#include "native/OVUtils.h"
+#include "native/SDKConfig.h"
 #include "gameplay/OutOfPowerLayer.h"
 #include "state/GameHooks.h"
 #include "state/GCache.h"
@@ -129,7 +132,7 @@ void GeneralFunction::HideOrShowPowerPanel(bool status) {
 
 void GeneralFunction::CheckCanRedeem() {
   // "Cash out now!" only while a cash-out is in reach: never over a balance that cannot pay one.
-  const bool can = GameHooks::cashout.CanRedeem && GameHooks::cashout.CanRedeem();
+  const bool can = RedeemConfig::CanRedeem();
   UITool::SetActive(redeemTips.Get(), tipsWanted_ && can);
   const bool tipUp = redeemTips && redeemTips->activeSelf();
   UITool::SetActive(redeemGuide.Get(), can && tipUp);
@@ -153,7 +156,7 @@ void GeneralFunction::InitAB() {
 }
 
 void GeneralFunction::InitAdJoe() {
-  if (GameHooks::offerwall.InitAdjoe) GameHooks::offerwall.InitAdjoe(Platform::AppflyersID());
+  OVUtils::InitAdjoe(Platform::AppflyersID(), SDKConfig::Adoje_Key());
 }
 
 void GeneralFunction::LoadSceneByName(const std::string& sceneName) { engine::World::Get().LoadScene(sceneName); }

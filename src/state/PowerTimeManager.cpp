@@ -1,4 +1,5 @@
 // PowerTimeManager: the recovery loop and the energy widget.
+#include "state/Wallet.h"
 #include "state/PowerTimeManager.h"
 
 #include "engine/store/PlayerPrefs.h"
@@ -34,11 +35,7 @@ void PowerTimeManager::Configure(const nlohmann::json& j, engine::ContentContext
 
 void PowerTimeManager::Awake() {
   instance = this;
-  GameHooks::energyTimer.owner = this;
   engine::Ref<PowerTimeManager> self(this);
-  GameHooks::energyTimer.StartATimer = [self] {
-    if (PowerTimeManager* p = self.Get()) p->StartATimer();
-  };
   if (engine::Button* b = btnAddPower.Get()) b->onClick.AddListener([self] {
     if (PowerTimeManager* p = self.Get()) p->OnClickAddPower();
   });
@@ -54,7 +51,6 @@ void PowerTimeManager::OnDisable() {
 }
 
 void PowerTimeManager::OnDestroy() {
-  GameHooks::Release(GameHooks::energyTimer, this);
   if (instance.Get() == this) instance.Reset();
 }
 
@@ -96,8 +92,8 @@ bool PowerTimeManager::RecoveryPass() {
     if (n > 0) {
       start += kPeriod * n;
       // The points earned and the clock moved on by them are one commit.
-      engine::PlayerPrefs::Transaction([&] {
-        GameManager::SetPlayerPower(p + static_cast<int>(n));
+      Wallet::Commit([&] {
+        Wallet::CreditUnits(Currency::Energy, n, "recovery");
         PlayerInfo::SetRevocerStartTime(start);
       });
       GameManager::SetPlayerPowerDisplay(GameManager::PlayerPowerDisplay() + static_cast<int>(n));
@@ -105,7 +101,7 @@ bool PowerTimeManager::RecoveryPass() {
   } else {
     // Enough time for the whole way up (also: no recovery start stored yet).
     GameManager::SetPlayerPowerDisplay(GameManager::PlayerPowerDisplay() + kCap - p);
-    GameManager::SetPlayerPower(kCap);
+    Wallet::CreditUnits(Currency::Energy, kCap - p, "recovery");
     UpdateTimeLabel(0);
     isWorking = false;
     return false;

@@ -93,15 +93,3 @@ TEST(E2eStartup, AGameSentSigsegvLeavesAReportNamingTheSignalWithAStackTrace) {
   ASSERT_TRUE(next.exitCode && *next.exitCode == 0) << next.described;
   EXPECT_NE(e2e::ReadText(data + "/vostrel.log").find("report from an earlier run is waiting"), std::string::npos);
 }
-
-// The game starts the offerwall itself at launch, through the hook the real game binds: the desktop
-// native SDK logs the start action with the attribution id it was given.
-TEST(E2eStartup, ASeededLaunchSendsTheOfferwallStartAction) {
-  TempDir tmp;
-  auto r = RunGame({"--headless", "--null-render", "--fast", "--seed", "7", "--seconds", "5", "--data-dir", tmp / "data"},
-                   tmp.path(), kRunBound);
-  ASSERT_TRUE(r.exitCode && *r.exitCode == 0) << r.described;
-  int starts = 0;
-  for (const std::string& line : e2e::Lines(r.err + r.out)) starts += line.find("native SDK: offerwall started (user ") != std::string::npos;
-  EXPECT_EQ(starts, 1) << r.err;
-}

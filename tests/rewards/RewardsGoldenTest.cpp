@@ -23,6 +23,7 @@
 #include "engine/core/Texts.h"
 #include "gameplay/OutOfPowerLayer.h"
 #include "platform/StandinVideo.h"
+#include "rewards/OnlineBoxController.h"
 #include "rewards/FloatBoxLayer.h"
 #include "rewards/GetRewardLayer.h"
 #include "rewards/OnlineRewardLayer.h"
@@ -60,6 +61,9 @@ class RewardsGolden : public ShellWorld, public ::testing::WithParamInterface<co
     LocalDataTool::SetBool("daily_signtips_" + std::to_string(GameTools::GetTimeStampStart()), true);
     GameManager::SetLevel(3);
     GameManager::SetPlayerPowerDisplay(GameManager::PlayerPower());
+    // The day's first box has just begun its 30 s, as the loading scene leaves it.
+    OnlineBoxController* box = OnlineBoxController::Instance();
+    box->leftTime = box->currentMax = 30;
     LanguageManager::SetStartLanguage(GetParam());  // as the "language" setting does; the loading scene keeps it
     LanguageManager::Instance()->Setup();
     std::string error;
@@ -129,7 +133,7 @@ TEST_P(RewardsGolden, TheRewardDialog) {
   Home();
   engine::GameObject* go = DialogLayerManager::intance->CreateLayerByName("GetRewardLayer");
   ASSERT_NE(go, nullptr);
-  go->GetComponent<GetRewardLayer>()->Init(true, 1.25f, [] {});
+  go->GetComponent<GetRewardLayer>()->Init(true, 1.25f, [] {}, "golden_test");  // shown only: the dialog is never closed
   h.Step(10);
   Expect("get_reward");
 }

@@ -16,6 +16,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Graphics.h"
 #include "engine/scene/Screen.h"
+#include "rewards/OnlineBoxController.h"
 #include "shell/ShellTestKit.h"
 #include "state/GameManager.h"
 #include "state/LocalDataTool.h"
@@ -52,8 +53,11 @@ TEST_P(HomeScreenGolden, TheHomeScreenMatchesItsGoldenImage) {
   // Today's automatic check-in opening is taken: the image is of the menu, not of the check-in panel.
   LocalDataTool::SetBool("daily_signtips_" + std::to_string(GameTools::GetTimeStampStart()), true);
   GameManager::SetPlayerPowerDisplay(GameManager::PlayerPower());  // as the loading scene leaves it
+  // The day's first box has just begun its 30 s, as the loading scene leaves it.
+  OnlineBoxController* box = OnlineBoxController::Instance();
+  box->leftTime = box->currentMax = 30;
   LanguageManager::SetStartLanguage(GetParam());  // as the "language" setting does; the loading scene keeps it
-    LanguageManager::Instance()->Setup();
+  LanguageManager::Instance()->Setup();
   std::string error;
   ASSERT_TRUE(h.world->LoadSceneNow("HomeScene", &error)) << error;
   h.Step(30);  // half a second: the menu has started and its loops are at a fixed point of their cycle

@@ -17,6 +17,7 @@
 #include "engine/ui/Button.h"
 #include "harness/Golden.h"
 #include "harness/LanguageTour.h"
+#include "rewards/OnlineBoxController.h"
 #include "shell/EvaluationDialog.h"
 #include "shell/ShellTestKit.h"
 #include "foundation/GameTools.h"
@@ -54,6 +55,9 @@ class ShellPanelsGolden : public ShellWorld, public ::testing::WithParamInterfac
     // Today's automatic check-in opening is taken: the images are of the panels, not of the check-in.
     LocalDataTool::SetBool("daily_signtips_" + std::to_string(GameTools::GetTimeStampStart()), true);
     GameManager::SetPlayerPowerDisplay(GameManager::PlayerPower());
+    // The day's first box has just begun its 30 s, as the loading scene leaves it.
+    OnlineBoxController* box = OnlineBoxController::Instance();
+    box->leftTime = box->currentMax = 30;
     LanguageManager::SetStartLanguage(GetParam());  // as the "language" setting does; the loading scene keeps it
     LanguageManager::Instance()->Setup();
     std::string error;

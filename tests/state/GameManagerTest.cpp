@@ -8,6 +8,8 @@
 #include "state/G_Configs.h"
 #include "state/LocalDataTool.h"
 #include "state/PlayerInfo.h"
+#include "state/PowerTimeManager.h"
+#include "engine/core/GameObject.h"
 #include "state/StateFixture.h"
 #include "foundation/EventConst.h"
 
@@ -20,6 +22,11 @@ class GameManagerTest : public statetest::StateFixture {
  protected:
   // Seeded crypto source: the crypto-seeded draws repeat run to run.
   void SeedDraws(uint64_t seed = 2024) { engine::Random::InstallCrypto(std::make_shared<engine::EngineGenerator>(seed)); }
+  // A bare recovery timer (no widget parts), the one the energy setter starts.
+  PowerTimeManager* Timer() {
+    engine::GameObject* go = engine::GameObject::Create("PlayerPower");
+    return go->AddComponent<PowerTimeManager>();
+  }
 };
 
 TEST_F(GameManagerTest, FirstLaunchDefaults) {
@@ -66,35 +73,41 @@ TEST_F(GameManagerTest, EnergyWriteRule) {
       {"0 from 3", 3, 0, true, 0, false, true},
   };
   int64_t now = statetest::kJan1 + 5000;
+  PowerTimeManager* w = Timer();
   for (const Case& c : cases) {
     PlayerPrefs::DeleteAll();
     sent.clear();
     GameHooks::ClearAll();
     RecordAnalytics();
     SetNow(++now);
-    int started = 0;
-    if (c.timer) GameHooks::energyTimer.StartATimer = [&] { ++started; };
+    w->StopAllCoroutines();
+    w->isWorking = false;
+    PowerTimeManager::instance = c.timer ? engine::Ref<PowerTimeManager>(w) : engine::Ref<PowerTimeManager>();
+    // An earlier recovery start, so a started loop credits nothing and the stored figure stays as written.
+    PlayerInfo::SetRevocerStartTime(now - 1);
     if (c.stored != -100) LocalDataTool::SetInt("PlayerPower", c.stored);
 
     GameManager::SetPlayerPower(c.write);
 
     EXPECT_EQ(GameManager::PlayerPower(), c.expectStored) << c.name;
-    EXPECT_EQ(started, c.expectTimerStarted ? 1 : 0) << c.name;
+    EXPECT_EQ(w->isWorking, c.expectTimerStarted) << c.name;
     if (c.expectEventAndStamp) {
       EXPECT_EQ(sent, std::vector<std::string>{"player_power_1"}) << c.name;
       EXPECT_EQ(PlayerInfo::GetRecoverStartTime(), now) << c.name;
     } else {
       EXPECT_TRUE(sent.empty()) << c.name;
-      EXPECT_EQ(PlayerInfo::GetRecoverStartTime(), -1) << c.name;
+      EXPECT_EQ(PlayerInfo::GetRecoverStartTime(), now - 1) << c.name;
     }
   }
 }
 
 TEST_F(GameManagerTest, EnergyTimerSeesTheNewValue) {
-  int seen = -1;
-  GameHooks::energyTimer.StartATimer = [&] { seen = GameManager::PlayerPower(); };
+  PowerTimeManager* w = Timer();  // built at the full 25: nothing recovers
+  ASSERT_FALSE(w->isWorking);
+  PlayerInfo::SetRevocerStartTime(statetest::kJan1);
   GameManager::SetPlayerPower(24);
-  EXPECT_EQ(seen, 24);
+  EXPECT_TRUE(w->isWorking) << "the loop read the figure of before the write (the cap) and stopped";
+  EXPECT_EQ(GameManager::PlayerPower(), 24);
 }
 
 TEST_F(GameManagerTest, MoneyReadsRoundedToThreeDecimalsTiesToEven) {
@@ -107,7 +120,7 @@ TEST_F(GameManagerTest, MoneyReadsRoundedToThreeDecimalsTiesToEven) {
       {0.0004f, 0.0f}, {-1.2346f, -1.235f}, {100.0f, 100.0f},
   };
   for (const Case& c : cases) {
-    PlayerInfo::SetPlayerMoney(c.stored);
+    engine::PlayerPrefs::SetFloat("Player_Money", c.stored);
     EXPECT_EQ(GameManager::Money(), c.read) << "stored " << c.stored;
   }
 }
@@ -129,8 +142,8 @@ TEST_F(GameManagerTest, MoneyWriteStoresUnroundedAndTracksLifetimeTens) {
   for (const Case& c : cases) {
     sent.clear();
     RecordAnalytics();
-    PlayerInfo::SetPlayerMoney(c.money);
-    PlayerInfo::SetPlayerTotalMoney(c.lifetime);
+    engine::PlayerPrefs::SetFloat("Player_Money", c.money);
+    engine::PlayerPrefs::SetFloat("Player_Total_Money", c.lifetime);
     GameManager::SetMoney(c.write);
     EXPECT_EQ(PlayerInfo::PlayerMoney(), c.write) << c.write;
     EXPECT_NEAR(PlayerInfo::PlayerTotalMoney(), c.expectLifetime, 1e-4) << c.money << " -> " << c.write;
@@ -148,7 +161,7 @@ TEST_F(GameManagerTest, MoneyWriteRefreshesLabelAndDispatchesRedeem) {
   std::vector<float> targets;
   GameHooks::topBar.SetMoneyTarget = [&](float m) { targets.push_back(m); };
   GameManager::SetMoney(12.34567f);
-  EXPECT_EQ(PlayerInfo::PlayerMoney(), 12.34567f);
+  EXPECT_EQ(PlayerInfo::PlayerMoney(), 12.346f);  // kept in whole thousandths, the precision it is read with
   EXPECT_EQ(targets, std::vector<float>{12.346f});
   EXPECT_EQ(redeem.n, 2);
 }
@@ -158,8 +171,8 @@ TEST_F(GameManagerTest, GoldWriteTracksLifetimeHalfMillions) {
   RecordAnalytics();
   std::vector<int> targets;
   GameHooks::topBar.SetGoldTarget = [&](int g) { targets.push_back(g); };
-  PlayerInfo::SetPlayerGold(1000);
-  PlayerInfo::SetPlayerTotalGold(499900);
+  engine::PlayerPrefs::SetInt("Player_Gold", 1000);
+  engine::PlayerPrefs::SetInt("Player_Total_Gold", 499900);
 
   GameManager::SetGold(1200);  // +200, 100 short of 500000 before
   EXPECT_EQ(PlayerInfo::PlayerTotalGold(), 500100);
@@ -176,7 +189,7 @@ TEST_F(GameManagerTest, GoldWriteTracksLifetimeHalfMillions) {
   EXPECT_EQ(PlayerInfo::PlayerTotalGold(), 500200);
   EXPECT_TRUE(sent.empty());
 
-  PlayerInfo::SetPlayerTotalGold(0);
+  engine::PlayerPrefs::SetInt("Player_Total_Gold", 0);
   GameManager::SetGold(1100 + 1250000);  // crosses 500000 and 1000000: names the last one
   EXPECT_EQ(sent, std::vector<std::string>{"AddedGold:1000000"});
   EXPECT_EQ(redeem.n, 4);
@@ -276,7 +289,7 @@ TEST_F(GameManagerTest, SpecialLevelKindByMoneyBand) {
                {79.9f, 0.32}, {80, 0.24},   {89.9f, 0.24}, {90, 0.0},    {500, 0.0}};
   const int draws = 20000;
   for (const Case& c : cases) {
-    PlayerInfo::SetPlayerMoney(c.money);
+    engine::PlayerPrefs::SetFloat("Player_Money", c.money);
     int money = 0;
     for (int i = 0; i < draws; ++i) {
       ItemType t = GameManager::GetSpLevelType();
@@ -295,7 +308,7 @@ TEST_F(GameManagerTest, StarQuotaByMoneyBand) {
   } cases[] = {{0, 5, 5}, {19.9f, 5, 5}, {20, 3, 4}, {49.9f, 3, 4}, {50, 2, 3}, {79.9f, 2, 3}, {80, 2, 2}, {-1, 2, 2}};
   GameManager::SetLevel(6);
   for (const Case& c : cases) {
-    PlayerInfo::SetPlayerMoney(c.money);
+    engine::PlayerPrefs::SetFloat("Player_Money", c.money);
     bool sawLo = false, sawHi = false;
     for (int i = 0; i < 200; ++i) {
       GameManager::GenerateStarConfig();
