@@ -130,13 +130,16 @@ int RedeemConfig::Offered() {
   return 0;
 }
 
-RedeemCheck RedeemConfig::Check(int id) {
+namespace {
+
+// Check's answer with `busy` standing for an open or pending cash-out.
+RedeemCheck Decide(int id, bool busy) {
   RedeemCheck c;
   c.tier = id;
-  const RedeemBean* tier = FindTier(id);
+  const RedeemBean* tier = RedeemConfig::FindTier(id);
   if (!tier) return c;
   const int days = PlayerInfo::UserLoginDays();
-  if (!Available(*tier)) {
+  if (!RedeemConfig::Available(*tier)) {
     // Used: its last condition shows full.
     c.block = RedeemBlock::Used;
     if (!tier->limits.empty()) {
@@ -149,10 +152,10 @@ RedeemCheck RedeemConfig::Check(int id) {
     c.block = RedeemBlock::NewPlayerOnly;
     return c;
   }
-  c.offered = Offered() == id;
+  c.offered = RedeemConfig::Offered() == id;
   const RedeemBlock unmet = Condition(*tier, days, c);
   const int gold = GameManager::Gold();
-  if (RedeemLedger::Busy())
+  if (busy)
     c.block = RedeemBlock::Pending;
   else if (!c.offered)
     c.block = RedeemBlock::NotFirst;
@@ -160,21 +163,21 @@ RedeemCheck RedeemConfig::Check(int id) {
     c.block = RedeemBlock::Tokens;
   else
     c.block = unmet;
-  if (c.block == RedeemBlock::Tokens) c.shortBy = tier->out_amount - gold;
-  else if (c.block != unmet) c.shortBy = 0;
+  if (c.block == RedeemBlock::Tokens)
+    c.shortBy = tier->out_amount - gold;
+  else if (c.block != unmet)
+    c.shortBy = 0;
   return c;
 }
 
+}  // namespace
+
+RedeemCheck RedeemConfig::Check(int id) { return Decide(id, RedeemLedger::Busy()); }
+
 bool RedeemConfig::CanRedeem() {
+  // The pointers leave an open or pending cash-out out: they show what the tier on offer would allow.
   const int offered = Offered();
-  if (!offered) return false;
-  const RedeemCheck c = Check(offered);
-  if (c.block != RedeemBlock::Pending) return c.allowed();
-  // Open or pending: whether the tier itself could be taken.
-  const RedeemBean* tier = FindTier(offered);
-  RedeemCheck probe;
-  return GameManager::Gold() >= tier->out_amount &&
-         Condition(*tier, PlayerInfo::UserLoginDays(), probe) == RedeemBlock::None;
+  return offered && Decide(offered, false).allowed();
 }
 
 const char* RedeemConfig::BlockName(RedeemBlock b) {

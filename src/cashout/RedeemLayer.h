@@ -86,7 +86,7 @@ class RedeemLayer : public engine::Component {
   void StartScroll();
   // A row's tap: refreshes the list, then OnClickItem with tier `id`'s check of that moment.
   void OnTapTier(int id);
-  // The values the last refresh gave tier `id`'s row (tests, the autoplay bot); false when not shown.
+  // The values the last refresh gave tier `id`'s row (tests); false when not shown.
   bool ShownRow(int id, bool& canRedeem, int& real, int& limit) const;
   // The row showing tier `id` after the last refresh (null when hidden).
   engine::Transform* RowOf(int id) const;
