@@ -19,6 +19,7 @@
 #include "state/GameConst.h"
 #include "state/GameManager.h"
 #include "ui/Toast.h"
+#include "ui/LanguageManager.h"
 
 namespace {
 
@@ -104,13 +105,13 @@ void AndroidRedeem::SetDebug() {
   }
 }
 
-bool AndroidRedeem::CashoutBusy() { return redeemSdkId != 0 || !RedeemLedger::PendingCashouts().empty(); }
+bool AndroidRedeem::CashoutBusy() { return RedeemLedger::Busy(); }
 
 bool AndroidRedeem::OpenRedeem(int id, int sdkid) {
   if (CashoutBusy()) {
     // The open or pending cash-out keeps its tier: this one does not start.
     engine::Log::Info("cash-out: tier " + std::to_string(id) + " refused: a cash-out is still open or pending");
-    Toast::ShowMessage(kBusyToast, 2.0f);
+    Toast::ShowMessage(LanguageManager::TextOr(kBusyKey, kBusyToast), 2.0f);
     return false;
   }
   redeemLocalId = id;
