@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "app/ContentCheck.h"
 #include "engine/core/Content.h"
@@ -139,6 +140,18 @@ bool Session::PrepareReplay(Options& opt, std::string& error) {
     error = opt.replay + ": the recording's header is damaged";
     return false;
   }
+  // Another build or other content would take another path from the first frame: refused at once.
+  const std::string build = header_.value("build", std::string()), here = Recording::BuildId();
+  if (build != here) {
+    error = opt.replay + " was recorded by another build of the game (" + build.substr(0, 16) + ", this is " +
+            here.substr(0, 16) + ")";
+    return false;
+  }
+  if (!opt.contentDir.empty()) engine::Content::SetRoot(opt.contentDir);
+  if (header_.value("content", std::string()) != ContentDigest()) {
+    error = opt.replay + " was recorded with other content than " + engine::Content::Root();
+    return false;
+  }
   opt.seed = header_["seed"].get<uint64_t>();
   opt.clockStart.reset();
   opt.autoplay = o.value("autoplay", false);
@@ -158,6 +171,7 @@ bool Session::PrepareReplay(Options& opt, std::string& error) {
       return false;
     }
     opt.dataDir = tmpl;
+    ownDataDir_ = tmpl;
   } else if (fs::exists(fs::path(opt.dataDir) / "prefs.db")) {
     error = "--replay needs a data dir of its own: " + opt.dataDir + " already holds a store";
     return false;
@@ -166,17 +180,8 @@ bool Session::PrepareReplay(Options& opt, std::string& error) {
 }
 
 bool Session::CheckReplay(std::string& error) {
+  (void)error;
   if (!replay_) return true;
-  const std::string build = header_.value("build", std::string()), here = Recording::BuildId();
-  if (build != here) {
-    error = Recording::Path() + " was recorded by another build of the game (" + build.substr(0, 16) + ", this is " +
-            here.substr(0, 16) + ")";
-    return false;
-  }
-  if (header_.value("content", std::string()) != ContentDigest()) {
-    error = Recording::Path() + " was recorded with other content than " + engine::Content::Root();
-    return false;
-  }
   const nlohmann::json s = header_.value("settings", nlohmann::json::object());
   for (const char* key : kBehaviourSettings) {
     if (s.is_object() && s.contains(key))
@@ -284,7 +289,9 @@ void Session::BeginRecording(const Options& opt, const std::string& dataDir, con
     CrashReporter::SetRecording(Recording::Path());
     return;
   }
-  std::string path = opt.record;
+  std::error_code absEc;
+  // Absolute: the crash report names it wherever the report is read.
+  std::string path = opt.record.empty() ? std::string() : fs::absolute(opt.record, absEc).string();
   const bool byDefault = path.empty();
   const fs::path folder = fs::path(dataDir) / "recordings";
   if (byDefault) {
@@ -389,7 +396,7 @@ bool Session::Finish(int64_t frames, bool normalEnd) {
   finalDigest_ = Recording::Hex(Combined(d));
   if (!replay_) {
     if (normalEnd) Recording::NoteCheckpoint(d);
-    Recording::Finish(normalEnd);
+    Recording::Finish(normalEnd, finalDigest_);
     return true;
   }
   bool ok = true;
@@ -412,6 +419,7 @@ bool Session::Finish(int64_t frames, bool normalEnd) {
     std::printf("replay: %lld frames played as recorded; final state %s\n", static_cast<long long>(frames),
                 finalDigest_.c_str());
   }
+  if (!ownDataDir_.empty()) engine::Log::Info("replay: its data stays in " + ownDataDir_);
   Recording::Finish(false);
   return ok;
 }

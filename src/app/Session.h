@@ -32,11 +32,11 @@ class Session {
   // An unseeded recorded run's clock follows the real one; it is set again when they drift this far apart.
   static constexpr int64_t kClockDriftMillis = 2000;
 
-  // --replay: reads the recording and applies its options to `opt` (seed, clock, player, crash knob);
-  // gives the replay a fresh data dir of its own when none is named. False with `error` (one line).
+  // --replay: reads the recording, refuses another build or other content, and applies its options to
+  // `opt` (seed, clock, player, crash knob, frames); gives the replay a fresh data dir of its own when
+  // none is named. False with `error` (one line).
   bool PrepareReplay(Options& opt, std::string& error);
-  // After the settings and the content folder are known: refuses another build or content, and puts
-  // the recorded behaviour settings in place.
+  // After the settings are read: puts the recorded behaviour settings in place (the backend off).
   bool CheckReplay(std::string& error);
   // Clock and random sources of the run (seeded, replayed, recorded, or the real ones).
   void InstallSources(const Options& opt, bool willRecord);
@@ -72,6 +72,7 @@ class Session {
   int lastW_ = 0, lastH_ = 0;
   int64_t lastMatch_ = -1;
   std::string finalDigest_;
+  std::string ownDataDir_;  // the replay's own data dir when it made one
   std::shared_ptr<engine::VirtualWallClock> clock_;
 };
 

@@ -39,6 +39,7 @@ struct State {
   std::map<std::string, std::deque<Line>> answers;
   int64_t lastFrame = 0;
   bool ended = false;
+  std::string finalDigest;
   std::string divergence;
   std::string copyFolder;
 };
@@ -102,6 +103,7 @@ bool ReadLine(const std::string& text, State& s) {
   if (!(in >> kind)) return true;  // a blank line
   if (kind == "end") {
     if (!(in >> l.frame)) return false;
+    in >> s.finalDigest;
     s.ended = true;
     s.lastFrame = std::max(s.lastFrame, l.frame);
     return true;
@@ -224,10 +226,10 @@ bool Recording::StartReplay(const std::string& path, nlohmann::json& header, std
   return true;
 }
 
-void Recording::Finish(bool ended) {
+void Recording::Finish(bool ended, const std::string& finalDigest) {
   State& s = S();
   if (s.mode == Mode::Record && s.fd >= 0) {
-    if (ended) Write("end " + std::to_string(s.frame) + "\n");
+    if (ended) Write("end " + std::to_string(s.frame) + (finalDigest.empty() ? "" : " " + finalDigest) + "\n");
     ::close(s.fd);
   }
   std::string folder = std::move(s.copyFolder);
@@ -341,6 +343,7 @@ std::string Recording::CheckpointNow(const Digests& d, bool& had) {
 
 int64_t Recording::LastFrame() { return S().lastFrame; }
 bool Recording::EndedNormally() { return S().ended; }
+const std::string& Recording::FinalDigest() { return S().finalDigest; }
 
 // ---- outside answers ----
 

@@ -9,7 +9,7 @@
 //   c F ms                 the wall clock was set (a stall, a suspended laptop)
 //   a F channel n          n answers of an outside service were taken in (a thread's answers)
 //   h F part=hex ...       state digests at a checkpoint
-//   end F                  the session ended normally
+//   end F DIGEST           the session ended normally, in this final state
 // Every line is handed to the system as it is made, so a crash keeps everything up to its frame.
 //
 // Playback hands each kind back at the frame it was recorded on: the app feeds inputs, sizes and clock
@@ -44,8 +44,9 @@ class Recording {
   static bool StartRecording(const std::string& path, const nlohmann::json& header, std::string& error);
   // Reads a recording for playback; `header` gets its first line. False with `error` (one line).
   static bool StartReplay(const std::string& path, nlohmann::json& header, std::string& error);
-  // Writes the end line (recording) and closes; playback: forgets the recording.
-  static void Finish(bool ended);
+  // Writes the end line with the final state's digest (recording, when `ended`) and closes; playback:
+  // forgets the recording.
+  static void Finish(bool ended, const std::string& finalDigest = "");
   static Mode mode();
   static const std::string& Path();
 
@@ -69,6 +70,8 @@ class Recording {
   // The last frame the recording reaches and whether it ended normally.
   static int64_t LastFrame();
   static bool EndedNormally();
+  // The final state's digest the end line names ("" when none).
+  static const std::string& FinalDigest();
 
   // ---- outside answers ----
   // A service that takes in answers made by another thread, once a frame: how many to take of the
