@@ -16,6 +16,8 @@
 #include "app/DataDir.h"
 #include "app/ContentCheck.h"
 #include "app/DataDirLock.h"
+#include "app/HookCheck.h"
+#include "app/ProcessState.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "app/autoplay/Autoplay.h"
@@ -23,6 +25,7 @@
 #include "app/Services.h"
 #include "app/Session.h"
 #include "engine/record/Recording.h"
+#include "shell/GeneralFunction.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -59,6 +62,8 @@ App::App(Options o) : opt_(std::move(o)), processStart_(MonotonicSeconds()) {}
 App::~App() { Shutdown(); }
 
 bool App::Start(std::string& error) {
+  // A new game starts from a fresh process's state, also when it is not the first game of the process.
+  ResetProcessState();
   // A replay takes its options from the recording and a data dir of its own.
   if (!session_.PrepareReplay(opt_, error)) return false;
   if (!PrepareDataDir(opt_.dataDir, dataDir_, error)) return false;
@@ -167,6 +172,11 @@ bool App::Start(std::string& error) {
   bool loaded = world_->LoadSceneNow(first, &error);
   engine::Log::EnableStderr(true);
   if (!loaded) return false;
+  // A run started in a later scene (--scene) gets the shell the loading scene would have left it.
+  if (!GeneralFunction::intance && !engine::Instantiate("Shell")) {
+    error = "content: templates/Shell.json: the shell cannot be made (see the log)";
+    return false;
+  }
   if (opt_.autoplay) autoplay::Bot::Install(*world_, opt_.botAds);
   return true;
 }
@@ -213,6 +223,8 @@ void App::Loop() {
     ++frames_;
     if (frames_ % 120 == 0) WatchStore();
     simSeconds_ += kFrame;
+    CheckHooks();
+    if (!hookError_.empty()) break;
     if (firstFrame) {
       firstFrame = false;
       startupMs_ = (MonotonicSeconds() - processStart_) * 1000.0;
@@ -228,6 +240,14 @@ void App::Loop() {
     }
   }
   wallSeconds_ = MonotonicSeconds() - wallStart;
+}
+
+void App::CheckHooks() {
+  if (frames_ == 1) hookError_ = MissingHooksLine(GameHooks::Scope::Process);
+  const std::string& scene = world_->ActiveSceneName();
+  if (hookError_.empty() && scene != checkedScene_ && scene == "GameScene")
+    hookError_ = MissingHooksLine(GameHooks::Scope::GameScene);
+  checkedScene_ = scene;
 }
 
 void App::WatchStore() {
@@ -281,6 +301,11 @@ int App::Run() {
     return 2;  // every start-up failure: one line, exit code 2
   }
   Loop();
+  if (!hookError_.empty()) {
+    std::fprintf(stderr, "vostrel: %s\n", hookError_.c_str());
+    Shutdown();
+    return 2;
+  }
   int code = 0;
   if (diverged_) {
     code = 1;  // the line naming the frame is out

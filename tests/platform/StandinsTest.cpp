@@ -3,6 +3,7 @@
 // SDK's own video answered through callback messages; the attribution SDK's device id and event file.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -297,8 +298,39 @@ TEST_F(StandinsTest, NativeSdkAnswersDeviceQueriesAndTracksEvents) {
   EXPECT_FALSE(OVUtils::IsOvaroInterVideoReady());
   OVUtils::TrackEvent("game_start");
   OVUtils::TrackRevenue(1, "0.01");
-  EXPECT_EQ(sdk->TrackedEvents(), std::vector<std::string>{"game_start"});
-  EXPECT_EQ(sdk->TrackedRevenues(), std::vector<std::string>{"1;0.01"});
+  EXPECT_EQ(sdk->TrackedEvents(), std::deque<std::string>{"game_start"});
+  EXPECT_EQ(sdk->TrackedRevenues(), std::deque<std::string>{"1;0.01"});
+  // A long session keeps only the newest: memory stays flat however long it plays.
+  const size_t n = NativeSdkStandin::kRecentTracked;
+  for (size_t i = 0; i < n + 10; ++i) {
+    OVUtils::TrackEvent("e" + std::to_string(i));
+    OVUtils::TrackRevenue(1, std::to_string(i));
+  }
+  ASSERT_EQ(sdk->TrackedEvents().size(), n);
+  EXPECT_EQ(sdk->TrackedEvents().front(), "e10");
+  EXPECT_EQ(sdk->TrackedEvents().back(), "e" + std::to_string(n + 9));
+  ASSERT_EQ(sdk->TrackedRevenues().size(), n);
+  EXPECT_EQ(sdk->TrackedRevenues().back(), "1;" + std::to_string(n + 9));
+}
+
+TEST_F(StandinsTest, TheOfferwallAnswersOnlyOnceTheGameStartedIt) {
+  NativeSdkStandin::Knobs k;
+  k.offerwall_ready = true;
+  k.offerwall_reward = 250;
+  auto sdk = std::make_shared<NativeSdkStandin>(k);
+  NativeSdk::Install(sdk);
+  EXPECT_FALSE(OVUtils::IsAdjoeReady());
+  OVUtils::OpenAdjoe();
+  h->StepSeconds(1.5);
+  EXPECT_EQ(NativeMessages::Pending("_OVLibraryUnity_"), 0u) << "a wall never started pays nothing";
+  OVUtils::InitAdjoe("af-1", "0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(sdk->OfferwallUser(), "af-1");
+  EXPECT_TRUE(OVUtils::IsAdjoeReady());
+  OVUtils::OpenAdjoe();
+  h->StepSeconds(1.5);
+  std::vector<std::string> got;
+  NativeMessages::Drain("_OVLibraryUnity_", [&](const std::string&, const std::string& p) { got.push_back(p); });
+  EXPECT_EQ(got, std::vector<std::string>{"0#$#250#$#148"});
 }
 
 TEST_F(StandinsTest, NativeSdkWithNothingLoadedReportsAnImmediateClose) {

@@ -91,7 +91,7 @@ class World {
   // ---- lookup ----
   // A root or descendant by slash path from the roots ("Canvas/Top/lblStage"); scene first, then persistent.
   GameObject* FindPath(const std::string& path) const;
-  // First object with this name anywhere (active only, as the engine always did).
+  // First object with this name anywhere (active objects only: an inactive one is not found).
   GameObject* FindByName(const std::string& name) const;
   GameObject* FindWithTag(const std::string& tag) const;
   template <class T>
@@ -139,12 +139,16 @@ class World {
   void RunInvokes();
   void RunLateUpdates();
   void FlushDestroyQueue();
+  void CompactComponents();
   bool StepRoutine(RoutineEntry& e);  // false when the routine ended
   void SwitchScene();
 
   FrameHooks hooks_;
   Renderer* renderer_ = nullptr;
   std::vector<Component*> components_;  // every live component, nulls compacted after destroys
+  // The same, in the same order, less those found to have no Update (once started), EarlyUpdate or
+  // LateUpdate of their own: most components have none, and the passes visit every frame.
+  std::vector<Component*> updating_, early_, late_;
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   std::vector<InvokeEntry> invokes_;
   struct PendingDestroy { Ref<GameObject> obj; Ref<Component> comp; double at; };
