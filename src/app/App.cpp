@@ -58,6 +58,8 @@ App::~App() { Shutdown(); }
 
 bool App::Start(std::string& error) {
   if (!PrepareDataDir(opt_.dataDir, dataDir_, error)) return false;
+  error = PrepareCacheDir();
+  if (!error.empty()) return false;
   // Before anything in the folder is touched (the log file included): a second copy changes nothing.
   if (!dataDirLock_.Acquire(dataDir_, error)) return false;
   engine::Log::SetFile(dataDir_ + "/vostrel.log");
@@ -166,7 +168,7 @@ void App::Loop() {
                                 const_cast<engine::WallClock*>(&engine::Clock::Wall()))
                           : nullptr;
   bool firstFrame = true;
-  while (!world_->QuitRequested()) {
+  while (!world_->QuitRequested() && world_->ContentFault().empty()) {
     if (frameLimit >= 0 && frames_ >= frameLimit) break;
     SDL_Event ev;
     while (windowed_ && SDL_PollEvent(&ev)) {
@@ -257,6 +259,12 @@ int App::Run() {
     return 2;  // every start-up failure: one line, exit code 2
   }
   Loop();
+  if (!world_->ContentFault().empty()) {
+    // Broken content met in play ends the run like the start-up check: one line, exit code 2.
+    std::fprintf(stderr, "vostrel: %s\n", world_->ContentFault().c_str());
+    Shutdown();
+    return 2;
+  }
   int code = 0;
   if (!opt_.screenshot.empty()) {
     if (renderer_->IsNull()) {
