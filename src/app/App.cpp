@@ -15,11 +15,14 @@
 #include "app/DataDir.h"
 #include "app/ContentCheck.h"
 #include "app/DataDirLock.h"
+#include "app/HookCheck.h"
+#include "app/ProcessState.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "app/autoplay/Autoplay.h"
 #include "app/Modules.h"
 #include "app/Services.h"
+#include "shell/GeneralFunction.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -57,6 +60,8 @@ App::App(Options o) : opt_(std::move(o)), processStart_(MonotonicSeconds()) {}
 App::~App() { Shutdown(); }
 
 bool App::Start(std::string& error) {
+  // A new game starts from a fresh process's state, also when it is not the first game of the process.
+  ResetProcessState();
   if (!PrepareDataDir(opt_.dataDir, dataDir_, error)) return false;
   error = PrepareCacheDir();
   if (!error.empty()) return false;
@@ -153,6 +158,11 @@ bool App::Start(std::string& error) {
   bool loaded = world_->LoadSceneNow(first, &error);
   engine::Log::EnableStderr(true);
   if (!loaded) return false;
+  // A run started in a later scene (--scene) gets the shell the loading scene would have left it.
+  if (!GeneralFunction::intance && !engine::Instantiate("Shell")) {
+    error = "content: templates/Shell.json: the shell cannot be made (see the log)";
+    return false;
+  }
   if (opt_.autoplay) autoplay::Bot::Install(*world_, opt_.botAds);
   return true;
 }
@@ -191,6 +201,8 @@ void App::Loop() {
     ++frames_;
     if (frames_ % 120 == 0) WatchStore();
     simSeconds_ += kFrame;
+    CheckHooks();
+    if (!hookError_.empty()) break;
     if (firstFrame) {
       firstFrame = false;
       startupMs_ = (MonotonicSeconds() - processStart_) * 1000.0;
@@ -206,6 +218,14 @@ void App::Loop() {
     }
   }
   wallSeconds_ = MonotonicSeconds() - wallStart;
+}
+
+void App::CheckHooks() {
+  if (frames_ == 1) hookError_ = MissingHooksLine(GameHooks::Scope::Process);
+  const std::string& scene = world_->ActiveSceneName();
+  if (hookError_.empty() && scene != checkedScene_ && scene == "GameScene")
+    hookError_ = MissingHooksLine(GameHooks::Scope::GameScene);
+  checkedScene_ = scene;
 }
 
 void App::WatchStore() {
@@ -259,9 +279,11 @@ int App::Run() {
     return 2;  // every start-up failure: one line, exit code 2
   }
   Loop();
-  if (!world_->ContentFault().empty()) {
-    // Broken content met in play ends the run like the start-up check: one line, exit code 2.
-    std::fprintf(stderr, "vostrel: %s\n", world_->ContentFault().c_str());
+  // Broken content met in play ends the run like the start-up check: one line, exit code 2 (so does a
+  // hook nobody filled).
+  const std::string fault = !world_->ContentFault().empty() ? world_->ContentFault() : hookError_;
+  if (!fault.empty()) {
+    std::fprintf(stderr, "vostrel: %s\n", fault.c_str());
     Shutdown();
     return 2;
   }

@@ -37,8 +37,8 @@ RedeemLimit Login(int n) { return {n, "login"}; }
 
 }  // namespace
 
-std::vector<RedeemBean>& RedeemConfig::configs() {
-  static std::vector<RedeemBean> t = {
+const std::vector<RedeemBean>& RedeemConfig::configs() {
+  static const std::vector<RedeemBean> t = {  // a constant table: built once, never changed
       Tier(1, 653, 300, 30000, true, kOnce, {Ad(10)}),
       Tier(2, 653, 300, 30000, false, kDaily, {Ad(30)}),
       Tier(3, 654, 1000, 100000, false, kDaily, {Login(2), Ad(80)}),
@@ -53,8 +53,8 @@ std::vector<RedeemBean>& RedeemConfig::configs() {
   return t;
 }
 
-std::vector<RedeemBean>& RedeemConfig::configs_B() {
-  static std::vector<RedeemBean> t = {
+const std::vector<RedeemBean>& RedeemConfig::configs_B() {
+  static const std::vector<RedeemBean> t = {  // a constant table: built once, never changed
       Tier(1, 653, 300, 30000, true, kOnce, {Ad(15)}),
       Tier(2, 653, 300, 30000, false, kDaily, {Login(2), Ad(30)}),
       Tier(3, 654, 1000, 100000, false, kOnce, {Login(3), Ad(100)}),
@@ -68,7 +68,7 @@ std::vector<RedeemBean>& RedeemConfig::configs_B() {
 
 bool RedeemConfig::GroupB() { return ABTestManager::GetAB(ABType::RedeemNew) == "B"; }
 
-std::vector<RedeemBean>& RedeemConfig::GetConfig() { return GroupB() ? configs_B() : configs(); }
+const std::vector<RedeemBean>& RedeemConfig::GetConfig() { return GroupB() ? configs_B() : configs(); }
 
 bool RedeemConfig::Available(const RedeemBean& b) {
   return b.daily() ? GCache::GetDailyCanRedeem(b.id) : GCache::GetTotalCanRedeem(b.id);
