@@ -69,7 +69,7 @@ bool ParseSoundCache(std::string_view bytes, int rate, const std::map<std::strin
     pcm.channels = static_cast<int>(channels);
     pcm.sampleRate = rate;
     pcm.samples.resize(static_cast<size_t>(samples));
-    std::memcpy(pcm.samples.data(), bytes.data() + r.at, static_cast<size_t>(samples) * 2);
+    if (samples > 0) std::memcpy(pcm.samples.data(), bytes.data() + r.at, static_cast<size_t>(samples) * 2);
     r.at += static_cast<size_t>(samples) * 2;
     sum = Sum(pcm.samples.data(), pcm.samples.size(), sum);
     got.emplace_back(std::move(name), std::move(pcm));
@@ -100,7 +100,7 @@ std::string EncodeSoundCache(const SoundCacheClips& clips) {
     Put(o, static_cast<uint32_t>(pcm.channels));
     Put(o, static_cast<uint32_t>(pcm.sampleRate));
     Put(o, static_cast<uint64_t>(pcm.samples.size()));
-    o.append(reinterpret_cast<const char*>(pcm.samples.data()), pcm.samples.size() * 2);
+    if (!pcm.samples.empty()) o.append(reinterpret_cast<const char*>(pcm.samples.data()), pcm.samples.size() * 2);
     sum = Sum(pcm.samples.data(), pcm.samples.size(), sum);
   }
   Put(o, sum);
