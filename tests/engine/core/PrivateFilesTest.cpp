@@ -20,8 +20,8 @@ namespace {
 
 struct Scratch {
   Scratch() {
-    char tmpl[] = "/tmp/vostrel-private-XXXXXX";
-    dir = mkdtemp(tmpl);
+    std::string tmpl = (fs::temp_directory_path() / "vostrel-private-XXXXXX").string();
+    dir = mkdtemp(tmpl.data()) ? tmpl : std::string();
   }
   ~Scratch() {
     std::error_code ec;
