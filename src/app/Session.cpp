@@ -15,6 +15,7 @@
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrivateFiles.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -273,9 +274,15 @@ bool Session::RestoreStore(const std::string& dataDir, std::string& error) {
   }
   const nlohmann::json history = header_.value("cashout_history", nlohmann::json::array());
   if (!history.empty()) {
-    std::ofstream out(fs::path(dataDir) / CashoutStandin::kHistoryFile, std::ios::binary | std::ios::trunc);
+    std::string lines;
     for (const auto& line : history)
-      if (line.is_string()) out << line.get<std::string>() << "\n";
+      if (line.is_string()) lines += line.get<std::string>() + "\n";
+    std::string why;
+    if (!engine::PrivateFiles::WriteWhole((fs::path(dataDir) / CashoutStandin::kHistoryFile).string(), lines,
+                                          false, &why)) {
+      error = Recording::Path() + ": cannot write the cash-out history the session started from: " + why;
+      return false;
+    }
   }
   return true;
 }
