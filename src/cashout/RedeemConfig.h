@@ -7,6 +7,8 @@
 // scratch fields. Tokens are never touched here: the cash-out SDK debits them through AndroidRedeem.
 // Static; main thread only.
 #pragma once
+#include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "cashout/RedeemBean.h"
@@ -16,6 +18,22 @@ class RedeemConfig {
   // The table of group "A" (also for an unassigned slot) and of group "B".
   static std::vector<RedeemBean>& configs();
   static std::vector<RedeemBean>& configs_B();
+  // The tables as built into the game, whatever the settings say.
+  static std::vector<RedeemBean> BuiltIn(bool groupB);
+  // A tier table in its settings form ("cashout_tiers": {"A": [...], "B": [...]}, each tier {"id",
+  // "sdk_id", "rupiah", "tokens", "new_player", "daily", "limits": [{"ad": N} | {"login": N}, ...]}).
+  // False with one line in `error` for anything else. The settings' table replaces the built-in one.
+  static bool ParseTable(const nlohmann::json& j, std::vector<RedeemBean>& out, std::string& error);
+  static nlohmann::json TableJson(const std::vector<RedeemBean>& table);
+  // What holds the player back from the next tier: the lowest tier still available (the new-player
+  // tier only on the first login day) and its first unmet condition ("tokens", "videos_today",
+  // "videos_total", "login_days"), "" when it can be cashed out now; tier 0 and "all_tiers_done" when
+  // none is left.
+  struct Block {
+    int tier = 0;
+    std::string condition;
+  };
+  static Block NextTierBlock();
   // The table of the player's RedeemNew group.
   static std::vector<RedeemBean>& GetConfig();
   // Shell and home screen pointers: some tier can be cashed out right now.
