@@ -630,7 +630,7 @@ int main(int argc, char** argv) {
   }
   engine::Log::EnableStderr(false);  // the store's own notes would break the progress lines
   std::error_code ec;
-  fs::create_directories(o.out + "/players", ec);
+  fs::create_directories(o.slurm ? o.out : o.out + "/players", ec);
   if (ec) {
     std::fprintf(stderr, "vostrel-economy: cannot create %s: %s\n", o.out.c_str(), ec.message().c_str());
     return 2;
