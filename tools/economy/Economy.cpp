@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -250,8 +251,8 @@ struct Player {
   std::string settings;  // the settings file its sessions read
   std::string sign, redeemNew, interAd;
   std::string dir;
-  std::vector<json> days;
-  json cashouts = json::array();
+  json day = json::object();          // the day being played: its sessions' figures so far
+  json cashouts = json::array();      // and its cash-outs
   int sessionsDone = 0;
   std::string failure;  // set when a session could not run; the player's later days are not played
 };
@@ -312,6 +313,24 @@ json SessionSettings(const json* tiers) {
   return s;
 }
 
+// A day played: its figures, the store's balances after it and its cash-outs go to the player's own
+// records file (DIR/players/ID/records.jsonl), and nothing of it stays in memory.
+void EndDay(Player& p, int day) {
+  p.day.update(ReadBalances(p.dir));
+  json line{{"type", "day"}, {"player", p.id}, {"day", day + 1}};
+  line.update(p.day);
+  std::ofstream f(p.dir + "/" + economy::kRecordsFile, std::ios::app);
+  f << line.dump() << "\n";
+  for (json c : p.cashouts) {
+    c["type"] = "cashout";
+    c["player"] = p.id;
+    f << c.dump() << "\n";
+  }
+  if (!f) p.failure = "cannot write " + p.dir + "/" + economy::kRecordsFile;
+  p.day = json::object();
+  p.cashouts = json::array();
+}
+
 // ---- running in parallel ----
 
 volatile sig_atomic_t g_interrupted = 0;
@@ -353,14 +372,14 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& logPath) {
   _exit(127);
 }
 
-void ReadSession(Player& p, int day, const std::string& report) {
+void ReadSession(Player& p, const std::string& report) {
   std::ifstream in(report);
   json r = json::parse(in, nullptr, false);
   if (!r.is_object()) {
     p.failure = "no readable report " + fs::path(report).filename().string();
     return;
   }
-  json& f = p.days[day];
+  json& f = p.day;
   for (const char* k : kCounted)
     if (r.contains(k) && r[k].is_number_integer()) f[k] = f.value(k, int64_t{0}) + r[k].get<int64_t>();
     else if (r.contains(k) && r[k].is_number()) f[k] = f.value(k, 0.0) + r[k].get<double>();
@@ -385,9 +404,10 @@ void RunAll(const Options& o, std::vector<Player>& players) {
     std::chrono::steady_clock::time_point started;
   };
   std::map<pid_t, Running> running;
-  std::vector<Player*> queue;  // players waiting for their next session; a player is back at the end once one ends
+  // Players waiting for their next session. A player whose session ended goes first again, so players are
+  // played through one after another (`jobs` at a time) and only those few hold a day in memory.
+  std::deque<Player*> queue;
   for (Player& p : players) queue.push_back(&p);
-  size_t next = 0;
   int done = 0;
   const bool tty = isatty(2);
   auto progress = [&] {
@@ -416,12 +436,12 @@ void RunAll(const Options& o, std::vector<Player>& players) {
       p->failure = which + " ended with " +
                    (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status)) : std::string("a signal"));
     else
-      ReadSession(*p, r.day, r.report);
+      ReadSession(*p, r.report);
     ++p->sessionsDone;
     ++done;
-    if (p->failure.empty() && r.session + 1 == p->profile->sessions) p->days[r.day].update(ReadBalances(p->dir));
+    if (p->failure.empty() && r.session + 1 == p->profile->sessions) EndDay(*p, r.day);
     if (p->failure.empty() && p->sessionsDone < o.days * p->profile->sessions) {
-      queue.push_back(p);
+      queue.push_front(p);
     } else if (!p->failure.empty()) {
       done += o.days * p->profile->sessions - p->sessionsDone;
       std::fprintf(stderr, "%splayer %d: %s (its log: %s/sessions.log)\n", tty ? "\n" : "", p->id, p->failure.c_str(),
@@ -430,8 +450,12 @@ void RunAll(const Options& o, std::vector<Player>& players) {
     progress();
   };
   std::map<pid_t, bool> killed;  // sessions stopped for their time (true) or by an interrupt (false)
-  while ((next < queue.size() && !g_interrupted) || !running.empty()) {
-    while (!g_interrupted && static_cast<int>(running.size()) < o.jobs && next < queue.size()) start(queue[next++]);
+  while ((!queue.empty() && !g_interrupted) || !running.empty()) {
+    while (!g_interrupted && static_cast<int>(running.size()) < o.jobs && !queue.empty()) {
+      Player* p = queue.front();
+      queue.pop_front();
+      start(p);
+    }
     int status = 0;
     const pid_t pid = waitpid(-1, &status, WNOHANG);
     if (pid > 0) {
@@ -487,18 +511,8 @@ bool WriteRecords(const std::string& out, const json& run, const Options& o, con
   for (const Player& p : players) {
     f << PlayerLine(p).dump() << "\n";
     if (!p.failure.empty()) continue;
-    for (size_t d = 0; d < p.days.size(); ++d) {
-      json day = p.days[d];
-      day["type"] = "day";
-      day["player"] = p.id;
-      day["day"] = d + 1;
-      f << day.dump() << "\n";
-    }
-    for (json c : p.cashouts) {
-      c["type"] = "cashout";
-      c["player"] = p.id;
-      f << c.dump() << "\n";
-    }
+    std::ifstream in(p.dir + "/" + economy::kRecordsFile);
+    f << in.rdbuf();
   }
   f << json{{"type", "end"}}.dump() << "\n";
   f.close();
@@ -719,7 +733,6 @@ int main(int argc, char** argv) {
                 p.redeemNew = redeem;
                 p.interAd = inter;
                 p.dir = out + "/players/" + std::to_string(p.id);
-                p.days.assign(static_cast<size_t>(o.days), json::object());
                 players.push_back(std::move(p));
               }
   run["players_total"] = id;
