@@ -31,6 +31,7 @@
 #include "engine/scene/Graphics.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/time/Clock.h"
+#include "platform/StandinHost.h"
 #include "ui/LanguageManager.h"
 #include "ui/Toast.h"
 
@@ -112,6 +113,10 @@ bool App::Start(std::string& error) {
     error = "no renderer could be created";
     return false;
   }
+
+  // Seeded and fast headless runs take every outside answer on the game clock: no stand-in thread, so
+  // the frame an answer lands on depends on the game alone. A real-time unseeded run keeps the phone's way.
+  StandinHost::SetAnswersOnGameClock(opt_.seed.has_value() || (opt_.headless && opt_.fast));
 
   world_ = std::make_unique<engine::World>();
   world_->SetRenderer(renderer_.get());

@@ -75,7 +75,9 @@ CashoutStandin::Knobs CashoutStandin::KnobsFromSettings() {
   return k;
 }
 
-CashoutStandin::CashoutStandin(Knobs knobs) : knobs_(knobs), channel_(std::make_shared<Channel>()), gen_(knobs.seed) {
+CashoutStandin::CashoutStandin(Knobs knobs)
+    : knobs_(knobs), channel_(std::make_shared<Channel>()), gen_(knobs.seed), gameClock_(StandinHost::AnswersOnGameClock()) {
+  if (gameClock_) return;  // the SDK thread's work runs on the main thread, at frames of the game clock
   std::shared_ptr<Channel> ch = channel_;
   ch->thread = std::thread([ch] { ch->Run(); });
 }
@@ -99,6 +101,17 @@ void CashoutStandin::OnSdkThread(std::function<void(CashoutSdkHandler&)> job) {
   std::shared_ptr<CashoutSdkHandler> handler = handler_;
   if (!handler) {
     engine::Log::Warn("cash-out stand-in: no handler (init was not called); call dropped");
+    return;
+  }
+  if (gameClock_) {
+    // The next frame, in the order the calls were made (as the one SDK thread takes its jobs); the
+    // handler, called on the main thread, decides at once. A stand-in gone by then answers nothing.
+    std::weak_ptr<Channel> ch = channel_;
+    StandinHost::After(0, [ch, handler, job = std::move(job)] {
+      auto live = ch.lock();
+      if (!live || live->stop) return;
+      job(*handler);
+    });
     return;
   }
   {

@@ -4,7 +4,8 @@
 // with a fresh transaction id, a payout that takes a while and may fail (then the debit is refunded
 // through the handler), and onCloseSDK(success) when its screens close. Every handler call is made from
 // the stand-in's own thread ("the SDK thread"), never from the main thread, as on a phone. Each step is
-// appended to its history file (CashoutHistory) in the data dir.
+// appended to its history file (CashoutHistory) in the data dir. On the game clock (StandinHost) there is
+// no SDK thread: the same calls run on the main thread on the frame after they were asked for.
 //
 // Products (the SDK's product ids) and their prices in tokens and payouts in rupiah are the SDK's own
 // table (kProducts). Knobs under "standins" / "cashout": init_delay_seconds [0.5], init_failures [0]
@@ -90,4 +91,5 @@ class CashoutStandin : public CashoutSdk, public std::enable_shared_from_this<Ca
   std::string mode_;
   int inits_ = 0;
   int issued_ = 0;  // transaction ids made in this run
+  bool gameClock_ = false;  // no SDK thread: its work runs on the main thread (StandinHost)
 };

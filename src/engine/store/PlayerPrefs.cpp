@@ -512,7 +512,10 @@ void FlushPending(Store& s, Guard& g) {
     NoteFailure(s, g, "delayed values", err);
     return;
   }
-  for (const std::string& key : s.pending) {
+  // In key order, not the set's: the rows' order in the file is then the same on every machine.
+  std::vector<std::string> keys(s.pending.begin(), s.pending.end());
+  std::sort(keys.begin(), keys.end());
+  for (const std::string& key : keys) {
     err = WriteKey(s, key);
     if (!err.empty()) {
       NoteFailure(s, g, "key '" + key + "'", err);
