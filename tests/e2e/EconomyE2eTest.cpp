@@ -218,6 +218,58 @@ TEST(EconomyE2e, ThreeShardsMergedAreTheSingleRunByteForByte) {
   EXPECT_NE(m.err.find("did not finish"), std::string::npos) << m.err;
 }
 
+TEST(EconomyE2e, AWhatIfTableRunsTheSamePlayersWithTheSameSeedsBesideTheGamesTable) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "32 sessions: release builds only";
+#endif
+  e2e::TempDir dir("vostrel-economy");
+  // The what-if table: group A's table unchanged (so its players must repeat the game's exactly, seed for
+  // seed), group B's tier 1 cheaper in videos.
+  const auto first = Economy(dir, With({"--out", dir / "plain"}));
+  ASSERT_EQ(first.exitCode, 0) << first.described;
+  const json plain = json::parse(e2e::ReadText(dir / "plain/economy.json"));
+  json tables = plain["inputs"]["tables"][0];
+  json whatIf{{"A", tables["A"]}, {"B", tables["B"]}};
+  whatIf["B"][0]["limits"] = json::array({{{"ad", 1}}});
+  ASSERT_TRUE(e2e::WriteText(dir / "tiers.json", whatIf.dump()));
+  const auto run = Economy(dir, With({"--tiers", dir / "tiers.json", "--out", dir / "out"}));
+  ASSERT_EQ(run.exitCode, 0) << run.described;
+  const json report = json::parse(e2e::ReadText(dir / "out/economy.json"));
+  ASSERT_EQ(report["summary"].size(), 16u) << "8 groups under each table";
+  EXPECT_EQ(report["inputs"]["settings"]["what-if"]["cashout_tiers"], whatIf) << "the sessions got the table";
+  std::map<std::string, json> byTable[2];
+  for (const json& g : report["summary"]) {
+    const std::string key = g["Sign"].get<std::string>() + g["RedeemNew"].get<std::string>() + g["InterAd"].get<std::string>();
+    byTable[g["table"] == "game" ? 0 : 1][key] = g;
+  }
+  for (const auto& [key, g] : byTable[0]) {
+    const json& w = byTable[1][key];
+    ASSERT_TRUE(w.is_object()) << key;
+    if (g["RedeemNew"] == "A") {
+      EXPECT_EQ(w["tiers"], g["tiers"]) << key << ": the same table and seeds play the same";
+      EXPECT_EQ(w["per_day_median"], g["per_day_median"]) << key;
+    } else {
+      EXPECT_EQ(w["tiers"][0]["limits"], json::array({{{"ad", 1}}}));
+    }
+  }
+}
+
+TEST(EconomyE2e, EveryReportDayIsOneGameDayForEngagedPlayers) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "64 sessions: release builds only";
+#endif
+  // Four sessions a day, each on the same UTC+8 day: on report day d the player has logged in on d days and
+  // every cash-out falls on a report day.
+  e2e::TempDir dir("vostrel-economy");
+  const auto run = Economy(dir, {"--players", "1", "--days", "2", "--profile", "engaged", "--skill", "expert",
+                                 "--session-minutes", "2", "--jobs", "4", "--out", dir / "out"});
+  ASSERT_EQ(run.exitCode, 0) << run.described;
+  const auto rows = ReadCsv(dir / "out/player_days.csv");
+  ASSERT_EQ(rows.size(), 16u);
+  for (const auto& r : rows) EXPECT_EQ(r.at("login_days"), r.at("day")) << r.at("player");
+  for (const auto& c : ReadCsv(dir / "out/cashouts.csv")) EXPECT_TRUE(c.at("day") == "1" || c.at("day") == "2");
+}
+
 // Sessions of this run's tool still alive: a /proc scan for game processes whose data dir is under `root`.
 int SessionsUnder(const std::string& root) {
   int n = 0;
