@@ -224,13 +224,13 @@ TEST(EconomyE2e, AWhatIfTableRunsTheSamePlayersWithTheSameSeedsBesideTheGamesTab
 #endif
   e2e::TempDir dir("vostrel-economy");
   // The what-if table: group A's table unchanged (so its players must repeat the game's exactly, seed for
-  // seed), group B's tier 1 cheaper in videos.
+  // seed), group B's tier 2 without its login day.
   const auto first = Economy(dir, With({"--out", dir / "plain"}));
   ASSERT_EQ(first.exitCode, 0) << first.described;
   const json plain = json::parse(e2e::ReadText(dir / "plain/economy.json"));
   json tables = plain["inputs"]["tables"][0];
   json whatIf{{"A", tables["A"]}, {"B", tables["B"]}};
-  whatIf["B"][0]["limits"] = json::array({{{"ad", 1}}});
+  whatIf["B"][1]["limits"] = json::array({{{"ad", 30}}});
   ASSERT_TRUE(e2e::WriteText(dir / "tiers.json", whatIf.dump()));
   const auto run = Economy(dir, With({"--tiers", dir / "tiers.json", "--out", dir / "out"}));
   ASSERT_EQ(run.exitCode, 0) << run.described;
@@ -249,7 +249,7 @@ TEST(EconomyE2e, AWhatIfTableRunsTheSamePlayersWithTheSameSeedsBesideTheGamesTab
       EXPECT_EQ(w["tiers"], g["tiers"]) << key << ": the same table and seeds play the same";
       EXPECT_EQ(w["per_day_median"], g["per_day_median"]) << key;
     } else {
-      EXPECT_EQ(w["tiers"][0]["limits"], json::array({{{"ad", 1}}}));
+      EXPECT_EQ(w["tiers"][1]["limits"], json::array({{{"ad", 30}}}));
     }
   }
 }

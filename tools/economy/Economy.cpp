@@ -74,6 +74,7 @@ struct Options {
   int shardK = 1, shardN = 1;
   int slurm = 0;                 // job array tasks
   std::vector<std::string> sbatchArgs;
+  bool keepPlayers = false;      // keep each finished player's data dir
   std::vector<std::string> runArgs;  // the options that decide the figures, as given (Slurm re-passes them)
 };
 
@@ -92,6 +93,7 @@ const char* kUsage =
     "  --session-timeout S  a session that runs longer than S wall seconds fails its player, default 300\n"
     "  --jobs J             sessions at once, default the number of cores\n"
     "  --game PATH          the game binary, default the vostrel next to this program\n"
+    "  --keep-players       keep each finished player's data dir (store, logs), not only its records\n"
     "  --shard K/N          run only the K-th of N parts of the players and write their records\n"
     "  --slurm N            run as a Slurm job array of N shards plus a merge job; wait for them\n"
     "  --sbatch ARG         an option for sbatch (partition, time limit, account...), repeatable\n";
@@ -151,6 +153,7 @@ bool ParseOptions(int argc, char** argv, int first, Options& o, std::string& err
       if (a == "--out") ok = value(o.out);
       else if (a == "--jobs") ok = whole(o.jobs, 1, 4096);
       else if (a == "--game") ok = value(o.game);
+      else if (a == "--keep-players") o.keepPlayers = true;
       else if (a == "--slurm") ok = whole(o.slurm, 1, 100000);
       else if (a == "--sbatch") {
         std::string v;
@@ -417,6 +420,18 @@ void RunAll(const Options& o, std::vector<Player>& players) {
       std::fprintf(stderr, "progress: %d/%d sessions\n", done, total);
   };
   auto start = [&](Player* p) {
+    if (p->sessionsDone == 0) {
+      // A fresh installation, made when the player begins (a large shard never holds every player's files).
+      std::error_code ec;
+      fs::remove_all(p->dir, ec);
+      std::string err;
+      if (!SeedStore(*p, err)) {
+        p->failure = err;
+        std::fprintf(stderr, "player %d: %s\n", p->id, err.c_str());
+        done += o.days * p->profile->sessions;
+        return;
+      }
+    }
     const int day = p->sessionsDone / p->profile->sessions, session = p->sessionsDone % p->profile->sessions;
     Running r{p, day, session, {}, std::chrono::steady_clock::now()};
     auto args = SessionArgs(o, *p, day, session, r.report);
@@ -442,6 +457,13 @@ void RunAll(const Options& o, std::vector<Player>& players) {
     if (p->failure.empty() && r.session + 1 == p->profile->sessions) EndDay(*p, r.day);
     if (p->failure.empty() && p->sessionsDone < o.days * p->profile->sessions) {
       queue.push_front(p);
+    } else if (p->failure.empty()) {
+      // Done: its records stay; the rest (store, logs, analytics) only with --keep-players. A failed
+      // player keeps everything, for its log.
+      std::error_code ec;
+      if (!o.keepPlayers)
+        for (const auto& e : fs::directory_iterator(p->dir, ec))
+          if (e.path().filename() != economy::kRecordsFile) fs::remove_all(e.path(), ec);
     } else if (!p->failure.empty()) {
       done += o.days * p->profile->sessions - p->sessionsDone;
       std::fprintf(stderr, "%splayer %d: %s (its log: %s/sessions.log)\n", tty ? "\n" : "", p->id, p->failure.c_str(),
@@ -566,6 +588,7 @@ int RunSlurm(const Options& o, const std::string& out) {
     std::ofstream s(sl + "/shard.sh");
     s << "#!/bin/sh\n# One shard of the economy report: Slurm's array task id is the shard.\nexec " << Quoted(tool);
     for (const std::string& a : o.runArgs) s << " " << Quoted(a);
+    if (o.keepPlayers) s << " --keep-players";
     s << " --game " << Quoted(o.game) << " --jobs \"${SLURM_CPUS_PER_TASK:-1}\" --shard \"$SLURM_ARRAY_TASK_ID/" << o.slurm
       << "\" --out " << Quoted(out + "/shards/") << "\"$SLURM_ARRAY_TASK_ID\"\n";
     std::ofstream m(sl + "/merge.sh");
@@ -737,13 +760,6 @@ int main(int argc, char** argv) {
               }
   run["players_total"] = id;
   for (auto& [name, s] : settings.items()) std::ofstream(out + "/settings-" + name + ".json") << s.dump(1) << "\n";
-  for (Player& p : players) {
-    fs::remove_all(p.dir, ec);  // a fresh installation every run
-    if (!SeedStore(p, err)) {
-      std::fprintf(stderr, "vostrel-economy: %s\n", err.c_str());
-      return 2;
-    }
-  }
   struct sigaction sa {};
   sa.sa_handler = OnInterrupt;
   sigaction(SIGINT, &sa, nullptr);

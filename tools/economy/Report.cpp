@@ -259,10 +259,11 @@ std::string Esc(const std::string& s) {
   return o;
 }
 
-std::string Num(const json& v, const char* unit = "") {
+std::string Num(const json& v, bool whole = false) {
   if (v.is_null()) return "&ndash;";
   std::ostringstream s;
-  s << v.get<double>() << unit;
+  if (whole) s << static_cast<int64_t>(std::llround(v.get<double>()));
+  else s << v.get<double>();
   return s.str();
 }
 
@@ -285,6 +286,16 @@ std::string LineChart(const std::string& title, const std::string& yUnit, int da
     for (double y : l.y)
       if (std::isfinite(y)) maxY = std::max(maxY, y);
   if (maxY <= 0) maxY = 1;
+  // Round ticks: four or five steps of 1, 2, 2.5 or 5 times a power of ten.
+  const double raw = maxY / 4, mag = std::pow(10.0, std::floor(std::log10(raw)));
+  double tick = mag;
+  for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+    if (m * mag >= raw) {
+      tick = m * mag;
+      break;
+    }
+  const int ticks = static_cast<int>(std::ceil(maxY / tick - 1e-9));
+  maxY = tick * ticks;
   auto X = [&](double d) { return L + (days <= 1 ? (W - L - R) / 2.0 : (W - L - R) * (d - 1.0) / (days - 1.0)); };
   auto Y = [&](double v) { return T + (H - T - B) * (1 - v / maxY); };
   std::ostringstream s;
@@ -292,8 +303,8 @@ std::string LineChart(const std::string& title, const std::string& yUnit, int da
     << Esc(title) << "</title><text x='" << L << "' y='18' font-size='14' font-weight='bold'>" << Esc(title) << "</text>"
     << "<line x1='" << L << "' y1='" << H - B << "' x2='" << W - R << "' y2='" << H - B << "' stroke='#444'/>"
     << "<line x1='" << L << "' y1='" << T << "' x2='" << L << "' y2='" << H - B << "' stroke='#444'/>";
-  for (int k = 0; k <= 4; ++k) {
-    const double v = maxY * k / 4;
+  for (int k = 0; k <= ticks; ++k) {
+    const double v = tick * k;
     s << "<text x='" << L - 6 << "' y='" << Y(v) + 4 << "' font-size='10' text-anchor='end'>" << std::round(v * 100) / 100
       << "</text><line x1='" << L << "' y1='" << Y(v) << "' x2='" << W - R << "' y2='" << Y(v) << "' stroke='#eee'/>";
   }
@@ -334,13 +345,22 @@ std::string GroupName(const json& g) {
          g["InterAd"].get<std::string>();
 }
 
+// The short form of a group: Sign, RedeemNew and InterAd in that order (the table's heading says so).
+std::string GroupShort(const json& g) {
+  return g["Sign"].get<std::string>() + " · " + g["RedeemNew"].get<std::string>() + " · " +
+         g["InterAd"].get<std::string>();
+}
+
 std::string LimitsText(const json& t) {
   std::string s;
+  // The new-player tier counts today's videos whatever its table says (the threshold of its group: the
+  // table's figure for organic players).
   if (t["new_player"].get<bool>()) s += "first login day, ";
   for (const json& l : t["limits"])
     for (auto& [k, v] : l.items())
-      s += (k == "ad" ? (t["daily"].get<bool>() ? "videos today ≥ " : "videos ever ≥ ") : "login days ≥ ") +
-           v.dump() + ", ";
+      s += (k == "ad" ? (t["daily"].get<bool>() || t["new_player"].get<bool>() ? "videos today ≥ " : "videos ever ≥ ")
+                      : "login days ≥ ") +
+           v.dump() + (t["new_player"].get<bool>() && k == "ad" ? " (organic players)" : "") + ", ";
   s += t["daily"].get<bool>() ? "once a day" : "once";
   return s;
 }
@@ -352,7 +372,7 @@ std::string Page(const json& report) {
   const bool oneCurrency = o["rupiah_per_usd"].is_number();
   std::ostringstream h;
   h << "<!doctype html><html><head><meta charset='utf-8'><title>Vostrel economy</title><style>"
-       "body{font-family:sans-serif;margin:24px;max-width:1200px}svg{display:block;margin:12px 0 28px}"
+       "body{font-family:sans-serif;margin:24px;max-width:1300px}svg{display:block;margin:12px 0 28px}"
        "table{border-collapse:collapse;margin:8px 0 24px}td,th{padding:2px 8px;text-align:right;border-bottom:1px solid #ddd}"
        "th{background:#f4f4f4}td.l,th.l{text-align:left}tr.sep td{border-top:2px solid #888}.zero{color:#999}"
        "</style></head><body><h1>Vostrel economy</h1>";
@@ -374,33 +394,46 @@ std::string Page(const json& report) {
     byRun[k].push_back(&g);
   }
   const std::vector<int> shareDays = ShareDays(days);
-  h << "<h2>Cash-out tiers: who reaches each, when, and with what</h2>"
+  h << "<h2>Cash-out tiers: who reaches each, when, and with what</h2><p>Groups are written Sign · RedeemNew · "
+       "InterAd.</p>"
        "<p>Share of players who cashed each tier out by the day; days, lifetime videos, level and tokens at the first "
        "cash-out of it (median, and the middle half p25&ndash;p75). Days count every player: a player who never got "
        "there is &ldquo;not reached&rdquo;, so a median of &ndash; means fewer than half got there.</p>";
   for (const std::string& k : order) {
-    h << "<h3>" << Esc(k) << "</h3><table><tr><th class='l'>tier</th><th class='l'>conditions</th><th class='l'>group</th>";
+    h << "<h3>" << Esc(k) << "</h3><table><tr><th class='l'>tier</th><th class='l'>group</th>"
+         "<th class='l'>conditions in this group</th>";
     for (int d : shareDays) h << "<th>by day " << d << "</th>";
-    h << "<th>days</th><th>videos</th><th>level</th><th>tokens</th></tr>";
-    const json& first = *byRun[k][0];
-    for (size_t t = 0; t < first["tiers"].size(); ++t) {
+    h << "<th>days</th><th>lifetime videos</th><th>level</th><th>tokens</th></tr>";
+    // One block of rows per tier id, in the order the tables list them; a row per group that has the tier.
+    std::vector<int> ids;
+    for (const json* g : byRun[k])
+      for (const json& r : (*g)["tiers"])
+        if (std::find(ids.begin(), ids.end(), r["tier"].get<int>()) == ids.end()) ids.push_back(r["tier"].get<int>());
+    for (int id : ids) {
+      std::vector<std::pair<const json*, const json*>> rows;
+      for (const json* g : byRun[k])
+        for (const json& r : (*g)["tiers"])
+          if (r["tier"] == id) rows.push_back({g, &r});
       bool firstRow = true;
-      for (const json* g : byRun[k]) {
-        if (t >= (*g)["tiers"].size()) continue;
-        const json& r = (*g)["tiers"][t];
+      for (auto [g, rp] : rows) {
+        const json& r = *rp;
         const bool zero = r["players_reached"].get<int>() == 0;
-        h << "<tr class='" << (firstRow ? "sep" : "") << (zero ? " zero" : "") << "'><td class='l'>" << r["tier"].dump()
-          << " (Rp" << r["rupiah"].dump() << ", " << r["tokens_price"].dump() << " tokens)</td><td class='l'>"
-          << Esc(LimitsText(r))
-          << "</td><td class='l'>" << Esc(GroupName(*g)) << "</td>";
+        h << "<tr class='" << (firstRow ? "sep" : "") << (zero ? " zero" : "") << "'>";
+        if (firstRow)
+          h << "<td class='l' rowspan='" << rows.size() << "'><b>" << id << "</b><br>Rp" << r["rupiah"].dump() << "<br>"
+            << r["tokens_price"].dump() << " tokens</td>";
+        h << "<td class='l' style='white-space:nowrap'>" << Esc(GroupShort(*g)) << "</td><td class='l'>" << Esc(LimitsText(r)) << "</td>";
         for (int d : shareDays)
           h << "<td>" << std::round(r["share_reached"]["day_" + std::to_string(d)].get<double>() * 1000) / 10 << " %</td>";
-        auto ms = [&](const json& st) {
+        auto ms = [&](const json& st, bool whole) {
           if (!st.contains("median")) return std::string("&ndash;");
-          return Num(st["median"]) + " (" + Num(st["p25"]) + "&ndash;" + Num(st["p75"]) + ")";
+          if (st["median"].is_null() && st["p25"].is_null()) return std::string("not reached");
+          return Num(st["median"], whole) + " <small>(" + Num(st["p25"], whole) + "&ndash;" + Num(st["p75"], whole) +
+                 ")</small>";
         };
-        h << "<td>" << ms(r["days_to_first"]) << "</td><td>" << ms(r["at_first_cashout"]["videos_total"]) << "</td><td>"
-          << ms(r["at_first_cashout"]["level"]) << "</td><td>" << ms(r["at_first_cashout"]["tokens"]) << "</td></tr>";
+        h << "<td>" << ms(r["days_to_first"], false) << "</td><td>" << ms(r["at_first_cashout"]["videos_total"], false)
+          << "</td><td>" << ms(r["at_first_cashout"]["level"], false) << "</td><td>"
+          << ms(r["at_first_cashout"]["tokens"], true) << "</td></tr>";
         firstRow = false;
       }
     }
@@ -476,16 +509,19 @@ std::string Page(const json& report) {
         cash.push_back({name, bal, colour, dash});
       }
     if (oneCurrency) {
-      h << LineChart(sp + ": rupiah paid out and ad revenue per player, cumulative (paid: solid or dashed, revenue: "
-                          "dotted)", "rupiah", days, money);
+      h << LineChart(sp + ": paid out and ad revenue per player (revenue dotted)", "rupiah, cumulative", days, money);
+      std::vector<Line> paidOnly;
+      for (const Line& l : money)
+        if (l.dash < 2) paidOnly.push_back(l);
+      h << LineChart(sp + ": rupiah paid out per player", "rupiah, cumulative", days, paidOnly);
     } else {
       std::vector<Line> rev, bal;
       for (const Line& l : cash) (l.name.size() > 8 && l.name.substr(l.name.size() - 8) == " revenue" ? rev : bal).push_back(l);
       cash = bal;
-      h << LineChart(sp + ": rupiah paid out per player, cumulative", "rupiah", days, money);
-      h << LineChart(sp + ": ad revenue per player, cumulative", "US dollars", days, rev);
+      h << LineChart(sp + ": rupiah paid out per player", "rupiah, cumulative", days, money);
+      h << LineChart(sp + ": ad revenue per player", "US dollars, cumulative", days, rev);
     }
-    h << LineChart(sp + ": cash balance at the end of the day (its button pays from 100)", "cash balance", days, cash,
+    h << LineChart(sp + ": cash balance at the end of the day", "cash balance", days, cash,
                    100, "100: the cash balance's cash-out threshold");
   }
   h << "<h2>Players left out</h2>";
