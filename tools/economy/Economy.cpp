@@ -495,7 +495,7 @@ void RunAll(const Options& o, std::vector<Player>& players) {
       finish(r, status, timedOut);
       continue;
     }
-    if (pid < 0 && errno != EINTR) break;
+    if (pid < 0 && errno != EINTR && errno != ECHILD) break;
     const auto now = std::chrono::steady_clock::now();
     for (auto& [cpid, r] : running) {
       if (killed.count(cpid)) continue;
@@ -510,11 +510,10 @@ void RunAll(const Options& o, std::vector<Player>& players) {
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
   }
   if (tty) std::fprintf(stderr, "\n");
-  if (g_interrupted)
-    for (Player& p : players)
-      if (p.failure.empty() && p.sessionsDone < o.days * p.profile->sessions)
-        p.failure = "not finished: the run was interrupted on its day " +
-                    std::to_string(p.sessionsDone / p.profile->sessions + 1);
+  for (Player& p : players)
+    if (p.failure.empty() && p.sessionsDone < o.days * p.profile->sessions)
+      p.failure = std::string("not finished: ") + (g_interrupted ? "the run was interrupted" : "the run stopped") +
+                  " on its day " + std::to_string(p.sessionsDone / p.profile->sessions + 1);
 }
 
 // ---- records ----
@@ -582,6 +581,10 @@ int Capture(const std::vector<std::string>& args, std::string& output) {
 int RunSlurm(const Options& o, const std::string& out) {
   const std::string tool = fs::read_symlink("/proc/self/exe").string();
   const std::string sl = out + "/slurm";
+  // Nothing of an earlier run may pass for this one's: its shards, logs and report go first.
+  std::error_code ec;
+  for (const char* old : {"shards", "slurm", "economy.json", "economy.html", "player_days.csv", "cashouts.csv"})
+    fs::remove_all(out + "/" + old, ec);
   fs::create_directories(sl);
   fs::create_directories(out + "/shards");
   {
@@ -733,6 +736,7 @@ int main(int argc, char** argv) {
   run["tables"] = tables;
 
   if (o.slurm) return RunSlurm(o, out);
+  fs::remove(out + "/" + economy::kRecordsFile, ec);  // an earlier run's records never pass for this one's
 
   // Every player of the run, in one order whatever the shard; this shard keeps every N-th.
   std::vector<Player> players;

@@ -1,6 +1,7 @@
 // The report from the records: shards checked, players streamed in id order into the per-group figures
 // and the CSV files, then economy.json and the page. Sections: reading shards · figures · json · page.
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -541,6 +542,8 @@ std::string Page(const json& report) {
 }  // namespace
 
 bool Merge(const std::vector<std::string>& dirs, const std::string& out, int& failedCount, std::string& error) {
+  // An earlier report in `out` never survives a merge that fails.
+  for (const char* f : {"economy.json", "economy.html"}) std::remove((out + "/" + f).c_str());
   std::vector<std::unique_ptr<Shard>> shards;
   for (const std::string& d : dirs) {
     auto s = std::make_unique<Shard>();
