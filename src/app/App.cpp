@@ -15,11 +15,14 @@
 #include "app/DataDir.h"
 #include "app/ContentCheck.h"
 #include "app/DataDirLock.h"
+#include "app/HookCheck.h"
+#include "app/ProcessState.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "app/autoplay/Autoplay.h"
 #include "app/Modules.h"
 #include "app/Services.h"
+#include "shell/GeneralFunction.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -58,6 +61,8 @@ App::App(Options o) : opt_(std::move(o)), processStart_(MonotonicSeconds()) {}
 App::~App() { Shutdown(); }
 
 bool App::Start(std::string& error) {
+  // A new game starts from a fresh process's state, also when it is not the first game of the process.
+  ResetProcessState();
   if (!PrepareDataDir(opt_.dataDir, dataDir_, error)) return false;
   // Before anything in the folder is touched (the log file included): a second copy changes nothing.
   if (!dataDirLock_.Acquire(dataDir_, error)) return false;
@@ -156,6 +161,11 @@ bool App::Start(std::string& error) {
   bool loaded = world_->LoadSceneNow(first, &error);
   engine::Log::EnableStderr(true);
   if (!loaded) return false;
+  // A run started in a later scene (--scene) gets the shell the loading scene would have left it.
+  if (!GeneralFunction::intance && !engine::Instantiate("Shell")) {
+    error = "content: templates/Shell.json: the shell cannot be made (see the log)";
+    return false;
+  }
   if (opt_.autoplay) {
     autoplay::Skill skill;
     const bool skilled = autoplay::SkillByName(opt_.botSkill, skill);
@@ -198,6 +208,8 @@ void App::Loop() {
     ++frames_;
     if (frames_ % 120 == 0) WatchStore();
     simSeconds_ += kFrame;
+    CheckHooks();
+    if (!hookError_.empty()) break;
     if (firstFrame) {
       firstFrame = false;
       startupMs_ = (MonotonicSeconds() - processStart_) * 1000.0;
@@ -213,6 +225,14 @@ void App::Loop() {
     }
   }
   wallSeconds_ = MonotonicSeconds() - wallStart;
+}
+
+void App::CheckHooks() {
+  if (frames_ == 1) hookError_ = MissingHooksLine(GameHooks::Scope::Process);
+  const std::string& scene = world_->ActiveSceneName();
+  if (hookError_.empty() && scene != checkedScene_ && scene == "GameScene")
+    hookError_ = MissingHooksLine(GameHooks::Scope::GameScene);
+  checkedScene_ = scene;
 }
 
 void App::WatchStore() {
@@ -266,6 +286,11 @@ int App::Run() {
     return 2;  // every start-up failure: one line, exit code 2
   }
   Loop();
+  if (!hookError_.empty()) {
+    std::fprintf(stderr, "vostrel: %s\n", hookError_.c_str());
+    Shutdown();
+    return 2;
+  }
   int code = 0;
   if (!opt_.screenshot.empty()) {
     if (renderer_->IsNull()) {

@@ -27,6 +27,7 @@ class App {
   int CheckContentOnly();  // --check-content
   void WatchStore();       // retries a store file that could not be opened; tells the player meanwhile
   void Loop();
+  void CheckHooks();  // after a frame: the first frame, and each frame a game scene became active
   void Shutdown();
   void WriteReport();
 
@@ -41,6 +42,8 @@ class App {
   bool windowed_ = false;
   double processStart_ = 0;  // monotonic seconds when the App was made (start of main, in practice)
   double startupMs_ = 0;     // start to the end of the first frame
+  std::string checkedScene_;  // the active scene at the last hook check
+  std::string hookError_;    // a hook nobody filled: the loop stops and the run refuses (exit 2)
 };
 
 }  // namespace app

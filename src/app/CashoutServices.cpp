@@ -4,20 +4,14 @@
 
 #include "cashout/AdJoeRewardLayer.h"
 #include "cashout/AndroidRedeem.h"
-#include "cashout/RedeemConfig.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "foundation/MainThread.h"
 #include "platform/CashoutStandin.h"
 #include "native/SDKManager.h"
-#include "state/GameHooks.h"
 #include "state/GameConst.h"
 
 namespace app {
-
-namespace {
-const int kOwner = 0;  // the cash-out doors' owner while the services run
-}
 
 void StartCashout(const std::string& dataDir) {
   // The cash-out SDK's handler decides on the main thread through this queue.
@@ -32,12 +26,9 @@ void StartCashout(const std::string& dataDir) {
   // a reward is paid once.
   SDKManager::hooks.InitOvaroRedeem = [](const std::string& key) { AndroidRedeem::InitOvaroRedeem(key); };
   SDKManager::hooks.OpenAdJoeReward = [](int count) { AdJoeRewardLayer::OnAdJoeReward(std::to_string(count), 0); };
-  GameHooks::cashout.owner = &kOwner;
-  GameHooks::cashout.CanRedeem = &RedeemConfig::CanRedeem;
 }
 
 void StopCashout() {
-  GameHooks::Release(GameHooks::cashout, &kOwner);
   SDKManager::hooks.InitOvaroRedeem = nullptr;
   SDKManager::hooks.OpenAdJoeReward = nullptr;
   CashoutSdk::Install(nullptr);

@@ -1,6 +1,6 @@
 // CashoutServices: the cash-out side of the app's start-up — the desktop stand-in of the cash-out SDK,
-// the game's bridge to it (AndroidRedeem) with the main-thread queue its handler needs, the shell's
-// cash-out door (the pointers follow RedeemConfig::CanRedeem) and the offerwall reward message.
+// the game's bridge to it (AndroidRedeem) with the main-thread queue its handler needs, and the offerwall
+// reward message.
 // Kept apart from the rest of the start-up so it can move into the SDK start-up sequence as one call.
 #pragma once
 #include <string>

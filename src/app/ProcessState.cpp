@@ -1,6 +1,11 @@
 #include "app/ProcessState.h"
 
 #include "ads/ADManager.h"
+#include "bonus/G_SpRewardConfig.h"
+#include "bonus/SpLevelController.h"
+#include "cashout/AndroidRedeem.h"
+#include "cashout/RedeemConfig.h"
+#include "cashout/RedeemLayer.h"
 #include "engine/core/Content.h"
 #include "engine/input/Input.h"
 #include "engine/render/ArtCache.h"
@@ -15,6 +20,7 @@
 #include "gameplay/RandomController.h"
 #include "native/OVApplication.h"
 #include "native/OVUtils.h"
+#include "native/SDKManager.h"
 #include "native/Platform.h"
 #include "platform/NativeMessages.h"
 #include "shell/GeneralFunction.h"
@@ -42,9 +48,13 @@ void ResetProcessState() {
   OVApplication::onApplicationDidEnterBackground = nullptr;
   OVApplication::onApplicationWillEnterForeground = nullptr;
   GuidManager::mainMenuGuideHand = nullptr;
+  AndroidRedeem::ResetProcessState();
+  RedeemConfig::ResetProcessState();  // its tables may come from the settings
+  SDKManager::ResetProcessState();
 
   // Run flags and switches.
-  GameManager::isGameOver = false;
+  GameManager::ResetProcessState();
+  BalanceBox::ResetProcessState();
   GameConst::IsTest = false;
   GameConst::IsDebug = false;
   GameConst::NoAd = false;
@@ -64,6 +74,9 @@ void ResetProcessState() {
   MainMenu::intance.Reset();
   OVApplication::AppInstance.Reset();
   Timer::behaviour.Reset();
+  SpLevelController::instance.Reset();
+  G_SpRewardConfig::instance.Reset();
+  RedeemLayer::instance.Reset();
 
   // Engine-wide caches.
   engine::Content::ClearCache();

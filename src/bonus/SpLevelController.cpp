@@ -9,6 +9,7 @@
 #include "bonus/G_SpRewardConfig.h"
 #include "bonus/SpLevelBox.h"
 #include "bonus/SpLevelEndLayer.h"
+#include "bonus/WheelController.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Animator.h"
@@ -85,6 +86,18 @@ void SpLevelController::Configure(const nlohmann::json& j, engine::ContentContex
   ctx.BindComponent(j, "btnFire", btnFire);
 }
 
+engine::GameObject* SpLevelController::OpenWheel(const std::string& name, engine::Transform* parent) {
+  // A scene without the wheel's template goes straight on to the next level.
+  if (name.empty() || !engine::Content::Exists("templates/" + name + ".json")) return nullptr;
+  engine::GameObject* go = engine::Instantiate(name, parent);
+  if (go && !go->GetComponent<WheelController>()) {
+    engine::Log::Error("bonus: template \"" + name + "\" has no WheelController; the level goes on without a wheel");
+    engine::Destroy(go);
+    return nullptr;
+  }
+  return go;
+}
+
 void SpLevelController::Awake() {
   if (!instance) instance = this;
   SpLevelHooks hooks;
@@ -93,6 +106,11 @@ void SpLevelController::Awake() {
   hooks.StartSpLevel = [self](ItemType type, bool again) {
     if (self) self->StartSpLevel(type, again);
   };
+  hooks.OpenDoorTip = [](bool noEntriesLeft) {
+    if (DialogLayerManager* dlm = DialogLayerManager::intance.Get())
+      dlm->CreateLayerByName(noEntriesLeft ? "SpLevelNoChanceLayer" : "SpLevelTipsLayer");
+  };
+  hooks.OpenWheel = &OpenWheel;
   GameHooks::spLevel = std::move(hooks);
   if (engine::Button* b = btnFire.Get())
     b->onClick.AddListener([self] {

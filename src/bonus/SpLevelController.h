@@ -11,7 +11,7 @@
 // child `screen`, shown while a special level is open (showing it is the "activation": the cannon
 // closes, "crazychest_enter" is sent, throws pause, the energy panel hides; hiding it undoes that).
 //
-// Rules kept sound where the original flow would not be:
+// Rules kept sound on purpose:
 //   - a break counts only when the last hit point is taken while the level runs: a bullet still in
 //     flight after the time ran out never breaks the chest, pays no break amount and opens no second
 //     end dialog (one end dialog per special level);
@@ -104,6 +104,8 @@ class SpLevelController : public engine::Component {
   bool BreakPending() const { return breakPending_; }
   // The timer's text for `t` seconds left: "15s", "9s", "8.9s".
   static std::string TimerTextFor(float t);
+  // The lucky wheel from its template (the play screen asks through GameHooks::spLevel).
+  static engine::GameObject* OpenWheel(const std::string& name, engine::Transform* parent);
 
   void Configure(const nlohmann::json& j, engine::ContentContext& ctx) override;
   void Awake() override;

@@ -191,3 +191,11 @@ bool AndroidRedeem::SDKHandler::handlerReturn(const std::string& trans_id, const
   return RunOnMain<bool>([=] { return RedeemLedger::Return(GameAccounts(), trans_id, currency, amount); }, false,
                          "handlerReturn");
 }
+
+void AndroidRedeem::ResetProcessState() {
+  initialized = false;
+  initKey.clear();
+  redeemLocalId = redeemSdkId = 0;
+  waitSeconds = 3.0;
+  SDKHandler::retryTimes = 0;
+}

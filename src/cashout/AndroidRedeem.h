@@ -38,13 +38,16 @@ class AndroidRedeem {
   // "startCoupon" with `type`; no screen uses it.
   static void OpenOvaroRedeem(const std::string& type);
 
+  // A new game: not started, nothing pending, the default wait, no failed starts counted.
+  static void ResetProcessState();
+
   // The balances the handler moves: the game's (GameManager's setters: labels, UpdateRedeem).
   static LedgerAccounts GameAccounts();
 
   // The SDK's handler ("com.ovaro.coupon.SdkHandler").
   class SDKHandler : public CashoutSdkHandler {
    public:
-    static inline int retryTimes = 0;  // failed initialisations since the game started; never reset
+    static inline int retryTimes = 0;  // failed initialisations since the game started
     void onInitialized(bool success) override;
     void onCloseSDK(bool success) override;
     void onEvent(const std::string& event) override;

@@ -78,18 +78,31 @@ std::vector<RedeemBean> FromSettings(const char* group, std::vector<RedeemBean> 
   return t;
 }
 
+// The game's two tables: built on first use (from the settings then) and constant until a new game.
+struct Tables {
+  bool built = false;
+  std::vector<RedeemBean> a, b;
+};
+Tables& TheTables() {
+  static Tables t;
+  if (!t.built) {
+    t.a = FromSettings("A", BuiltInA());
+    t.b = FromSettings("B", BuiltInB());
+    t.built = true;
+  }
+  return t;
+}
+
 }  // namespace
 
 std::vector<RedeemBean> RedeemConfig::BuiltIn(bool groupB) { return groupB ? BuiltInB() : BuiltInA(); }
 
-std::vector<RedeemBean>& RedeemConfig::configs() {
-  static std::vector<RedeemBean> t = FromSettings("A", BuiltInA());
-  return t;
-}
+const std::vector<RedeemBean>& RedeemConfig::configs() { return TheTables().a; }
+const std::vector<RedeemBean>& RedeemConfig::configs_B() { return TheTables().b; }
 
-std::vector<RedeemBean>& RedeemConfig::configs_B() {
-  static std::vector<RedeemBean> t = FromSettings("B", BuiltInB());
-  return t;
+void RedeemConfig::ResetProcessState() {
+  Tables& t = TheTables();
+  t = Tables{};
 }
 
 bool RedeemConfig::ParseTable(const nlohmann::json& j, std::vector<RedeemBean>& out, std::string& error) {
@@ -163,7 +176,7 @@ RedeemConfig::Block RedeemConfig::NextTierBlock() {
 
 bool RedeemConfig::GroupB() { return ABTestManager::GetAB(ABType::RedeemNew) == "B"; }
 
-std::vector<RedeemBean>& RedeemConfig::GetConfig() { return GroupB() ? configs_B() : configs(); }
+const std::vector<RedeemBean>& RedeemConfig::GetConfig() { return GroupB() ? configs_B() : configs(); }
 
 bool RedeemConfig::Available(const RedeemBean& b) {
   return b.daily() ? GCache::GetDailyCanRedeem(b.id) : GCache::GetTotalCanRedeem(b.id);

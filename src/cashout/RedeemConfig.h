@@ -3,8 +3,9 @@
 // Two tier tables, one per group of the RedeemNew A/B slot; which tier can be cashed out now (for the
 // cash-out pointers of the top bar and the home screen); and the bookkeeping after a successful
 // cash-out (the tier's allowance used, the count, the confirmation dialog, UpdateRedeem). The tables are
-// built on first use and live for the process; the cash-out screen may reorder them and fills their
-// scratch fields. Tokens are never touched here: the cash-out SDK debits them through AndroidRedeem.
+// constant (built on first use, from the "cashout_tiers" setting when there is one); the cash-out screen
+// sorts and fills a copy of its own, so the rules always walk the tiers in the table's order. Tokens are
+// never touched here: the cash-out SDK debits them through AndroidRedeem.
 // Static; main thread only.
 #pragma once
 #include <nlohmann/json.hpp>
@@ -16,8 +17,10 @@
 class RedeemConfig {
  public:
   // The table of group "A" (also for an unassigned slot) and of group "B".
-  static std::vector<RedeemBean>& configs();
-  static std::vector<RedeemBean>& configs_B();
+  static const std::vector<RedeemBean>& configs();
+  static const std::vector<RedeemBean>& configs_B();
+  // A new game: the tables are built again (from the settings of then) at their next use.
+  static void ResetProcessState();
   // The tables as built into the game, whatever the settings say.
   static std::vector<RedeemBean> BuiltIn(bool groupB);
   // A tier table in its settings form ("cashout_tiers": {"A": [...], "B": [...]}, each tier {"id",
@@ -35,7 +38,7 @@ class RedeemConfig {
   };
   static Block NextTierBlock();
   // The table of the player's RedeemNew group.
-  static std::vector<RedeemBean>& GetConfig();
+  static const std::vector<RedeemBean>& GetConfig();
   // Shell and home screen pointers: some tier can be cashed out right now.
   static bool CanRedeem();
   // The cash-out bridge, when the SDK closed after a successful payout of tier `id`: uses up the

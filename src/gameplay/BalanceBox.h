@@ -121,6 +121,9 @@ class BalanceBox : public engine::Component {
   static constexpr float kFlyTime = 0.65f;
   static constexpr float kLabelDelay = 0.7f;
 
+  // A new game: nothing collected in the box.
+  static void ResetProcessState() { _inboxGolds = 0, _inboxMoneys = 0; }
+
  private:
   // Plays clip `name` on dragonObj (loops for "auto").
   void PlayClip(const std::string& name);

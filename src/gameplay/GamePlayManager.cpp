@@ -441,12 +441,9 @@ engine::Routine GamePlayManager::OnBossFightEnd() {
 
 void GamePlayManager::OnGameOver(int mul) {
   BalanceBox::GetBalance(mul);
-  // The lucky wheel is its own screen; a scene without one goes straight on to the next level.
-  if (wheelGame.empty() || !engine::Content::Exists("templates/" + wheelGame + ".json")) {
-    WheelGameEnd();
-    return;
-  }
-  wheelLayer = engine::Instantiate(wheelGame, canvasDown.Get());
+  // The lucky wheel is the bonus folder's screen; a scene without one goes straight on to the next level.
+  const auto& open = GameHooks::spLevel.OpenWheel;
+  wheelLayer = open ? open(wheelGame, canvasDown.Get()) : nullptr;
   if (!wheelLayer) WheelGameEnd();
 }
 

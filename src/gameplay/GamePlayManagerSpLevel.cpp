@@ -14,7 +14,6 @@
 #include "native/Platform.h"
 #include "state/G_Configs.h"
 #include "state/GameHooks.h"
-#include "ui/DialogLayerManager.h"
 #include "state/GameManager.h"
 #include "state/LocalDataTool.h"
 #include "state/PlayerInfo.h"
@@ -153,13 +152,9 @@ void GamePlayManager::OnClickSplevelDoor() {
   // After a boss the level reward dialog and the wheel own the screen; a special level opened then
   // would run unseen beneath them.
   if (bossEnd || wheelLayer) return;
-  DialogLayerManager* dlm = DialogLayerManager::intance.Get();
-  if (PlayerInfo::GetCurrentDaySpLevelTimes() >= G_Configs::SplevelMaxTimeOneDay) {
-    if (dlm) dlm->CreateLayerByName("SpLevelNoChanceLayer");
-    return;
-  }
-  if (GameManager::PlayerSpLevelPro() < GameManager::GetSpLevelMaxProcess()) {
-    if (dlm) dlm->CreateLayerByName("SpLevelTipsLayer");
+  const bool noEntriesLeft = PlayerInfo::GetCurrentDaySpLevelTimes() >= G_Configs::SplevelMaxTimeOneDay;
+  if (noEntriesLeft || GameManager::PlayerSpLevelPro() < GameManager::GetSpLevelMaxProcess()) {
+    if (GameHooks::spLevel.OpenDoorTip) GameHooks::spLevel.OpenDoorTip(noEntriesLeft);
     return;
   }
   if (!GameHooks::spLevel.StartSpLevel) {

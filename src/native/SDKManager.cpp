@@ -188,7 +188,7 @@ void SDKManager::OnAdJoeReward(const std::string& value, int /*tag*/) {
   hooks.OpenAdJoeReward(count);
 }
 
-void SDKManager::ResetForTests() {
+void SDKManager::ResetProcessState() {
   setupDone_ = false;
   callbacksDone_ = false;
   hooks = {};

@@ -65,8 +65,8 @@ class SDKManager : public BaseSingleton<SDKManager> {
   // reminder's, else tomorrow; now's seconds and milliseconds are kept.
   static int64_t FirstFireTime(int64_t nowMillis, int32_t offsetSeconds, int hour, int minute);
 
-  // Tests: forget that Setup ran and empty the hooks and the statics.
-  static void ResetForTests();
+  // A new game (and each test): forget that Setup ran and empty the hooks and the statics.
+  static void ResetProcessState();
 
   void OnDestroy() override { BaseSingleton<SDKManager>::OnDestroy(); }
 

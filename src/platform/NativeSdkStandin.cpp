@@ -143,8 +143,15 @@ void NativeSdkStandin::Act(int action, int tag, const std::string& param) {
     case kInitOwnAds:
       Start();
       return;
+    case kInitOfferwall: {
+      // A phone's wall answers only once it was started for a user (id and key, ";" between).
+      const std::string user = param.substr(0, param.find(';'));
+      if (offerwallUser_.empty() && !user.empty()) engine::Log::Info("native SDK: offerwall started");
+      offerwallUser_ = user;
+      return;
+    }
     case kOpenOfferwall:
-      if (knobs_.offerwall_ready && knobs_.offerwall_reward > 0) {
+      if (!offerwallUser_.empty() && knobs_.offerwall_ready && knobs_.offerwall_reward > 0) {
         const int reward = knobs_.offerwall_reward;
         std::weak_ptr<NativeSdkStandin> weak = weak_from_this();
         StandinHost::After(1.0, [weak, tag, reward] {
@@ -182,7 +189,7 @@ std::string NativeSdkStandin::CallActionRetString(int action, const std::string&
     case kOwnInterBidding: return "N";
     case kMediatedRewardReady: return "N";
     case kMediatedInterReady: return "N";
-    case kOfferwallReady: return Yes(knobs_.offerwall_ready);
+    case kOfferwallReady: return Yes(knobs_.offerwall_ready && !offerwallUser_.empty());
     default:
       engine::Log::Debug("native SDK: no answer for action " + std::to_string(action));
       return "";

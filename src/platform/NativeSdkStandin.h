@@ -6,8 +6,9 @@
 // (loaded after `load_delay_seconds`, filled at `fill_rate`; played as a StandinVideo while the
 // callbacks "tag#$#value#$#100/101/102" and ".../113/114" go to "_OVLibraryUnity_"); readiness of
 // both and of the race (109: "Y" when its own video is ready); track event and revenue (kept, logged);
-// offerwall readiness (`offerwall_ready`) and its reward callback (148, `offerwall_reward` when the
-// wall is opened and the knob is > 0). Other actions are accepted and logged. Knobs: settings
+// the offerwall: started by 144 (user id ";" key; logged once), ready (`offerwall_ready`) only once
+// started, and its reward callback (148, `offerwall_reward` when the started wall is opened and the
+// knob is > 0). Other actions are accepted and logged. Knobs: settings
 // "standins" -> "native". A video's own audio handling is the bridge's (it mutes on 100/113).
 // Main thread only.
 #pragma once
@@ -49,6 +50,8 @@ class NativeSdkStandin : public NativeSdk, public std::enable_shared_from_this<N
   // What the game tracked through it (names of events; "type;revenue" of revenues).
   const std::vector<std::string>& TrackedEvents() const { return events_; }
   const std::vector<std::string>& TrackedRevenues() const { return revenues_; }
+  // The user id of the last offerwall start; "" while the game never started it.
+  const std::string& OfferwallUser() const { return offerwallUser_; }
 
  private:
   void Act(int action, int tag, const std::string& param);
@@ -64,4 +67,5 @@ class NativeSdkStandin : public NativeSdk, public std::enable_shared_from_this<N
   bool rewardLoading_ = false, interLoading_ = false;
   bool started_ = false;
   std::vector<std::string> events_, revenues_;
+  std::string offerwallUser_;
 };

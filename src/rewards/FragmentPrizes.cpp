@@ -8,15 +8,12 @@
 namespace FragmentPrizes {
 namespace {
 struct Table {
-  bool loaded = false;
   int cost = 1000;
   std::vector<FragmentPrize> prizes;
 };
-Table& Get() {
-  static Table t;
-  if (t.loaded) return t;
-  t.loaded = true;
-  t.prizes.clear();
+// Read from the content each time (the content keeps the parsed file): no copy outlives a content change.
+Table Get() {
+  Table t;
   try {
     const nlohmann::json& j = engine::Content::Json("tables/FragmentPrizes.json");
     t.cost = j.value("cost", 1000);
@@ -30,7 +27,6 @@ Table& Get() {
 }  // namespace
 
 int Cost() { return Get().cost; }
-const std::vector<FragmentPrize>& All() { return Get().prizes; }
-void Reload() { Get().loaded = false; }
+std::vector<FragmentPrize> All() { return Get().prizes; }
 
 }  // namespace FragmentPrizes

@@ -9,8 +9,8 @@
 #include "engine/core/Transform.h"
 #include "engine/scene/Animator.h"
 #include "native/Platform.h"
+#include "rewards/OnlineBoxController.h"
 #include "shell/GeneralFunction.h"
-#include "state/GameHooks.h"
 #include "state/GameManager.h"
 #include "state/LocalDataTool.h"
 #include "ui/DialogLayerManager.h"
@@ -78,7 +78,7 @@ void GameMenuManager::UpdateOnlineBox() { onlineCanGet = online.Draw(); }
 void GameMenuManager::OnClickOnline() {
   if (!onlineCanGet) return;
   Platform::SendEvent("countdown_click");
-  if (GameHooks::onlineBox.GetOneReward) GameHooks::onlineBox.GetOneReward();
+  if (OnlineBoxController* c = OnlineBoxController::Instance()) c->GetOneReward();
 }
 
 void GameMenuManager::OnClickSign() {

@@ -12,6 +12,9 @@
 #include "gameplay/FloatNumAttr.h"
 #include "gameplay/IntNumAttr.h"
 #include "native/Platform.h"
+#include "cashout/RedeemConfig.h"
+#include "native/OVUtils.h"
+#include "native/SDKConfig.h"
 #include "gameplay/OutOfPowerLayer.h"
 #include "state/GameHooks.h"
 #include "state/GCache.h"
@@ -128,7 +131,7 @@ void GeneralFunction::HideOrShowPowerPanel(bool status) {
 }
 
 void GeneralFunction::CheckCanRedeem() {
-  const bool can = GameHooks::cashout.CanRedeem && GameHooks::cashout.CanRedeem();
+  const bool can = RedeemConfig::CanRedeem();
   const bool tipUp = redeemTips && redeemTips->activeSelf();
   UITool::SetActive(redeemGuide.Get(), can && tipUp);
 }
@@ -151,7 +154,7 @@ void GeneralFunction::InitAB() {
 }
 
 void GeneralFunction::InitAdJoe() {
-  if (GameHooks::offerwall.InitAdjoe) GameHooks::offerwall.InitAdjoe(Platform::AppflyersID());
+  OVUtils::InitAdjoe(Platform::AppflyersID(), SDKConfig::Adoje_Key());
 }
 
 void GeneralFunction::LoadSceneByName(const std::string& sceneName) { engine::World::Get().LoadScene(sceneName); }

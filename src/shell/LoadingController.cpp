@@ -8,7 +8,7 @@
 #include "engine/scene/UIImage.h"
 #include "native/Platform.h"
 #include "native/SDKManager.h"
-#include "shell/RewardsEntry.h"
+#include "rewards/OnlineBoxController.h"
 #include "state/GameHooks.h"
 #include "state/GameConst.h"
 #include "state/GameManager.h"
@@ -48,8 +48,7 @@ void LoadingController::SDKInit() {
 void LoadingController::GameInit() {
   if (LanguageManager* lm = LanguageManager::Instance()) lm->Setup();
   ABTestManager::InitABTest();
-  RewardsEntry::Install();
-  if (GameHooks::onlineBox.Setup) GameHooks::onlineBox.Setup();
+  if (OnlineBoxController* c = OnlineBoxController::Instance()) c->Setup();
 }
 
 engine::Routine LoadingController::LoadingAni() {
@@ -88,7 +87,7 @@ void LoadingController::LoadNextScene() {
     if (GameHooks::startup.isNewUser && GameHooks::startup.isNewUser()) Platform::SendEvent("new_game_enter");
     Platform::SendEvent("game_begin");
   }
-  if (GameHooks::onlineBox.Init) GameHooks::onlineBox.Init();
+  if (OnlineBoxController* c = OnlineBoxController::Instance()) c->Init();
   Platform::SendEvent("game_enter");
   async->allowSceneActivation = true;
   Update();  // the bar shows the load's progress from this frame on

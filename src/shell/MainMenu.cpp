@@ -12,8 +12,11 @@
 #include "engine/scene/UIText.h"
 #include "native/Platform.h"
 #include "native/TrackerManager.h"
+#include "cashout/RedeemConfig.h"
+#include "rewards/OnlineBoxController.h"
+#include "shell/SettingUI.h"
+#include "ui/UIPanelManager.h"
 #include "shell/GeneralFunction.h"
-#include "state/GameHooks.h"
 #include "state/GCache.h"
 #include "state/G_Configs.h"
 #include "state/GameManager.h"
@@ -135,7 +138,8 @@ void MainMenu::OnPlayClick(bool) {
 
 void MainMenu::OpenSettingUI() {
   ButtonSound();
-  if (GameHooks::settings.ShowSetting) GameHooks::settings.ShowSetting();
+  if (UIPanelManager* m = UIPanelManager::Instance.Get())
+    if (SettingUI* s = m->GetPanel<SettingUI>()) s->showUI();
   Platform::SendEvent("setting_click");
 }
 
@@ -149,7 +153,7 @@ void MainMenu::OnClickSign() {
 void MainMenu::OnClickOnline() {
   if (!onlineCanGet) return;
   Platform::SendEvent("countdown_click");
-  if (GameHooks::onlineBox.GetOneReward) GameHooks::onlineBox.GetOneReward();
+  if (OnlineBoxController* c = OnlineBoxController::Instance()) c->GetOneReward();
 }
 
 void MainMenu::OnClickAdJoe() {
@@ -158,7 +162,7 @@ void MainMenu::OnClickAdJoe() {
 }
 
 void MainMenu::CheckCanRedeem() {
-  UITool::SetActive(redeemGuide.Get(), GameHooks::cashout.CanRedeem && GameHooks::cashout.CanRedeem());
+  UITool::SetActive(redeemGuide.Get(), RedeemConfig::CanRedeem());
 }
 
 void MainMenu::CheckCanSign() {

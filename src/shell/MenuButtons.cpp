@@ -6,7 +6,7 @@
 #include "engine/scene/Animator.h"
 #include "engine/scene/UIImage.h"
 #include "engine/scene/UIText.h"
-#include "state/GameHooks.h"
+#include "rewards/OnlineBoxController.h"
 #include "state/GCache.h"
 #include "foundation/GameTools.h"
 #include "ui/UITool.h"
@@ -21,9 +21,12 @@ void OnlineBoxButton::Find(engine::Transform* root, const std::string& prefix) {
 
 bool OnlineBoxButton::Draw() const {
   if (ABTestManager::GetAB(ABType::Sign) != "B") return false;
-  // No online box in this build yet: the button keeps what the screen drew.
-  if (!GameHooks::onlineBox.State) return false;
-  const OnlineBoxState s = GameHooks::onlineBox.State();
+  OnlineBoxController* box = OnlineBoxController::Instance();
+  if (!box) return false;  // shutting down
+  struct {
+    int leftTime, currentMax;
+    bool enable;
+  } const s{box->leftTime, box->currentMax, box->IsEnable()};
   auto show = [](auto& ref, bool on) {
     if (ref) UITool::SetActive(ref->gameObject(), on);
   };

@@ -3,9 +3,8 @@
 //
 // A panel of the shell's panel manager (object "SettingUI" in content/templates/ShellPanels.json):
 // showUI() slides it in through UIPanelManager, the close button slides it out. The home menu's
-// settings button opens it through GameHooks::settings.ShowSetting, which ShellPanels fills. The
-// switches are set from the stored settings before their listeners are added, so restoring them
-// triggers nothing; later changes write through at once. Links open with the platform's URL opener.
+// settings button finds it through the panel manager and calls showUI(). The switches are set from the
+// stored settings before their listeners are added, so restoring them triggers nothing; later changes write through at once. Links open with the platform's URL opener.
 // Main thread only.
 // Content: {"type":"SettingUI", "soundToggle":{"path":...}, "vibrationToggle":..., "musicToggle":...,
 //           "pushType":"Bottom", "aniamtion_transform":{"path":"./SettingScreen"}}

@@ -1,11 +1,14 @@
 // GameHooks: where the state services reach scene components and services that live in other folders.
 //
-// The one way a folder reaches a party that sits above it in src/LAYERS or may be missing in a run: the
-// state services (GameManager, PlayerInfo, GCache) reach the scene and the analytics, the energy widget
-// its dialogs, the play screen the top bar, and the shell the features built beside it (cash-out rules,
-// online box, settings screen, offerwall). Each outside party fills in its group of callables when it
-// comes to life (a component's Awake) and releases it when it goes (OnDestroy). A null callable means
-// "that party does not exist": the hook is skipped and the caller carries on without it.
+// The one way a folder reaches a party that sits above it in src/LAYERS: the state services (GameManager,
+// PlayerInfo, GCache) reach the scene and the analytics, the energy widget its dialogs, the play screen
+// the top bar and the bonus screens. A party of the same folder or of a folder below is called directly.
+// Each outside party fills in its group of callables when it comes to life (a component's Awake) and
+// releases it when it goes (OnDestroy).
+//
+// The game needs every hook: Missing(scope) names the empty ones, and the start-up refuses to run with
+// one (the process groups once the first scene is up, the game-scene groups when the game scene is).
+// Outside those times (between scenes, a test's partial world) an empty callable is skipped.
 //
 //   GameHooks::playSession = {...}; GameHooks::playSession.owner = this;   // GamePlayManager::Awake
 //   GameHooks::Release(GameHooks::playSession, this);                      // GamePlayManager::OnDestroy
@@ -22,7 +25,8 @@
 
 namespace engine {
 class GameObject;
-}
+class Transform;
+}  // namespace engine
 
 // The play controller of the game scene.
 struct PlaySessionHooks {
@@ -51,12 +55,6 @@ struct TopBarHooks {
 struct EnergyDialogHooks {
   const void* owner = nullptr;
   std::function<engine::GameObject*(const std::string& name, int type)> Open;
-};
-
-// The energy recovery timer of the top bar. A null StartATimer means no timer instance exists.
-struct EnergyTimerHooks {
-  const void* owner = nullptr;
-  std::function<void()> StartATimer;  // starts the recovery loop unless it already runs
 };
 
 // Analytics and attribution. Sending an event never changes game behaviour.
@@ -92,55 +90,26 @@ struct CameraHooks {
   std::function<MainCameraView()> mainCamera;  // null: no main camera
 };
 
-// What the online-box button draws.
-struct OnlineBoxState {
-  int leftTime = 0;     // seconds before the current box may be opened
-  int currentMax = 0;   // full length of the current countdown, seconds
-  bool enable = false;  // fewer than 20 boxes opened today
-};
-
-// The shell's doors to features built beside it. A missing feature leaves its entry neutral (no cash-out
-// pointer, the online-box button unchanged) and a tap on it does nothing.
-struct CashoutHooks {
-  const void* owner = nullptr;
-  std::function<bool()> CanRedeem;  // some tier can be cashed out now (RedeemConfig::CanRedeem)
-};
-struct OnlineBoxHooks {
-  const void* owner = nullptr;
-  std::function<OnlineBoxState()> State;  // the controller's countdown and daily state
-  std::function<void()> GetOneReward;     // the claim of a ready box
-  std::function<void()> Setup;            // once per launch, from the loading scene
-  std::function<void()> Init;             // (OnlineBoxController::Setup / Init)
-};
-struct SettingsHooks {
-  const void* owner = nullptr;
-  std::function<void()> ShowSetting;  // opens the settings screen (SettingUI.intance.showUI())
-};
-struct OfferwallHooks {
-  const void* owner = nullptr;
-  // The offerwall SDK start with the attribution id (OVUtils::InitAdjoe(afid, offerwall key)).
-  std::function<void(const std::string& afid)> InitAdjoe;
-};
-
-// The special level of the bonus folder: the play screen's door starts it.
+// The bonus folder's screens over the play screen (filled by its special-level controller, which every
+// game scene carries): the door starts a special level or shows why it cannot yet, and the won boss
+// level opens the lucky wheel. The bonus folder knows its own dialogs and what a wheel is.
 struct SpLevelHooks {
   const void* owner = nullptr;
   std::function<void(ItemType type, bool isTryAgain)> StartSpLevel;  // open and start a special level
+  // The door while it is not ready: no entries left today (true), or the bar not yet full (false).
+  std::function<void(bool noEntriesLeft)> OpenDoorTip;
+  // The lucky wheel from template `name` under `parent`; null when it cannot open (the level goes on).
+  std::function<engine::GameObject*(const std::string& name, engine::Transform* parent)> OpenWheel;
 };
 
 class GameHooks {
  public:
   static inline PlaySessionHooks playSession;
   static inline TopBarHooks topBar;
-  static inline EnergyTimerHooks energyTimer;
   static inline AnalyticsHooks analytics;
   static inline StartupHooks startup;
   static inline CameraHooks camera;
   static inline EnergyDialogHooks energyDialogs;
-  static inline CashoutHooks cashout;
-  static inline OnlineBoxHooks onlineBox;
-  static inline SettingsHooks settings;
-  static inline OfferwallHooks offerwall;
   static inline SpLevelHooks spLevel;
   static inline RatingHooks rating;
 
@@ -153,18 +122,49 @@ class GameHooks {
   static void ClearAll() {
     playSession = {};
     topBar = {};
-    energyTimer = {};
     analytics = {};
     startup = {};
     camera = {};
     energyDialogs = {};
-    cashout = {};
-    onlineBox = {};
-    settings = {};
-    offerwall = {};
     spLevel = {};
     rating = {};
   }
+  // Where a group is filled: for the whole process once the first scene is up (services, shell), or by
+  // the game scene's components.
+  enum class Scope { Process, GameScene };
+  // The empty callables among the groups of `scope`, as "group.callable".
+  static std::vector<std::string> Missing(Scope scope) {
+    std::vector<std::string> out;
+    auto need = [&out](bool filled, const char* name) {
+      if (!filled) out.push_back(name);
+    };
+    if (scope == Scope::Process) {
+      need(bool(analytics.SendEvent), "analytics.SendEvent");
+      need(bool(analytics.AddedGold), "analytics.AddedGold");
+      need(bool(analytics.AddedMoney), "analytics.AddedMoney");
+      need(bool(analytics.AFID), "analytics.AFID");
+      need(bool(startup.isNewUser), "startup.isNewUser");
+      need(bool(topBar.SetMoneyTarget), "topBar.SetMoneyTarget");
+      need(bool(topBar.SetGoldTarget), "topBar.SetGoldTarget");
+      need(bool(topBar.RedeemTipsShowStatus), "topBar.RedeemTipsShowStatus");
+      need(bool(topBar.HideOrShowPowerPanel), "topBar.HideOrShowPowerPanel");
+      need(bool(topBar.TopPanel), "topBar.TopPanel");
+      need(bool(energyDialogs.Open), "energyDialogs.Open");
+      need(bool(rating.Open), "rating.Open");
+    } else {
+      need(bool(playSession.UpdateLable), "playSession.UpdateLable");
+      need(bool(playSession.LoseHeartAni), "playSession.LoseHeartAni");
+      need(bool(playSession.UpdateLife), "playSession.UpdateLife");
+      need(bool(playSession.UpdateSplevelDoor), "playSession.UpdateSplevelDoor");
+      need(bool(playSession.LevelStages), "playSession.LevelStages");
+      need(bool(camera.mainCamera), "camera.mainCamera");
+      need(bool(spLevel.StartSpLevel), "spLevel.StartSpLevel");
+      need(bool(spLevel.OpenDoorTip), "spLevel.OpenDoorTip");
+      need(bool(spLevel.OpenWheel), "spLevel.OpenWheel");
+    }
+    return out;
+  }
+
   // Shorthand for the state services: sends `name` when an analytics sink is hooked in.
   static void SendEvent(const std::string& name) {
     if (analytics.SendEvent) analytics.SendEvent(name);

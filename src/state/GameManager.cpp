@@ -12,6 +12,7 @@
 #include "state/GameHooks.h"
 #include "state/LocalDataTool.h"
 #include "state/PlayerInfo.h"
+#include "state/PowerTimeManager.h"
 #include "foundation/EventConst.h"
 #include "foundation/EventCenter.h"
 #include "foundation/GameTools.h"
@@ -72,7 +73,7 @@ int GameManager::PlayerPower() {
 
 void GameManager::SetPlayerPower(int value) {
   const int v = std::max(value, 0);
-  const auto& timer = GameHooks::energyTimer.StartATimer;
+  PowerTimeManager* timer = PowerTimeManager::instance.Get();
   if (v > G_Configs::MaxPlayerPower || v >= PlayerPower() || !timer) {
     LocalDataTool::SetInt("PlayerPower", v);
     return;
@@ -85,11 +86,11 @@ void GameManager::SetPlayerPower(int value) {
     if (startsClock) PlayerInfo::SetRevocerStartTime(GameTools::GetCurrentTimestamp());
   });
   if (startsClock) GameHooks::SendEvent("player_power_1");
-  timer();
+  timer->StartATimer();
 }
 
 float GameManager::Money() {
-  // Ties to even, as the balance has always been read (the default rounding mode is to-nearest-even).
+  // Ties to even (the default rounding mode is to-nearest-even), so a balance reads the same everywhere.
   const double stored = PlayerInfo::PlayerMoney();
   return static_cast<float>(std::nearbyint(stored * 1000.0) / 1000.0);
 }

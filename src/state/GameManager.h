@@ -98,6 +98,13 @@ class GameManager {
   static float ScreenWidth();
   // Unix time in seconds (flag) or milliseconds, rounded to the nearest unit (same as GameTools).
   static int64_t GetTimeStamp(bool flag = true);
+  // A new game: the in-memory values as a fresh process has them.
+  static void ResetProcessState() {
+    isGameOver = false;
+    interstitialFc = 2;
+    selectedKnifeTemplate.clear();
+    stage_ = currentLife_ = levelTimes_ = playerPowerDisplay_ = 0;
+  }
 
  private:
   static inline int stage_ = 0;

@@ -34,11 +34,7 @@ void PowerTimeManager::Configure(const nlohmann::json& j, engine::ContentContext
 
 void PowerTimeManager::Awake() {
   instance = this;
-  GameHooks::energyTimer.owner = this;
   engine::Ref<PowerTimeManager> self(this);
-  GameHooks::energyTimer.StartATimer = [self] {
-    if (PowerTimeManager* p = self.Get()) p->StartATimer();
-  };
   if (engine::Button* b = btnAddPower.Get()) b->onClick.AddListener([self] {
     if (PowerTimeManager* p = self.Get()) p->OnClickAddPower();
   });
@@ -54,7 +50,6 @@ void PowerTimeManager::OnDisable() {
 }
 
 void PowerTimeManager::OnDestroy() {
-  GameHooks::Release(GameHooks::energyTimer, this);
   if (instance.Get() == this) instance.Reset();
 }
 

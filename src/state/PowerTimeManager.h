@@ -9,8 +9,8 @@
 // The widget sits on the persistent top bar ("TopPanel/Power" of the shell): the displayed energy figure,
 // a bar of displayed / 25, the countdown to the next point (hidden while nothing recovers) and the
 // add-energy button, shown on the home screen only while the stored energy is 4 or less.
-// The most recently created instance is `instance` and hooks itself into GameHooks::energyTimer, through
-// which GameManager::SetPlayerPower starts the loop whenever the energy drops. Main thread only.
+// The most recently created instance is `instance`, through which GameManager::SetPlayerPower starts the
+// loop whenever the energy drops. Main thread only.
 //
 // Content: {"type":"PowerTimeManager", "timeText":{"path":"./Time"}, "powerNums":{"path":"./Nums"},
 //           "powerBar":{"path":"./Bar/Fill"}, "btnAddPower":{"path":"./Add"}}   (each field optional)
@@ -36,7 +36,7 @@ class PowerTimeManager : public engine::Component {
   engine::Ref<engine::Button> btnAddPower;  // opens the energy dialog
   bool isWorking = false;                   // the recovery loop runs
 
-  // GameManager (through GameHooks) on every energy drop, and the widget itself when it becomes active:
+  // GameManager (through `instance`) on every energy drop, and the widget itself when it becomes active:
   // starts the recovery loop unless it runs; at exactly 25 stored it hides the countdown instead.
   void StartATimer();
   // The loop: refreshes the widget, then shows `dt` seconds as the countdown (0 hides it).

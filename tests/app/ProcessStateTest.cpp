@@ -23,8 +23,8 @@ struct Listener {
 TEST(ProcessStateTest, EveryBindingAndFlagIsBackToAFreshProcess) {
   std::vector<std::string> events;
   GameHooks::topBar = {&events, [](float) {}, nullptr, nullptr, nullptr, nullptr};
-  GameHooks::cashout = {&events, [] { return true; }};
-  GameHooks::onlineBox.Setup = [] {};
+  GameHooks::rating = {&events, [] {}};
+  GameHooks::spLevel.StartSpLevel = [](ItemType, bool) {};
   Listener listener;
   EventCenter::Get(GameElement::Default).Add(EventConst::UpdateRedeem, &listener, &Listener::On);
   ASSERT_TRUE(EventCenter::Get(GameElement::Default).Has(EventConst::UpdateRedeem));
@@ -40,8 +40,8 @@ TEST(ProcessStateTest, EveryBindingAndFlagIsBackToAFreshProcess) {
 
   EXPECT_EQ(GameHooks::topBar.owner, nullptr);
   EXPECT_FALSE(GameHooks::topBar.SetMoneyTarget);
-  EXPECT_FALSE(GameHooks::cashout.CanRedeem);
-  EXPECT_FALSE(GameHooks::onlineBox.Setup);
+  EXPECT_FALSE(GameHooks::rating.Open);
+  EXPECT_FALSE(GameHooks::spLevel.StartSpLevel);
   EXPECT_FALSE(EventCenter::Get(GameElement::Default).Has(EventConst::UpdateRedeem));
   Platform::SendEvent("after_reset");
   EXPECT_TRUE(events.empty()) << "the sink of before the reset still receives";

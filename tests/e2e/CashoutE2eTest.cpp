@@ -31,6 +31,8 @@ TEST(CashoutE2e, TheBuiltInPlayerCashesOutTheNewPlayerTierThroughTheStandInSdk) 
                                  "--seconds", "1200", "--data-dir", data, "--report", report},
                                 tmp.path(), 110);
   ASSERT_TRUE(run.exitCode && *run.exitCode == 0) << run.described;
+  // The shell starts the offerwall at launch, with the attribution id and the key.
+  EXPECT_NE(run.err.find("native SDK: offerwall started"), std::string::npos);
   std::string error;
   const auto r = e2e::ReadJson(report, &error);
   ASSERT_TRUE(r) << error;

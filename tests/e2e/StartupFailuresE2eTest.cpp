@@ -126,3 +126,38 @@ TEST(E2eStartupFailures, UnchangedContentIsNotCheckedAgainButAnyChangedByteIs) {
   ASSERT_EQ(lines.size(), 1u) << broken.err;
   EXPECT_NE(lines[0].find("templates/BoomItem.json"), std::string::npos) << lines[0];
 }
+
+namespace {
+// Removes every component of `type` from a content node and its children.
+void DropComponent(nlohmann::json& node, const std::string& type) {
+  if (!node.is_object()) return;
+  if (auto c = node.find("components"); c != node.end() && c->is_array()) {
+    auto& list = *c;
+    for (size_t i = list.size(); i-- > 0;)
+      if (list[i].value("type", "") == type) list.erase(i);
+  }
+  if (auto k = node.find("children"); k != node.end() && k->is_array())
+    for (auto& child : *k) DropComponent(child, type);
+}
+}  // namespace
+
+TEST(E2eStartupFailures, AHookNobodyFillsStopsTheGameWithOneLine) {
+  TempDir tmp;
+  const std::string root = CopyContent(tmp);
+  // The shell's panels without the rating dialog: nothing fills the rating hook any more.
+  const std::string panels = root + "/templates/ShellPanels.json";
+  std::optional<nlohmann::json> j = e2e::ReadJson(panels);
+  ASSERT_TRUE(j);
+  const std::string before = j->dump();
+  DropComponent(*j, "EvaluationDialog");
+  ASSERT_NE(j->dump(), before) << "the fixture no longer removes the rating dialog";
+  e2e::WriteText(panels, j->dump(1));
+  auto r = RunGame({"--content", root, "--headless", "--null-render", "--data-dir", tmp / "data", "--frames", "60"},
+                   tmp.path(), 120);
+  ASSERT_TRUE(r.exitCode) << r.described;
+  EXPECT_EQ(*r.exitCode, 2) << r.described;
+  auto lines = ProgramLines(r.err);
+  ASSERT_EQ(lines.size(), 1u) << r.err;
+  EXPECT_NE(lines[0].find("rating.Open"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].find("topBar"), std::string::npos) << "only the missing hook is named: " << lines[0];
+}

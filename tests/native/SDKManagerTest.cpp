@@ -30,7 +30,7 @@ class SDKManagerTest : public ::testing::Test {
   SDKManagerTest() {
     engine::Log::EnableStderr(false);
     engine::Settings::Clear();
-    SDKManager::ResetForTests();
+    SDKManager::ResetProcessState();
     OVUtils::ResetForTests();
     GameHooks::ClearAll();
     Platform::ClearSinks();
@@ -46,7 +46,7 @@ class SDKManagerTest : public ::testing::Test {
     SDKManager::hooks.SubscribeAdCallbacks = [this] { calls.push_back("ad_callbacks"); };
   }
   ~SDKManagerTest() override {
-    SDKManager::ResetForTests();
+    SDKManager::ResetProcessState();
     OVUtils::ResetForTests();
     GameHooks::ClearAll();
     Platform::ClearSinks();

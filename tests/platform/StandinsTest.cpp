@@ -301,6 +301,26 @@ TEST_F(StandinsTest, NativeSdkAnswersDeviceQueriesAndTracksEvents) {
   EXPECT_EQ(sdk->TrackedRevenues(), std::vector<std::string>{"1;0.01"});
 }
 
+TEST_F(StandinsTest, TheOfferwallAnswersOnlyOnceTheGameStartedIt) {
+  NativeSdkStandin::Knobs k;
+  k.offerwall_ready = true;
+  k.offerwall_reward = 250;
+  auto sdk = std::make_shared<NativeSdkStandin>(k);
+  NativeSdk::Install(sdk);
+  EXPECT_FALSE(OVUtils::IsAdjoeReady());
+  OVUtils::OpenAdjoe();
+  h->StepSeconds(1.5);
+  EXPECT_EQ(NativeMessages::Pending("_OVLibraryUnity_"), 0u) << "a wall never started pays nothing";
+  OVUtils::InitAdjoe("af-1", "0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(sdk->OfferwallUser(), "af-1");
+  EXPECT_TRUE(OVUtils::IsAdjoeReady());
+  OVUtils::OpenAdjoe();
+  h->StepSeconds(1.5);
+  std::vector<std::string> got;
+  NativeMessages::Drain("_OVLibraryUnity_", [&](const std::string&, const std::string& p) { got.push_back(p); });
+  EXPECT_EQ(got, std::vector<std::string>{"0#$#250#$#148"});
+}
+
 TEST_F(StandinsTest, NativeSdkWithNothingLoadedReportsAnImmediateClose) {
   NativeSdkStandin::Knobs k;
   k.fill_rate = 0;

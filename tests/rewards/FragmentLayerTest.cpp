@@ -23,7 +23,6 @@ class FragmentLayerAnswers : public RewardsFixture, public ::testing::WithParamI
 
 TEST_P(FragmentLayerAnswers, AnswersAndLeavesTheBalance) {
   const Answer& c = GetParam();
-  FragmentPrizes::Reload();
   GCache::AddFragmentCount(c.fragments);
   FragmentLayer* l = Open<FragmentLayer>("FragmentLayer");
   ASSERT_NE(l, nullptr);
@@ -48,7 +47,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, FragmentLayerAnswers,
                                            Answer{1500, true, "Penukaran fragmen belum tersedia"}));
 
 TEST(FragmentPrizeTable, NamesThePrizesAndTheirCost) {
-  FragmentPrizes::Reload();
   EXPECT_EQ(FragmentPrizes::Cost(), 1000);
   ASSERT_GE(FragmentPrizes::All().size(), 2u);
   for (const FragmentPrize& p : FragmentPrizes::All()) {

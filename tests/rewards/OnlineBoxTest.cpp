@@ -11,7 +11,6 @@
 #include "rewards/RewardsFixture.h"
 #include "state/GCache.h"
 #include "state/GameManager.h"
-#include "shell/RewardsEntry.h"
 #include "state/GameHooks.h"
 #include "state/LocalDataTool.h"
 
@@ -194,22 +193,18 @@ TEST_F(OnlineBoxTest, AfterTwentyBoxesTheBoxIsDoneForTheDay) {
   EXPECT_EQ(Box()->currentMax, 30);
 }
 
-TEST_F(OnlineBoxTest, TheShellsDoorsShowTheRealCountdownAndOpenTheReadyBox) {
+TEST_F(OnlineBoxTest, TheCountdownRunsOutAndTheReadyBoxOpensItsDialog) {
   Group("B");
-  GameHooks::onlineBox = {};  // the doors are process-wide; the harness empties them again after the test
-  RewardsEntry::Install();
-  OnlineBoxHooks& d = GameHooks::onlineBox;
-  ASSERT_TRUE(d.State && d.GetOneReward && d.Setup && d.Init);
-  d.Setup();
-  d.Init();
+  OnlineBoxController* c = Box();
+  c->Setup();
+  c->Init();
   h.Step();
-  OnlineBoxState s = d.State();
-  EXPECT_EQ(s.leftTime, 29);
-  EXPECT_EQ(s.currentMax, 30);
-  EXPECT_TRUE(s.enable);
+  EXPECT_EQ(c->leftTime, 29);
+  EXPECT_EQ(c->currentMax, 30);
+  EXPECT_TRUE(c->IsEnable());
   h.StepSeconds(30);
-  EXPECT_EQ(d.State().leftTime, 0);
-  d.GetOneReward();
+  EXPECT_EQ(c->leftTime, 0);
+  c->GetOneReward();
   EXPECT_NE(OpenDialog("OnlineRewardLayer"), nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/scene/Screen.h"
 #include "foundation/GameTools.h"
 #include "harness/Golden.h"
+#include "rewards/OnlineBoxController.h"
 #include "rewards/FloatBoxLayer.h"
 #include "rewards/OnlineRewardLayer.h"
 #include "shell/GeneralFunction.h"
@@ -50,6 +51,9 @@ class RewardsGolden : public ShellWorld {
     LocalDataTool::SetBool("daily_signtips_" + std::to_string(GameTools::GetTimeStampStart()), true);
     GameManager::SetLevel(3);
     GameManager::SetPlayerPowerDisplay(GameManager::PlayerPower());
+    // The day's first box has just begun its 30 s, as the loading scene leaves it.
+    OnlineBoxController* box = OnlineBoxController::Instance();
+    box->leftTime = box->currentMax = 30;
     LanguageManager::Instance()->Setup();
     std::string error;
     ASSERT_TRUE(h.world->LoadSceneNow("HomeScene", &error)) << error;

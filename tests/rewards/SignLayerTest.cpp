@@ -17,7 +17,6 @@ class SignLayerTest : public RewardsFixture {
  protected:
   SignLayerTest() {
     LocalDataTool::SetString(std::string("AB_") + ABTestManager::Name(ABType::Sign), "B");
-    FragmentPrizes::Reload();
   }
   // The panel shown, as the menus' check-in buttons show it.
   SignLayer* Show() {

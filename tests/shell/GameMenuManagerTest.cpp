@@ -5,6 +5,7 @@
 
 #include "backend/ABTestManager.h"
 #include "engine/scene/UIText.h"
+#include "rewards/OnlineBoxController.h"
 #include "shell/GameMenuManager.h"
 #include "shell/GeneralFunction.h"
 #include "shell/ShellTestKit.h"
@@ -76,14 +77,14 @@ TEST_F(SideMenu, TheCheckInButtonOpensTheShellsPanel) {
 
 TEST_F(SideMenu, AReadyBoxIsClaimedFromTheGameSceneToo) {
   GameManager::SetGuideStatusByStage(4);
-  GameHooks::onlineBox.State = [] { return OnlineBoxState{0, 30, true}; };
-  int claims = 0;
-  GameHooks::onlineBox.GetOneReward = [&] { ++claims; };
+  OnlineBoxController* box = OnlineBoxController::Instance();
+  box->leftTime = 0;
+  box->currentMax = 30;
   Make("B");
   EXPECT_TRUE(menu->onlineCanGet);
   EXPECT_EQ(menu->online.text_time->text, "Klaim");
   menu->OnClickOnline();
-  EXPECT_EQ(claims, 1);
+  EXPECT_NE(box->gold, -1) << "the ready box is rolled and its dialog opened";
 }
 
 TEST_F(SideMenu, AfterTheMenuIsGoneTheEventsNoLongerReachIt) {

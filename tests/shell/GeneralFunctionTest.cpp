@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "backend/ABTestManager.h"
+#include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "native/OVUtils.h"
+#include "platform/ScriptedNativeSdk.h"
+#include "state/PlayerInfo.h"
 #include "engine/scene/UIText.h"
 #include "gameplay/BalancePanel.h"
 #include "gameplay/IntNumAttr.h"
@@ -85,15 +89,17 @@ TEST_F(Shell, GroupAHidesTheFragmentBoxButItsCounterStillFollows) {
 }
 
 TEST_F(Shell, ThePointerShowsOnlyWhileACashOutIsPossibleAndTheTipIsUp) {
-  bool can = false;
-  GameHooks::cashout.CanRedeem = [&] { return can; };
+  // Day 1 with ten videos: the new player's tier once the tokens are there.
+  GCache::SetIsOrganic(true);
+  PlayerInfo::SetUserLoginDays(1);
+  GCache::AddDailyAds(10);
+  GameManager::SetGold(0);
   Make();
   EXPECT_FALSE(gf->redeemGuide->gameObject()->activeSelf());
   gf->RedeemTipsShowStatus(true);
   EXPECT_TRUE(gf->redeemTips->activeSelf());
   EXPECT_FALSE(gf->redeemGuide->gameObject()->activeSelf());
-  can = true;
-  EventCenter::Get().Dispatch(EventConst::UpdateRedeem);
+  GameManager::SetGold(30000);  // dispatches UpdateRedeem
   EXPECT_TRUE(gf->redeemGuide->gameObject()->activeSelf());
   gf->RedeemTipsShowStatus(false);
   EXPECT_FALSE(gf->redeemGuide->gameObject()->activeSelf());
@@ -183,26 +189,32 @@ TEST_F(Shell, FocusRestartsTheOfferwallOnlyInTheHomeAndGameScenes) {
   scratch.Scene("Loading", json::array({Ui("Load")}));
   scratch.MirrorGameContent();
   UseScratch();
-  std::vector<std::string> starts;
+  auto native = std::make_shared<ScriptedNativeSdk>();
+  NativeSdk::Install(native);
+  const std::string key = "0123456789abcdef0123456789abcdef";
+  const nlohmann::json keyBefore = engine::Settings::Get("Adoje_Key");
+  engine::Settings::SetValue("Adoje_Key", key);
+  auto starts = [&] { return native->CallsOf(OVUtils::ACTION_VOID_INIT_ADJOE); };
   Platform::SetDeviceIdSource([] { return std::string("af-123"); });
-  GameHooks::offerwall.InitAdjoe = [&](const std::string& afid) { starts.push_back(afid); };
   std::string error;
   ASSERT_TRUE(h.world->LoadSceneNow("Loading", &error)) << error;
   Make();
-  EXPECT_EQ(starts.size(), 1u);  // start
+  EXPECT_EQ(starts().size(), 1u);  // start
   EXPECT_EQ(gf->LoadedSceneNumber(), 3);
   h.world->SetFocus(false);
   h.world->SetFocus(true);
-  EXPECT_EQ(starts.size(), 1u);  // the loading scene
+  EXPECT_EQ(starts().size(), 1u);  // the loading scene
   ASSERT_TRUE(h.world->LoadSceneNow("HomeScene", &error)) << error;
   EXPECT_EQ(gf->LoadedSceneName(), "HomeScene");
   EXPECT_EQ(gf->LoadedSceneNumber(), 1);
   h.world->SetFocus(false);
-  EXPECT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts().size(), 1u);
   h.world->SetFocus(true);
-  ASSERT_EQ(starts.size(), 2u);
-  EXPECT_EQ(starts[1], "af-123");
+  ASSERT_EQ(starts().size(), 2u);
+  EXPECT_EQ(starts()[1].param, "af-123;" + key);  // the attribution id, then the offerwall key
   Platform::ClearSinks();
+  NativeSdk::Install(nullptr);
+  engine::Settings::SetValue("Adoje_Key", keyBefore);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Graphics.h"
 #include "engine/scene/Screen.h"
+#include "rewards/OnlineBoxController.h"
 #include "shell/ShellTestKit.h"
 #include "state/GameManager.h"
 #include "state/LocalDataTool.h"
@@ -51,6 +52,9 @@ TEST_F(HomeScreenGolden, TheHomeScreenMatchesItsGoldenImage) {
   // Today's automatic check-in opening is taken: the image is of the menu, not of the check-in panel.
   LocalDataTool::SetBool("daily_signtips_" + std::to_string(GameTools::GetTimeStampStart()), true);
   GameManager::SetPlayerPowerDisplay(GameManager::PlayerPower());  // as the loading scene leaves it
+  // The day's first box has just begun its 30 s, as the loading scene leaves it.
+  OnlineBoxController* box = OnlineBoxController::Instance();
+  box->leftTime = box->currentMax = 30;
   LanguageManager::Instance()->Setup();
   std::string error;
   ASSERT_TRUE(h.world->LoadSceneNow("HomeScene", &error)) << error;

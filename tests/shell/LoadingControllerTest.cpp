@@ -10,6 +10,7 @@
 #include "native/SDKManager.h"
 #include "platform/AdvertisingId.h"
 #include "platform/ScriptedNotifications.h"
+#include "rewards/OnlineBoxController.h"
 #include "shell/LoadingController.h"
 #include "shell/ShellTestKit.h"
 #include "state/GameManager.h"
@@ -60,12 +61,12 @@ class LoadingFlow : public ShellWorld {
     scratch.Scene("GameScene", json::array({Ui("Game")}));
     UseScratch();
     // The loading scene starts the outside services (SDKManager::Setup): scripted ones here.
-    SDKManager::ResetForTests();
+    SDKManager::ResetProcessState();
     LocalNotifications::Install(notifications);
     AdvertisingId::Install(std::make_shared<ScriptedAdvertisingId>());
   }
   ~LoadingFlow() override {
-    SDKManager::ResetForTests();
+    SDKManager::ResetProcessState();
     LocalNotifications::Install(nullptr);
     AdvertisingId::Install(nullptr);
   }
@@ -134,14 +135,13 @@ TEST_F(LoadingFlow, TheDisplayedEnergyStartsAtTheStoredEnergy) {
 }
 
 TEST_F(LoadingFlow, TheOnlineBoxIsSetUpAtStartAndStartedWithTheLoad) {
-  std::vector<std::string> calls;
-  GameHooks::onlineBox.Setup = [&] { calls.push_back("setup"); };
-  GameHooks::onlineBox.Init = [&] { calls.push_back("init"); };
   Launch();
   h.Step();
-  EXPECT_EQ(calls, (std::vector<std::string>{"setup"}));
+  OnlineBoxController* box = OnlineBoxController::Instance();
+  EXPECT_EQ(box->currentMax, 0) << "the countdown starts with the scene load, not before";
   h.StepSeconds(1.6);
-  EXPECT_EQ(calls, (std::vector<std::string>{"setup", "init"}));
+  EXPECT_EQ(box->currentMax, 30);  // the day's first box waits 30 s
+  EXPECT_GT(box->leftTime, 27);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "state/GameManager.h"
 #include "state/LocalDataTool.h"
 #include "gameplay/OutOfPowerLayer.h"
+#include "rewards/OnlineBoxController.h"
 #include "state/PlayerInfo.h"
 #include "ui/DialogLayerManager.h"
 #include "foundation/EventConst.h"
@@ -24,6 +25,10 @@
 using namespace shelltest;
 
 namespace {
+
+struct BoxState {
+  int leftTime, currentMax, boxesToday;
+};
 
 class Home : public ShellWorld {
  protected:
@@ -55,6 +60,14 @@ class Home : public ShellWorld {
     return t ? t->gameObject() : nullptr;
   }
   std::string Today() { return std::to_string(GameTools::GetTimeStampStart()); }
+  // The online box as its countdown stands: seconds left, the full length, boxes opened today.
+  static OnlineBoxController* Box(BoxState s) {
+    OnlineBoxController* box = OnlineBoxController::Instance();
+    box->leftTime = s.leftTime;
+    box->currentMax = s.currentMax;
+    box->dailyBoxCount = s.boxesToday;
+    return box;
+  }
 
   EventLog events;
   MainMenu* menu = nullptr;
@@ -206,7 +219,7 @@ TEST_F(Home, TheNextDayItOpensAgain) {
 // The online-box button from the online box's state.
 struct BoxCase {
   const char* what;
-  OnlineBoxState state;
+  BoxState state;
   const char* text;
   bool canGet;
   bool bg, ring, openBox;
@@ -217,10 +230,7 @@ class OnlineButton : public Home, public ::testing::WithParamInterface<BoxCase> 
 
 TEST_P(OnlineButton, DrawsTheCountdownClaimOrTomorrow) {
   const BoxCase& c = GetParam();
-  OnlineBoxState s = c.state;
-  GameHooks::onlineBox.State = [&s] { return s; };
-  int claims = 0;
-  GameHooks::onlineBox.GetOneReward = [&] { ++claims; };
+  OnlineBoxController* box = Box(c.state);
   Open("B");
   EventCenter::Get().Dispatch(EventConst::UpdateOnlineBox);
   EXPECT_EQ(menu->online.text_time->text, c.text) << c.what;
@@ -233,18 +243,20 @@ TEST_P(OnlineButton, DrawsTheCountdownClaimOrTomorrow) {
   }
   events.names.clear();
   menu->OnClickOnline();
-  EXPECT_EQ(claims, c.canGet ? 1 : 0);
-  EXPECT_EQ(events.names, c.canGet ? std::vector<std::string>{"countdown_click"} : std::vector<std::string>{});
+  EXPECT_EQ(box->gold != -1, c.canGet) << "the ready box is rolled and its dialog opened";
+  const std::vector<std::string> sent =
+      c.canGet ? std::vector<std::string>{"countdown_click", "countdown_reward"} : std::vector<std::string>{};
+  EXPECT_EQ(events.names, sent);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     States, OnlineButton,
-    ::testing::Values(BoxCase{"counting", {75, 90, true}, "01:15", false, true, true, false, 15.0f / 90},
-                      BoxCase{"ready", {0, 60, true}, "Klaim", true, false, false, true, 1},
-                      BoxCase{"all boxes opened today", {0, 600, false}, "Besok", false, true, false, false, 0}));
+    ::testing::Values(BoxCase{"counting", {75, 90, 0}, "01:15", false, true, true, false, 15.0f / 90},
+                      BoxCase{"ready", {0, 60, 1}, "Klaim", true, false, false, true, 1},
+                      BoxCase{"all boxes opened today", {0, 600, 20}, "Besok", false, true, false, false, 0}));
 
 TEST_F(Home, InGroupATheOnlineButtonIsLeftAsItWas) {
-  GameHooks::onlineBox.State = [] { return OnlineBoxState{0, 30, true}; };
+  Box({0, 30, 0});
   Open("A");
   const std::string before = menu->online.text_time->text;
   EventCenter::Get().Dispatch(EventConst::UpdateOnlineBox);
@@ -263,12 +275,14 @@ TEST_F(Home, TheCheckInButtonShowsItsDotUntilTodaysCheckIn) {
 }
 
 TEST_F(Home, TheCashOutPointerFollowsTheCashOutRules) {
-  bool can = false;
-  GameHooks::cashout.CanRedeem = [&] { return can; };
+  // Day 1 with ten videos: the new player's tier once the tokens are there.
+  GCache::SetIsOrganic(true);
+  PlayerInfo::SetUserLoginDays(1);
+  GCache::AddDailyAds(10);
+  GameManager::SetGold(0);
   Open();
   EXPECT_FALSE(menu->redeemGuide->gameObject()->activeSelf());
-  can = true;
-  EventCenter::Get().Dispatch(EventConst::UpdateRedeem);
+  GameManager::SetGold(30000);  // dispatches UpdateRedeem
   EXPECT_TRUE(menu->redeemGuide->gameObject()->activeSelf());
 }
 

@@ -16,6 +16,7 @@
 #include "engine/scene/Screen.h"
 #include "engine/ui/Button.h"
 #include "harness/Golden.h"
+#include "rewards/OnlineBoxController.h"
 #include "shell/EvaluationDialog.h"
 #include "shell/ShellTestKit.h"
 #include "foundation/GameTools.h"
@@ -52,6 +53,9 @@ class ShellPanelsGolden : public ShellWorld {
     // Today's automatic check-in opening is taken: the images are of the panels, not of the check-in.
     LocalDataTool::SetBool("daily_signtips_" + std::to_string(GameTools::GetTimeStampStart()), true);
     GameManager::SetPlayerPowerDisplay(GameManager::PlayerPower());
+    // The day's first box has just begun its 30 s, as the loading scene leaves it.
+    OnlineBoxController* box = OnlineBoxController::Instance();
+    box->leftTime = box->currentMax = 30;
     LanguageManager::Instance()->Setup();
     std::string error;
     ASSERT_TRUE(h.world->LoadSceneNow("HomeScene", &error)) << error;

@@ -76,7 +76,6 @@ TEST_F(ShellPanelsTest, TheSettingsButtonOpensTheScreenWithTheStoredSwitchesAndC
   GameManager::SetMusic(false);
   GameManager::SetVibration(true);
   LoadHome();
-  ASSERT_TRUE(GameHooks::settings.ShowSetting);
   Click("Canvas/MainMenu/BaseScreen/btn_settings");
   h.Step(2);
   ASSERT_TRUE(Find("Shell/ShellPanels/SettingUI")->activeSelf());
@@ -98,7 +97,7 @@ TEST_F(ShellPanelsTest, TheSettingsButtonOpensTheScreenWithTheStoredSwitchesAndC
 
 TEST_F(ShellPanelsTest, TheLegalLinksAndTheSupportMailOpenWithTheUrlOpener) {
   LoadHome();
-  GameHooks::settings.ShowSetting();
+  Click("Canvas/MainMenu/BaseScreen/btn_settings");
   h.Step(2);
   Click("Shell/ShellPanels/SettingUI/SettingScreen/btn_service");
   Click("Shell/ShellPanels/SettingUI/SettingScreen/btn_safe");

@@ -16,14 +16,14 @@ TEST_F(GameHooksTest, ReleaseClearsOnlyTheOwnersGroup) {
   GameHooks::playSession = {};
   GameHooks::playSession.owner = &newSession;
   GameHooks::playSession.UpdateLable = [&] { ++newLabels; };
-  GameHooks::energyTimer.owner = &oldSession;
-  GameHooks::energyTimer.StartATimer = [] {};
+  GameHooks::rating.owner = &oldSession;
+  GameHooks::rating.Open = [] {};
 
   GameHooks::Release(GameHooks::playSession, &oldSession);  // late: no longer its group
   GameManager::SetStage(1);
   EXPECT_EQ(newLabels, 1);
   EXPECT_EQ(oldLabels, 0);
-  EXPECT_TRUE(GameHooks::energyTimer.StartATimer);  // other groups untouched
+  EXPECT_TRUE(GameHooks::rating.Open);  // other groups untouched
 
   GameHooks::Release(GameHooks::playSession, &newSession);
   EXPECT_FALSE(GameHooks::playSession.UpdateLable);

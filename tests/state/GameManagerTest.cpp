@@ -8,6 +8,8 @@
 #include "state/G_Configs.h"
 #include "state/LocalDataTool.h"
 #include "state/PlayerInfo.h"
+#include "state/PowerTimeManager.h"
+#include "engine/core/GameObject.h"
 #include "state/StateFixture.h"
 #include "foundation/EventConst.h"
 
@@ -20,6 +22,11 @@ class GameManagerTest : public statetest::StateFixture {
  protected:
   // Seeded crypto source: the crypto-seeded draws repeat run to run.
   void SeedDraws(uint64_t seed = 2024) { engine::Random::InstallCrypto(std::make_shared<engine::EngineGenerator>(seed)); }
+  // A bare recovery timer (no widget parts), the one the energy setter starts.
+  PowerTimeManager* Timer() {
+    engine::GameObject* go = engine::GameObject::Create("PlayerPower");
+    return go->AddComponent<PowerTimeManager>();
+  }
 };
 
 TEST_F(GameManagerTest, FirstLaunchDefaults) {
@@ -66,35 +73,41 @@ TEST_F(GameManagerTest, EnergyWriteRule) {
       {"0 from 3", 3, 0, true, 0, false, true},
   };
   int64_t now = statetest::kJan1 + 5000;
+  PowerTimeManager* w = Timer();
   for (const Case& c : cases) {
     PlayerPrefs::DeleteAll();
     sent.clear();
     GameHooks::ClearAll();
     RecordAnalytics();
     SetNow(++now);
-    int started = 0;
-    if (c.timer) GameHooks::energyTimer.StartATimer = [&] { ++started; };
+    w->StopAllCoroutines();
+    w->isWorking = false;
+    PowerTimeManager::instance = c.timer ? engine::Ref<PowerTimeManager>(w) : engine::Ref<PowerTimeManager>();
+    // An earlier recovery start, so a started loop credits nothing and the stored figure stays as written.
+    PlayerInfo::SetRevocerStartTime(now - 1);
     if (c.stored != -100) LocalDataTool::SetInt("PlayerPower", c.stored);
 
     GameManager::SetPlayerPower(c.write);
 
     EXPECT_EQ(GameManager::PlayerPower(), c.expectStored) << c.name;
-    EXPECT_EQ(started, c.expectTimerStarted ? 1 : 0) << c.name;
+    EXPECT_EQ(w->isWorking, c.expectTimerStarted) << c.name;
     if (c.expectEventAndStamp) {
       EXPECT_EQ(sent, std::vector<std::string>{"player_power_1"}) << c.name;
       EXPECT_EQ(PlayerInfo::GetRecoverStartTime(), now) << c.name;
     } else {
       EXPECT_TRUE(sent.empty()) << c.name;
-      EXPECT_EQ(PlayerInfo::GetRecoverStartTime(), -1) << c.name;
+      EXPECT_EQ(PlayerInfo::GetRecoverStartTime(), now - 1) << c.name;
     }
   }
 }
 
 TEST_F(GameManagerTest, EnergyTimerSeesTheNewValue) {
-  int seen = -1;
-  GameHooks::energyTimer.StartATimer = [&] { seen = GameManager::PlayerPower(); };
+  PowerTimeManager* w = Timer();  // built at the full 25: nothing recovers
+  ASSERT_FALSE(w->isWorking);
+  PlayerInfo::SetRevocerStartTime(statetest::kJan1);
   GameManager::SetPlayerPower(24);
-  EXPECT_EQ(seen, 24);
+  EXPECT_TRUE(w->isWorking) << "the loop read the figure of before the write (the cap) and stopped";
+  EXPECT_EQ(GameManager::PlayerPower(), 24);
 }
 
 TEST_F(GameManagerTest, MoneyReadsRoundedToThreeDecimalsTiesToEven) {

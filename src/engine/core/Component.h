@@ -43,7 +43,7 @@ class Component : public Object {
   void StopCoroutine(RoutineId id);
   void StopAllCoroutines();
 
-  // Named delayed calls in scaled time. Re-invoking a name adds another call (as the engine always did).
+  // Named delayed calls in scaled time. Re-invoking a name adds another call (it does not replace the pending one).
   void Invoke(const std::string& name, std::function<void()> fn, float delay);
   // Calls `fn` after `delay`, then every `rate` seconds until cancelled.
   void InvokeRepeating(const std::string& name, std::function<void()> fn, float delay, float rate);

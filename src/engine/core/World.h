@@ -91,7 +91,7 @@ class World {
   // ---- lookup ----
   // A root or descendant by slash path from the roots ("Canvas/Top/lblStage"); scene first, then persistent.
   GameObject* FindPath(const std::string& path) const;
-  // First object with this name anywhere (active only, as the engine always did).
+  // First object with this name anywhere (active objects only: an inactive one is not found).
   GameObject* FindByName(const std::string& name) const;
   GameObject* FindWithTag(const std::string& tag) const;
   template <class T>
