@@ -6,15 +6,20 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <thread>
 
 #include "backend/CurlMultiTransport.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "platform/StandinHost.h"
 
 using engine::Log;
 
 namespace {
+
+// Frames from a request to its answer in a run on the game clock (about a phone's round trip).
+constexpr int kGameClockAnswerFrames = 6;
 std::shared_ptr<HttpTransport>& InstalledTransport() {
   static std::shared_ptr<HttpTransport> t;
   return t;
@@ -179,7 +184,17 @@ engine::Routine TNetwork::Run(std::shared_ptr<::Request> req, double delay) {
     // The wait captures a plain pointer: `answer` lives in this frame until the wait is over, and GCC 12
     // mishandles awaitable temporaries whose captures own resources (double release).
     const std::optional<HttpResult>* arrived = answer.get();
-    co_await engine::Until([arrived] { return arrived->has_value(); });
+    if (StandinHost::AnswersOnGameClock()) {
+      // A run that must repeat takes the answer a fixed number of frames after the request, waiting
+      // for the network there if it is slower (the transfer's own time-out bounds the wait).
+      for (int i = 0; i < kGameClockAnswerFrames; ++i) co_await engine::NextFrame();
+      while (!arrived->has_value()) {
+        transport_->Poll();
+        if (!arrived->has_value()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    } else {
+      co_await engine::Until([arrived] { return arrived->has_value(); });
+    }
 
     // Cancelled while in flight: the result is dropped and the handler never runs.
     if (req->Canceled) {
@@ -236,6 +251,8 @@ void TNetwork::RunAsync(std::function<void()> async, std::function<void()> compl
 
 engine::Routine TNetwork::WaitAsync(std::shared_ptr<std::future<void>> work, std::function<void()> completed) {
   co_await engine::NextFrame();
+  // On the game clock the next frame waits for the worker: its step then ends on a frame of the game's own.
+  if (work && StandinHost::AnswersOnGameClock()) work->wait();
   while (work && work->wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await engine::NextFrame();
   if (work) {
     try {

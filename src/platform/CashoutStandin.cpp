@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/record/Recording.h"
 #include "engine/time/Clock.h"
 #include "platform/CashoutSdkScreen.h"
 #include "platform/StandinHost.h"
@@ -128,10 +129,20 @@ void CashoutStandin::Answer(std::function<void()> fn) {
 }
 
 void CashoutStandin::DrainAnswers() {
+  // The SDK thread's answers land on whichever frame is current; a recording keeps how many were taken
+  // on each frame, and playback takes that many on that frame.
+  std::shared_ptr<Channel> ch = channel_;
+  const size_t take = engine::Recording::Admit("cashout", [ch] {
+    std::lock_guard<std::mutex> hold(ch->mu);
+    return ch->answers.size();
+  });
   std::deque<std::function<void()>> batch;
   {
     std::lock_guard<std::mutex> hold(channel_->mu);
-    batch.swap(channel_->answers);
+    for (size_t i = 0; i < take && !channel_->answers.empty(); ++i) {
+      batch.push_back(std::move(channel_->answers.front()));
+      channel_->answers.pop_front();
+    }
   }
   for (auto& fn : batch) fn();
 }

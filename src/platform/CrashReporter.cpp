@@ -41,6 +41,7 @@ struct Prepared {
   char logFile[kPath] = {};
   char version[kText] = {};
   char appId[kText] = {};
+  char recording[kPath] = {};
   char exceptionText[kText] = {};  // set by the terminate handler before it aborts
   void* frames[kFrames] = {};
   char logTail[kLogTail + 1] = {};
@@ -50,6 +51,7 @@ struct Prepared {
 };
 Prepared g;
 std::atomic<bool> g_inHandler{false};
+std::atomic<int64_t> g_frame{-1};
 // The handler's own stack: symbolising with libdw needs far more than a default signal stack. Mapped
 // once, untouched pages cost nothing.
 constexpr size_t kAltStack = 8 * 1024 * 1024;
@@ -195,7 +197,16 @@ void WriteReport(int sig, siginfo_t* info, void* context) {
   Put(fd, "\ntime: ");
   PutNum(n, engine::Clock::UnixSeconds(), 1);
   Put(fd, n);
-  Put(fd, " (Unix seconds)\n\nraw frames:\n");
+  Put(fd, " (Unix seconds)\n");
+  if (g.recording[0]) {
+    Put(fd, "recording: ");
+    Put(fd, g.recording);
+    Put(fd, "\nframe: ");
+    PutNum(n, g_frame.load(), 1);
+    Put(fd, n);
+    Put(fd, "\nplay it again: vostrel --replay <recording> --headless --fast\n");
+  }
+  Put(fd, "\nraw frames:\n");
   const int count = ::backtrace(g.frames, kFrames);
   ::backtrace_symbols_fd(g.frames, count, fd);
   Put(fd, "\nlast log lines:\n");
@@ -296,6 +307,9 @@ void CrashReporter::Stop() {
 }
 
 bool CrashReporter::Running() { return g.running; }
+
+void CrashReporter::SetRecording(const std::string& path) { CopyOut(g.recording, kPath, path); }
+void CrashReporter::NoteFrame(int64_t frame) { g_frame.store(frame, std::memory_order_relaxed); }
 
 std::vector<std::string> CrashReporter::TakeWaitingReports(const std::string& crashDir) {
   namespace fs = std::filesystem;

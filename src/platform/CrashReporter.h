@@ -8,6 +8,7 @@
 // symbolising at the very end allocates, so a damaged heap costs at most that last section.
 // At the next launch Start logs one line per report not mentioned before. Main thread, once.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ class CrashReporter {
   // Puts back the handlers that were there before Start (tests).
   static void Stop();
   static bool Running();
+  // The session's recording, named in a report so the crash can be played again ("" for none), and
+  // the frame the game is on (the app, every frame). Any time after Start.
+  static void SetRecording(const std::string& path);
+  static void NoteFrame(int64_t frame);
   // Report files in `crashDir` not yet announced; marks them announced. Start calls it and logs.
   static std::vector<std::string> TakeWaitingReports(const std::string& crashDir);
 };

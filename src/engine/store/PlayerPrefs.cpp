@@ -897,6 +897,57 @@ bool PlayerPrefs::RetryOpen() {
   return true;
 }
 
+uint64_t PlayerPrefs::Digest() {
+  std::lock_guard<std::mutex> lock(S().mu);
+  std::vector<const std::pair<const std::string, Value>*> rows;
+  rows.reserve(S().mirror.size());
+  for (const auto& kv : S().mirror) rows.push_back(&kv);
+  std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->first < b->first; });
+  // FNV-1a over key, type and value bytes, with the lengths, so no two stores digest alike by accident.
+  uint64_t h = 1469598103934665603ULL;
+  auto feed = [&h](const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ULL;
+  };
+  for (const auto* kv : rows) {
+    const uint64_t n = kv->first.size();
+    feed(&n, sizeof n);
+    feed(kv->first.data(), n);
+    const auto type = static_cast<uint8_t>(kv->second.index());
+    feed(&type, 1);
+    if (const auto* i = std::get_if<int32_t>(&kv->second)) feed(i, sizeof *i);
+    else if (const auto* f = std::get_if<float>(&kv->second)) feed(f, sizeof *f);
+    else {
+      const std::string& t = std::get<std::string>(kv->second);
+      const uint64_t tn = t.size();
+      feed(&tn, sizeof tn);
+      feed(t.data(), tn);
+    }
+  }
+  return h;
+}
+
+std::vector<PlayerPrefs::Row> PlayerPrefs::Snapshot() {
+  std::vector<Row> rows;
+  {
+    std::lock_guard<std::mutex> lock(S().mu);
+    rows.reserve(S().mirror.size());
+    for (const auto& [key, v] : S().mirror) {
+      if (const auto* i = std::get_if<int32_t>(&v)) {
+        rows.push_back({key, 'i', std::to_string(*i)});
+      } else if (const auto* f = std::get_if<float>(&v)) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.9g", static_cast<double>(*f));
+        rows.push_back({key, 'f', b});
+      } else {
+        rows.push_back({key, 's', std::get<std::string>(v)});
+      }
+    }
+  }
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+  return rows;
+}
+
 std::vector<std::string> PlayerPrefs::UnsavedKeys() {
   std::lock_guard<std::mutex> lock(S().mu);
   std::vector<std::string> keys(S().pending.begin(), S().pending.end());
