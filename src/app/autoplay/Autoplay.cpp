@@ -565,10 +565,11 @@ void BotDriver::Update() {
 // ---------------------------------------------------------------- Bot
 
 bool SkillByName(const std::string& name, Skill& out) {
-  // Chosen so that the three span how often players of the genre fail. Measured over 10-minute sessions
-  // (five seeds): an expert loses 0-1 lives and never needs a continue (close to the aimed play), a casual
-  // player 0-3 lives, a novice 4-6 with one or two continue videos and a level fewer.
-  static const Skill kLevels[] = {{"expert", 25, 250, 0.01f}, {"casual", 45, 350, 0.04f}, {"novice", 70, 500, 0.10f}};
+  // Chosen so that the three span how often players of the genre fail (10-minute sessions, three seeds):
+  // an expert plays about as well as the aimed play (0-1 lives on the first levels, 9-11 at level 12), a
+  // casual player fails about twice as often once levels get hard (17-19 at level 12), a novice fails
+  // the first levels too (2-5 lives, a level fewer) and takes a continue video for most failures.
+  static const Skill kLevels[] = {{"expert", 15, 200, 0.005f}, {"casual", 35, 300, 0.03f}, {"novice", 60, 450, 0.08f}};
   for (const Skill& s : kLevels)
     if (s.name == name) return out = s, true;
   return false;
