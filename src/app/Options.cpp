@@ -36,6 +36,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error, std::st
   cli.add_option("--replay", o.replay, "Play a recording again; exit 1 at the first frame that differs");
   cli.add_option("--crash-at-frame", o.crashAtFrame, "Tests: end the run with SIGSEGV at frame N")
       ->check(CLI::NonNegativeNumber);
+  cli.add_option("--check-store", o.checkStore,
+                 "Check the store of data dir DIR (changes nothing); print each broken invariant and exit 1, "
+                 "or \"store: ok\" and exit 0")
+      ->check(CLI::ExistingDirectory);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

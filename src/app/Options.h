@@ -29,6 +29,7 @@ struct Options {
   std::string record;         // write the session's recording here (a window records into the data dir anyway)
   std::string replay;         // play this recording again and check it follows the same path
   int64_t crashAtFrame = -1;  // tests: end the run by SIGSEGV at this frame (crash reports, replays of crashes)
+  std::string checkStore;     // check the store of this data dir, report, exit (changes nothing)
 };
 
 // Parses argv. On a bad option returns false and sets `error` to one line; `--help` sets `helpText`.
