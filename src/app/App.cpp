@@ -96,8 +96,8 @@ bool App::Start(std::string& error) {
     return false;
   }
   (void)moved;  // the store logs where a corrupt file went
-  if (!session_.RestoreStore(dataDir_, error)) return false;
   // Crash testing (tests/e2e): the run dies right after that commit of the store, as a killed phone app.
+  if (!session_.RestoreStore(dataDir_, error)) return false;
   if (const int64_t n = engine::Settings::GetInt("killAfterCommit", 0); n > 0) engine::PlayerPrefs::KillAfterCommit(n);
 
   // Renderer: a window when asked and possible; otherwise headless (software) or null.

@@ -32,14 +32,14 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error, std::st
   cli.add_flag("--verbose", o.verbose, "Debug log lines");
   cli.add_flag("--check-content", o.checkContent,
                "Load every scene, template, sprite and table once; exit 0 when all load, else 2 with one line");
-  cli.add_option("--record", o.record, "Write the session's recording to FILE (inputs, outside answers, checkpoints)");
-  cli.add_option("--replay", o.replay, "Play a recording again; exit 1 at the first frame that differs");
-  cli.add_option("--crash-at-frame", o.crashAtFrame, "Tests: end the run with SIGSEGV at frame N")
-      ->check(CLI::NonNegativeNumber);
   cli.add_option("--check-store", o.checkStore,
                  "Check the store of data dir DIR (changes nothing); print each broken invariant and exit 1, "
                  "or \"store: ok\" and exit 0")
       ->check(CLI::ExistingDirectory);
+  cli.add_option("--record", o.record, "Write the session's recording to FILE (inputs, outside answers, checkpoints)");
+  cli.add_option("--replay", o.replay, "Play a recording again; exit 1 at the first frame that differs");
+  cli.add_option("--crash-at-frame", o.crashAtFrame, "Tests: end the run with SIGSEGV at frame N")
+      ->check(CLI::NonNegativeNumber);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

@@ -46,9 +46,6 @@ std::vector<std::string> LinesStarting(const std::string& text, const std::strin
 }  // namespace
 
 TEST(E2eRecording, TwoSeededRunsAtOnceRepeatEachOtherPastTheFirstCashOut) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "ten simulated minutes twice: release builds only (the sanitizers make it ten times slower)";
-#endif
   TempDir tmp;
   const std::string da = tmp / "a", db = tmp / "b";
   // At the same time, so the machine's load and the threads' timing differ between the two.

@@ -264,3 +264,50 @@ TEST_F(E2eWindow, ARecordedWindowSessionReplaysHeadlessAndAnEditedInputDivergesA
   EXPECT_LT(frame, pressFrame + 300) << "the first checkpoint after the edit: " << said[0];
   EXPECT_NE(said[0].find("differs from the recording in: "), std::string::npos) << said[0];
 }
+
+// In a window the cash-out SDK stand-in answers from its own thread, on whichever frame is current when
+// an answer arrives; the recording keeps those frames. The built-in player, starting on the home screen
+// from a store a seeded run left one step before its first cash-out, cashes out in the window; the
+// replay takes each of the SDK's answers on its recorded frame and ends in the same store and history.
+TEST_F(E2eWindow, ACashOutInAWindowReplaysHeadlessWithTheSdksAnswersOnTheirFrames) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "forty seconds of real-time play: release builds only";
+#endif
+  // The seeded run's clock start plus its 505 s (17 ms a frame): the window goes on on the same day.
+  const auto prep = e2e::RunGame({"--headless", "--fast", "--null-render", "--autoplay", "--bot-ads", "--seed", "7",
+                                  "--seconds", "505", "--data-dir", data},
+                                 tmp.path(), kBound);
+  ASSERT_TRUE(prep.exitCode && *prep.exitCode == 0) << prep.described;
+  e2e::ChildEnv env = e2e::GameEnv(tmp.path());
+  env.set["DISPLAY"] = display;
+  env.set["SDL_FRAMEBUFFER_ACCELERATION"] = "0";
+  env.set["SDL_RENDER_DRIVER"] = "software";
+  env.unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
+  game = std::make_unique<ChildProcess>(
+      "vostrel",
+      std::vector<std::string>{e2e::BinPath("vostrel"), "--scene", "HomeScene", "--clock-start", "1772442530",
+                               "--autoplay", "--bot-ads", "--seconds", "40", "--data-dir", data},
+      env, tmp.path());
+  ASSERT_TRUE(game->Started());
+  auto code = game->Wait(kBound + 60);
+  ASSERT_TRUE(code && *code == 0) << game->Describe();
+  const std::string history = e2e::ReadText(data + "/cashout_history.jsonl");
+  ASSERT_NE(history.find("\"status\":\"paid\""), std::string::npos)
+      << "the player did not cash out in the window; history: " << history;
+
+  std::vector<std::string> recordings;
+  for (const auto& e : std::filesystem::directory_iterator(data + "/recordings")) recordings.push_back(e.path().string());
+  ASSERT_EQ(recordings.size(), 1u);
+  const std::string text = e2e::ReadText(recordings[0]);
+  EXPECT_NE(text.find(" cashout 1\n"), std::string::npos) << "the SDK thread's answers were not recorded";
+  EXPECT_NE(text.find(" main 1\n"), std::string::npos);
+
+  const auto replay = e2e::Run("vostrel",
+                               {e2e::BinPath("vostrel"), "--replay", recordings[0], "--headless", "--fast",
+                                "--data-dir", tmp / "replay"},
+                               e2e::GameEnv(tmp.path()), tmp.path(), kBound);
+  ASSERT_TRUE(replay.exitCode) << replay.described;
+  EXPECT_EQ(*replay.exitCode, 0) << replay.described;
+  EXPECT_EQ(e2e::ReadPrefs(tmp / "replay/prefs.db"), e2e::ReadPrefs(data + "/prefs.db"));
+  EXPECT_EQ(e2e::ReadText(tmp / "replay/cashout_history.jsonl"), history);
+}

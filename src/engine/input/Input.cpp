@@ -181,8 +181,11 @@ void Input::BeginFrame() {
   size_t i = 0;
   for (; i < s.queue.size(); ++i) {
     if (!Apply(s.queue[i])) break;
-    // What the player did, as the frame took it in: a recording plays it back at this frame.
-    if (s.queue[i].outside && Recording::mode() == Recording::Mode::Record) Note(s.queue[i]);
+    // What the player did, as the frame took it in: a recording plays it back at this frame. Of moves
+    // in a row only the last counts (a move only sets the position), so only that one is kept.
+    const bool overwritten = s.queue[i].kind == Ev::PointerMove && i + 1 < s.queue.size() &&
+                             s.queue[i + 1].kind == Ev::PointerMove && s.queue[i + 1].outside;
+    if (s.queue[i].outside && !overwritten && Recording::mode() == Recording::Mode::Record) Note(s.queue[i]);
   }
   s.queue.erase(s.queue.begin(), s.queue.begin() + static_cast<std::ptrdiff_t>(i));
 }

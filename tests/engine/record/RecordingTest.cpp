@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/input/Input.h"
@@ -57,7 +58,16 @@ TEST_F(RecordingTest, ThePlayersInputsComeBackAtTheFramesTheGameTookThemIn) {
   ASSERT_TRUE(Recording::StartRecording(path, {{"vostrel_recording", 1}}, error)) << error;
   // A click fed between frames 2 and 3: the press is taken in at frame 3, the release must wait for
   // frame 4 (one change of a button per frame). The game's own tap at frame 5 is not the player's.
-  StepFrame(0), StepFrame(1), StepFrame(2);
+  StepFrame(0);
+  // Three moves before frame 1: only where the pointer ended counts.
+  for (int x : {10, 11, 12}) {
+    SDL_Event m{};
+    m.type = SDL_MOUSEMOTION;
+    m.motion.x = x;
+    m.motion.y = 20;
+    Input::Feed(m);
+  }
+  StepFrame(1), StepFrame(2);
   Input::Feed(Button(SDL_MOUSEBUTTONDOWN, 40, 70));
   Input::Feed(Button(SDL_MOUSEBUTTONUP, 41, 72));
   StepFrame(3), StepFrame(4);
@@ -65,6 +75,11 @@ TEST_F(RecordingTest, ThePlayersInputsComeBackAtTheFramesTheGameTookThemIn) {
   StepFrame(5), StepFrame(6);
   Recording::Finish(true, "00ff");
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+  std::ifstream file(path);
+  const std::string text((std::istreambuf_iterator<char>(file)), {});
+  EXPECT_EQ(text.find(" M 0 10 20"), std::string::npos) << text;
+  EXPECT_NE(text.find("p 1 M 0 12 20\n"), std::string::npos) << text;
 
   nlohmann::json header;
   ASSERT_TRUE(Recording::StartReplay(path, header, error)) << error;
@@ -76,6 +91,7 @@ TEST_F(RecordingTest, ThePlayersInputsComeBackAtTheFramesTheGameTookThemIn) {
   Vec2 upPos;
   for (int64_t f = 0; f < 7; ++f) {
     StepFrame(f);
+    if (f == 1) EXPECT_EQ(Input::mousePosition(), Vec2(12, 20));
     if (Input::GetMouseButtonDown(0)) downAt.push_back(static_cast<int>(f));
     if (Input::GetMouseButtonUp(0)) upAt.push_back(static_cast<int>(f)), upPos = Input::mousePosition();
   }
