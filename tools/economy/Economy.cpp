@@ -81,8 +81,9 @@ struct Options {
 const char* kUsage =
     "usage: vostrel-economy --out DIR [options]           run the players and write the report in DIR\n"
     "       vostrel-economy merge DIR... --out DIR        build the report from the shards' records\n"
-    "  --players N          players per A/B group combination (Sign x RedeemNew x InterAd: 8) and skill, default 4\n"
-    "  --days D             days each player plays (1-4095), default 3\n"
+    "  --players N          players per A/B group combination (Sign x RedeemNew x InterAd: 8) and skill (1-131072),\n"
+    "                       default 4\n"
+    "  --days D             days each player plays (1-4096), default 3\n"
     "  --profile P          casual (2 sessions of 10 min a day), engaged (4 x 30 min) or all; default casual\n"
     "  --skill S            expert, casual, novice or all (default all): how well the built-in player plays\n"
     "  --seed S             0-4294967295, default 1; every session's seed is a hash of (S, player, day, session)\n"
