@@ -136,8 +136,12 @@ bool CashoutPlay::Step(double now, bool watchAds, double& busyUntil) {
 
   RedeemLayer* panel = RedeemLayer::instance.Get();
   if (panel && panel->gameObject()->activeInHierarchy()) {
-    const int tier = panel->OfferedTier();
-    if (!g_tappedThisVisit && tier) {
+    // The tier on offer, tapped when the tap can lead somewhere: the cash-out, or a prerequisite dialog.
+    const int tier = RedeemConfig::Offered();
+    const RedeemBlock block = RedeemConfig::Check(tier).block;
+    const bool useful = block == RedeemBlock::None || block == RedeemBlock::Tokens ||
+                        block == RedeemBlock::VideosToday || block == RedeemBlock::VideosTotal;
+    if (!g_tappedThisVisit && tier && useful) {
       g_tappedThisVisit = true;
       g_pending = {};
       for (const RedeemBean& b : RedeemConfig::GetConfig())
@@ -178,10 +182,15 @@ nlohmann::json CashoutPlay::Report() {
     }
     if (auto l = RedeemLedger::Find(e.trans_id); l && l->paid && l->currency == "token") tokens += l->units - l->returned;
   }
-  const RedeemConfig::Block block = RedeemConfig::NextTierBlock();
-  return {{"cashouts", cashouts},        {"rupiah_paid", rupiah},         {"tokens_debited", tokens},
-          {"cashout_list", g_paid},      {"next_tier", block.tier},       {"next_tier_blocked_by", block.condition},
-          {"videos_total", GCache::GetTotalAds()}, {"videos_today", GCache::GetDailyAds()},
+  const RedeemConfig::Block next = RedeemConfig::NextTierBlock();
+  return {{"cashouts", cashouts},
+          {"rupiah_paid", rupiah},
+          {"tokens_debited", tokens},
+          {"cashout_list", g_paid},
+          {"next_tier", next.tier},
+          {"next_tier_blocked_by", next.condition},
+          {"videos_total", GCache::GetTotalAds()},
+          {"videos_today", GCache::GetDailyAds()},
           {"login_days", PlayerInfo::UserLoginDays()}};
 }
 
