@@ -186,7 +186,11 @@ bool App::Start(std::string& error) {
     error = "content: templates/Shell.json: the shell cannot be made (see the log)";
     return false;
   }
-  if (opt_.autoplay) autoplay::Bot::Install(*world_, opt_.botAds);
+  if (opt_.autoplay) {
+    autoplay::Skill skill;
+    const bool skilled = autoplay::SkillByName(opt_.botSkill, skill);
+    autoplay::Bot::Install(*world_, opt_.botAds, skilled ? &skill : nullptr, opt_.seed.value_or(0));
+  }
   return true;
 }
 

@@ -42,7 +42,7 @@ namespace {
 constexpr int64_t kSeedEpochMillis = 1772442000000LL;
 constexpr int64_t kFrameMillis = 17;  // the wall clock of a run on the game's clock, per 1/60 s frame
 // The settings that change what the game does (never the backend's keys and secrets).
-const char* const kBehaviourSettings[] = {"IsDebug", "language", "standins", "NoAd"};
+const char* const kBehaviourSettings[] = {"IsDebug", "language", "standins", "NoAd", "cashout_tiers"};
 
 
 std::string UtcStamp() {
@@ -136,6 +136,7 @@ bool Session::PrepareReplay(Options& opt, std::string& error) {
   }
   try {
     (void)o.value("autoplay", false), (void)o.value("bot_ads", false), (void)o.value("scene", std::string());
+    (void)o.value("bot_skill", std::string());
     (void)o.value("crash_at_frame", int64_t{-1}), (void)header_.value("zone", 0), (void)header_.value("game_clock", false);
   } catch (const nlohmann::json::exception&) {
     error = opt.replay + ": the recording's header is damaged";
@@ -157,6 +158,7 @@ bool Session::PrepareReplay(Options& opt, std::string& error) {
   opt.clockStart.reset();
   opt.autoplay = o.value("autoplay", false);
   opt.botAds = o.value("bot_ads", false);
+  opt.botSkill = o.value("bot_skill", std::string());
   opt.scene = o.value("scene", std::string());
   opt.crashAtFrame = o.value("crash_at_frame", int64_t{-1});
   // A session that ended plays to its end; one that crashed, to at most one checkpoint past the last
@@ -321,7 +323,7 @@ void Session::BeginRecording(const Options& opt, const std::string& dataDir, con
     if (engine::Settings::Has(key)) settings[key] = engine::Settings::Get(key);
   h["settings"] = settings;
   h["backend"] = !engine::Settings::GetString("adminUrl").empty();
-  h["options"] = {{"autoplay", opt.autoplay}, {"bot_ads", opt.botAds}, {"scene", opt.scene},
+  h["options"] = {{"autoplay", opt.autoplay}, {"bot_ads", opt.botAds}, {"bot_skill", opt.botSkill}, {"scene", opt.scene},
                   {"crash_at_frame", opt.crashAtFrame}};
   nlohmann::json rows = nlohmann::json::array();
   for (const auto& r : engine::PlayerPrefs::Snapshot()) rows.push_back({r.key, std::string(1, r.type), r.value});
