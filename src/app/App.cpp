@@ -72,6 +72,8 @@ bool App::Start(std::string& error) {
   // A replay takes its options from the recording and a data dir of its own.
   if (!session_.PrepareReplay(opt_, error)) return false;
   if (!PrepareDataDir(opt_.dataDir, dataDir_, error)) return false;
+  error = PrepareCacheDir();
+  if (!error.empty()) return false;
   // Before anything in the folder is touched (the log file included): a second copy changes nothing.
   if (!dataDirLock_.Acquire(dataDir_, error)) return false;
   engine::Log::SetFile(dataDir_ + "/vostrel.log");
@@ -184,7 +186,11 @@ bool App::Start(std::string& error) {
     error = "content: templates/Shell.json: the shell cannot be made (see the log)";
     return false;
   }
-  if (opt_.autoplay) autoplay::Bot::Install(*world_, opt_.botAds);
+  if (opt_.autoplay) {
+    autoplay::Skill skill;
+    const bool skilled = autoplay::SkillByName(opt_.botSkill, skill);
+    autoplay::Bot::Install(*world_, opt_.botAds, skilled ? &skill : nullptr, opt_.seed.value_or(0));
+  }
   return true;
 }
 
@@ -212,7 +218,7 @@ void App::Loop() {
                                                  : -1;
   const bool replaying = !opt_.replay.empty();
   bool firstFrame = true;
-  while (!world_->QuitRequested()) {
+  while (!world_->QuitRequested() && world_->ContentFault().empty()) {
     if (g_stopSignal) {
       engine::Log::Info(std::string("signal ") + std::to_string(g_stopSignal) + ": closing as the window would");
       break;
@@ -329,8 +335,11 @@ int App::Run() {
     return 2;  // every start-up failure: one line, exit code 2
   }
   Loop();
-  if (!hookError_.empty()) {
-    std::fprintf(stderr, "vostrel: %s\n", hookError_.c_str());
+  // Broken content met in play ends the run like the start-up check: one line, exit code 2 (so does a
+  // hook nobody filled).
+  const std::string fault = !world_->ContentFault().empty() ? world_->ContentFault() : hookError_;
+  if (!fault.empty()) {
+    std::fprintf(stderr, "vostrel: %s\n", fault.c_str());
     Shutdown();
     return 2;
   }

@@ -12,6 +12,7 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrivateFiles.h"
 #include "engine/render/ArtCache.h"
 #include "ui/LanguageManager.h"
 
@@ -219,9 +220,8 @@ std::string CheckContentUnlessUnchanged(const std::string& stampFile) {
   if (stampFile.empty()) return CheckContent();
   const std::string print = ContentFingerprint();
   {
-    std::ifstream in(stampFile);
     std::string kept;
-    if (in && std::getline(in, kept) && kept == print) {
+    if (engine::PrivateFiles::Read(stampFile, kept, 4096) && kept == print + "\n") {
       engine::Log::Info("content: the same as at its last check, not checked again");
       return {};
     }
@@ -229,19 +229,9 @@ std::string CheckContentUnlessUnchanged(const std::string& stampFile) {
   std::string error = CheckContent();
   if (!error.empty()) return error;
   // Written whole and renamed into place: a stamp is either absent or complete.
-  std::error_code ec;
-  fs::create_directories(fs::path(stampFile).parent_path(), ec);
-  const std::string tmp = stampFile + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << print << "\n";
-    if (!out.flush()) {
-      engine::Log::Debug("content: the check's stamp cannot be written to " + tmp);
-      return {};
-    }
-  }
-  fs::rename(tmp, stampFile, ec);
-  if (ec) fs::remove(tmp, ec);
+  std::string why;
+  if (!engine::PrivateFiles::WriteWhole(stampFile, print + "\n", false, &why))
+    engine::Log::Debug("content: the check's stamp cannot be written to " + stampFile + " (" + why + ")");
   return {};
 }
 

@@ -24,6 +24,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error, std::st
   cli.add_option("--content", o.contentDir, "Content folder");
   cli.add_flag("--autoplay", o.autoplay, "Let the built-in player play");
   cli.add_flag("--bot-ads", o.botAds, "The built-in player watches offered videos");
+  cli.add_option("--bot-skill", o.botSkill, "The built-in player plays like a person: expert, casual or novice")
+      ->check(CLI::IsMember({"expert", "casual", "novice"}));
   cli.add_option("--report", o.report, "Write a JSON report at exit");
   cli.add_option("--width", o.width, "Window width in points")->check(CLI::Range(90, 4000));
   cli.add_option("--height", o.height, "Window height in points")->check(CLI::Range(160, 8000));

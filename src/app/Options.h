@@ -21,6 +21,7 @@ struct Options {
   std::string contentDir;     // content root (default: the source tree's content/)
   bool autoplay = false;      // the built-in player plays
   bool botAds = false;        // the built-in player watches offered videos
+  std::string botSkill;       // the built-in player's skill level ("": its own aimed play)
   std::string report;         // JSON report written at exit
   int width = 405, height = 720;  // window size in screen points (portrait 9:16)
   bool verbose = false;       // debug log lines

@@ -4,6 +4,7 @@
 #include "bonus/G_SpRewardConfig.h"
 #include "bonus/SpLevelController.h"
 #include "cashout/AndroidRedeem.h"
+#include "cashout/RedeemConfig.h"
 #include "cashout/RedeemLayer.h"
 #include "engine/core/Content.h"
 #include "engine/input/Input.h"
@@ -52,6 +53,7 @@ void ResetProcessState() {
   OVApplication::onApplicationWillEnterForeground = nullptr;
   GuidManager::mainMenuGuideHand = nullptr;
   AndroidRedeem::ResetProcessState();
+  RedeemConfig::ResetProcessState();  // its tables may come from the settings
   SDKManager::ResetProcessState();
   // The language a run starts in, and what engine and platform screens read of it.
   LanguageManager::SetStartLanguage("IND");

@@ -15,6 +15,7 @@
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrivateFiles.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -41,7 +42,7 @@ namespace {
 constexpr int64_t kSeedEpochMillis = 1772442000000LL;
 constexpr int64_t kFrameMillis = 17;  // the wall clock of a run on the game's clock, per 1/60 s frame
 // The settings that change what the game does (never the backend's keys and secrets).
-const char* const kBehaviourSettings[] = {"IsDebug", "language", "standins", "NoAd"};
+const char* const kBehaviourSettings[] = {"IsDebug", "language", "standins", "NoAd", "cashout_tiers"};
 
 
 std::string UtcStamp() {
@@ -135,6 +136,7 @@ bool Session::PrepareReplay(Options& opt, std::string& error) {
   }
   try {
     (void)o.value("autoplay", false), (void)o.value("bot_ads", false), (void)o.value("scene", std::string());
+    (void)o.value("bot_skill", std::string());
     (void)o.value("crash_at_frame", int64_t{-1}), (void)header_.value("zone", 0), (void)header_.value("game_clock", false);
   } catch (const nlohmann::json::exception&) {
     error = opt.replay + ": the recording's header is damaged";
@@ -156,6 +158,7 @@ bool Session::PrepareReplay(Options& opt, std::string& error) {
   opt.clockStart.reset();
   opt.autoplay = o.value("autoplay", false);
   opt.botAds = o.value("bot_ads", false);
+  opt.botSkill = o.value("bot_skill", std::string());
   opt.scene = o.value("scene", std::string());
   opt.crashAtFrame = o.value("crash_at_frame", int64_t{-1});
   // A session that ended plays to its end; one that crashed, to at most one checkpoint past the last
@@ -273,9 +276,15 @@ bool Session::RestoreStore(const std::string& dataDir, std::string& error) {
   }
   const nlohmann::json history = header_.value("cashout_history", nlohmann::json::array());
   if (!history.empty()) {
-    std::ofstream out(fs::path(dataDir) / CashoutStandin::kHistoryFile, std::ios::binary | std::ios::trunc);
+    std::string lines;
     for (const auto& line : history)
-      if (line.is_string()) out << line.get<std::string>() << "\n";
+      if (line.is_string()) lines += line.get<std::string>() + "\n";
+    std::string why;
+    if (!engine::PrivateFiles::WriteWhole((fs::path(dataDir) / CashoutStandin::kHistoryFile).string(), lines,
+                                          false, &why)) {
+      error = Recording::Path() + ": cannot write the cash-out history the session started from: " + why;
+      return false;
+    }
   }
   return true;
 }
@@ -314,7 +323,7 @@ void Session::BeginRecording(const Options& opt, const std::string& dataDir, con
     if (engine::Settings::Has(key)) settings[key] = engine::Settings::Get(key);
   h["settings"] = settings;
   h["backend"] = !engine::Settings::GetString("adminUrl").empty();
-  h["options"] = {{"autoplay", opt.autoplay}, {"bot_ads", opt.botAds}, {"scene", opt.scene},
+  h["options"] = {{"autoplay", opt.autoplay}, {"bot_ads", opt.botAds}, {"bot_skill", opt.botSkill}, {"scene", opt.scene},
                   {"crash_at_frame", opt.crashAtFrame}};
   nlohmann::json rows = nlohmann::json::array();
   for (const auto& r : engine::PlayerPrefs::Snapshot()) rows.push_back({r.key, std::string(1, r.type), r.value});

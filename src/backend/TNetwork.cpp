@@ -25,18 +25,8 @@ std::shared_ptr<HttpTransport>& InstalledTransport() {
   return t;
 }
 
-std::vector<std::string>& LogSecrets() {
-  static std::vector<std::string> s;
-  return s;
-}
-
-std::string Redact(std::string s) {
-  for (const std::string& secret : LogSecrets()) {
-    if (secret.empty()) continue;
-    for (size_t at = s.find(secret); at != std::string::npos; at = s.find(secret, at + 3)) s.replace(at, secret.size(), "***");
-  }
-  return s;
-}
+// The log's own redaction (any letter case); applied here too so that the cut below never splits a secret.
+std::string Redact(const std::string& s) { return Log::Redact(s); }
 
 std::string JoinEscaped(const FormParams& params) {
   std::string out;
@@ -268,15 +258,11 @@ engine::Routine TNetwork::WaitAsync(std::shared_ptr<std::future<void>> work, std
 
 // ---------------------------------------------------------------- log lines
 
-void TNetwork::SetLogSecrets(std::vector<std::string> secrets) {
-  // Longest first, so that a secret containing another is replaced whole.
-  std::sort(secrets.begin(), secrets.end(), [](auto& a, auto& b) { return a.size() > b.size(); });
-  LogSecrets() = std::move(secrets);
-}
+void TNetwork::SetLogSecrets(std::vector<std::string> secrets) { Log::SetSecrets(std::move(secrets)); }
 
 std::string TNetwork::LogPrefix(const std::string& text) {
   // Redacted before cutting, so that a secret straddling the cut cannot leave a readable half.
-  size_t longest = LogSecrets().empty() ? 0 : LogSecrets().front().size();
+  size_t longest = Log::LongestSecret();
   std::string out = Redact(text.substr(0, kLogPrefixBytes + longest));
   bool cut = text.size() > kLogPrefixBytes || out.size() > kLogPrefixBytes;
   if (out.size() > kLogPrefixBytes) out.resize(kLogPrefixBytes);

@@ -1,7 +1,9 @@
 #include "engine/store/PlayerPrefs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/PrivateFiles.h"
 #include "engine/time/Clock.h"
 
 namespace engine {
@@ -314,7 +317,24 @@ Decoded DecodeRow(sqlite3_stmt* st) {
 }
 
 // Opens the file, checks it thoroughly and loads every row into s.mirror. On failure nothing stays open.
+// The store and its companions owner-only, whatever the umask: the file is made 0600 before SQLite sees
+// it (SQLite gives new -wal and -shm files the file's own mode), and companions left by older builds are
+// narrowed. Nothing here follows a link planted under these names.
+void MakeStoreFilesPrivate(const std::string& path) {
+  std::string why;
+  const int fd = PrivateFiles::OpenReadWrite(path, &why);
+  if (fd >= 0) ::close(fd);
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    const int c = ::open((path + suffix).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (c < 0) continue;
+    struct stat st {};
+    if (::fstat(c, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0600) (void)::fchmod(c, 0600);
+    ::close(c);
+  }
+}
+
 OpenError TryOpen(Store& s, const std::string& path, size_t* skippedRows, std::vector<std::string>* notes) {
+  MakeStoreFilesPrivate(path);
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
