@@ -361,5 +361,5 @@ void RedeemLayer::StartScroll() {
     if (!self) return;
     self->index += 1;
     self->StartScroll();
-  }, run.nextAfter);
+  }, std::max(run.nextAfter, kNoticeEvery));
 }

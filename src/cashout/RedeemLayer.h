@@ -96,6 +96,7 @@ class RedeemLayer : public engine::Component {
   static constexpr float kToastTime = 1.2f;
   // The notice strip: lines cross at this speed (canvas units a second), one after another this far apart.
   static constexpr float kNoticeSpeed = 100, kNoticeGap = 160;
+  static constexpr float kNoticeEvery = 8;  // a new line at most this often (each draws its amount)
 
   void Configure(const nlohmann::json& j, engine::ContentContext& ctx) override;
   void Awake() override;

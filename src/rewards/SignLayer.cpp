@@ -104,7 +104,7 @@ void SignLayer::StartScroll() {
       ++l->index;
       l->StartScroll();
     }
-  }, run.nextAfter);
+  }, std::max(run.nextAfter, kTickerEvery));
 }
 
 void SignLayer::OnClickSign() {

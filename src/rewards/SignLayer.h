@@ -56,6 +56,7 @@ class SignLayer : public engine::Component {
   // The prize strip: lines cross at this speed (canvas units a second), one after another this far apart.
   static constexpr float kTickerSpeed = 120.0f;
   static constexpr float kTickerGap = 160.0f;
+  static constexpr float kTickerEvery = 8.0f;  // a new line at most this often (each draws its prize)
 
   void Awake() override;
   void OnEnable() override;

@@ -30,8 +30,11 @@ TickerRun UITool::PlanTicker(engine::RectTransform* line, float stripWidth, floa
   if (!line || speed <= 0) return run;
   float w = line->sizeDelta.x;
   if (engine::UIText* text = line->gameObject()->GetComponent<engine::UIText>()) {
-    w = std::ceil(text->PreferredSize().x) + 8;  // a little air: the glyphs never touch the box
-    line->sizeDelta.x = w;
+    const float measured = text->PreferredSize().x;  // 0 without a renderer: the box keeps its width
+    if (measured > 0) {
+      w = std::ceil(measured) + 8;  // a little air: the glyphs never touch the box
+      line->sizeDelta.x = w;
+    }
   }
   run.from = stripWidth / 2 + w / 2;
   run.to = -run.from;

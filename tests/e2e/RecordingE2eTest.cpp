@@ -49,8 +49,10 @@ TEST(E2eRecording, TwoSeededRunsAtOnceRepeatEachOtherPastTheFirstCashOut) {
   TempDir tmp;
   const std::string da = tmp / "a", db = tmp / "b";
   // At the same time, so the machine's load and the threads' timing differ between the two.
-  auto fa = std::async(std::launch::async, [&] { return e2e::RunGame(SeededArgs(da, tmp / "a.json", 600), tmp.path(), kBound); });
-  auto fb = std::async(std::launch::async, [&] { return e2e::RunGame(SeededArgs(db, tmp / "b.json", 600), tmp.path(), kBound); });
+  // Fifteen simulated minutes: long enough for this seed's first cash-out (the path a seed takes moves
+  // with any change of the screens' timing, such as the tickers' crossings).
+  auto fa = std::async(std::launch::async, [&] { return e2e::RunGame(SeededArgs(da, tmp / "a.json", 900), tmp.path(), kBound); });
+  auto fb = std::async(std::launch::async, [&] { return e2e::RunGame(SeededArgs(db, tmp / "b.json", 900), tmp.path(), kBound); });
   const auto ra = fa.get(), rb = fb.get();
   ASSERT_TRUE(ra.exitCode && *ra.exitCode == 0) << ra.described;
   ASSERT_TRUE(rb.exitCode && *rb.exitCode == 0) << rb.described;
