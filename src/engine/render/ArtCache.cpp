@@ -147,7 +147,6 @@ void WriteRaster(const std::string& file, size_t svgBytes, const Vec2& size, con
 }  // namespace
 
 void ArtCache::SetDiskCache(const std::string& dir) { DiskDir() = dir; }
-const std::string& ArtCache::DiskCache() { return DiskDir(); }
 
 bool ArtCache::RasteriseCached(const std::string& path, float pixelsPerUnit, bool keep, Vec2& size, Vec2& pivot,
                                Image& out, std::string& error) {

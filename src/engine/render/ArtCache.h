@@ -42,7 +42,6 @@ class ArtCache {
   // Process-wide: the folder for kept rasters ("" turns the disk cache off, the default). Not created
   // until something is written.
   static void SetDiskCache(const std::string& dir);
-  static const std::string& DiskCache();
 
   // Rasterises one SVG file at `pixelsPerUnit` into `out`; fills `size` (reference units) and `pivot`.
   // Skips drawing when `out` is nullptr. False, with `error` set, for a missing or broken file.
