@@ -1,5 +1,6 @@
 // GameSceneBench: the game scene of a returning player on level 8 (stuck knives, pickups and bombs on the
-// rim, the tutorial done), booted with every engine module the app installs, for the benchmarks. The
+// rim, the tutorial done), booted with every engine module the app installs and under the shell the
+// loading scene leaves in a running game (its dialog root, toasts, overlays), for the benchmarks. The
 // store lives in memory, the random source is seeded, audio is silent. Tear-down happens in reverse
 // when the object goes. One at a time; main thread only.
 #pragma once
@@ -9,6 +10,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/core/Content.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics2D.h"
@@ -37,7 +39,10 @@ class GameSceneBench {
     graphics_ = engine::Graphics::Install(*world_, renderer, engine::Content::Root());
     GameManager::SetLevel(8);
     for (int step = 1; step <= 4; ++step) GameManager::SetGuideStatusByStage(step);
-    ok_ = world_->LoadSceneNow("GameScene");
+    // The game runs under the shell: without it every search for an open dialog walks the whole tree.
+    engine::GameObject* shell = engine::Instantiate("Shell");
+    if (shell) engine::DontDestroyOnLoad(shell);
+    ok_ = shell && world_->LoadSceneNow("GameScene");
     if (!ok_) return;
     if (bot) {
       autoplay::Bot::Install(*world_, false);

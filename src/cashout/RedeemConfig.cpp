@@ -102,31 +102,45 @@ bool RedeemConfig::CanRedeem() {
   return true;
 }
 
-void RedeemConfig::SetRedeemSuccess(int id) {
-  const RedeemBean* tier = nullptr;
+const RedeemBean* RedeemConfig::FindTier(int id) {
   for (const RedeemBean& b : GetConfig())
-    if (b.id == id) tier = &b;
-  if (!tier) {
-    // Nothing was cashed out of the current table: no allowance, no confirmation, no event.
-    engine::Log::Warn("cash-out: success reported for tier " + std::to_string(id) + ", which the current table lacks; ignored");
-    return;
-  }
-  const bool daily = tier->daily();
-  // The allowance, the count and the interstitial flag are one change of the store, kept through a power cut.
-  const bool stored = engine::PlayerPrefs::Transaction(
-      [&] {
-        if (daily)
-          GCache::SetDailyRedeemed(id);
-        else
-          GCache::SetTotalCanRedeem(id);
-        if (id == 1) Platform::SendEvent("new_RP300");
-        GCache::AddDailyRedeemTimes();
-        if (PlayerInfo::UserLoginDays() > 1) LocalDataTool::SetBool(kCloseRedeemInter, true);
-      },
-      engine::Durability::PowerLoss);
-  if (!stored) engine::Log::Error("cash-out: the allowance of tier " + std::to_string(id) + " could not be stored");
+    if (b.id == id) return &b;
+  return nullptr;
+}
+
+std::string RedeemConfig::AllowanceKey(int id) {
+  const RedeemBean* tier = FindTier(id);
+  return tier ? GCache::RedeemAllowanceKey(id, tier->daily()) : std::string();
+}
+
+bool RedeemConfig::CountCashout(int id) {
+  const RedeemBean* tier = FindTier(id);
+  if (!tier) return false;
+  if (tier->daily())
+    GCache::SetDailyRedeemed(id);
+  else
+    GCache::SetTotalCanRedeem(id);
+  if (id == 1) Platform::SendEvent("new_RP300");
+  GCache::AddDailyRedeemTimes();
+  if (PlayerInfo::UserLoginDays() > 1) LocalDataTool::SetBool(kCloseRedeemInter, true);
+  return true;
+}
+
+void RedeemConfig::ShowCashoutDone() {
   if (RedeemLayer* layer = RedeemLayer::instance.Get(); layer && layer->gameObject()->activeInHierarchy())
     layer->UpdateUI(true);
   if (DialogLayerManager* m = DialogLayerManager::intance.Get()) m->CreateLayerByName("RedeemTipsLayer");
   EventCenter::Get(GameElement::Default).Dispatch(EventConst::UpdateRedeem);
+}
+
+void RedeemConfig::SetRedeemSuccess(int id) {
+  if (!FindTier(id)) {
+    // Nothing was cashed out of the current table: no allowance, no confirmation, no event.
+    engine::Log::Warn("cash-out: success reported for tier " + std::to_string(id) + ", which the current table lacks; ignored");
+    return;
+  }
+  // The allowance, the count and the interstitial flag are one change of the store, kept through a power cut.
+  const bool stored = engine::PlayerPrefs::Transaction([&] { CountCashout(id); }, engine::Durability::PowerLoss);
+  if (!stored) engine::Log::Error("cash-out: the allowance of tier " + std::to_string(id) + " could not be stored");
+  ShowCashoutDone();
 }

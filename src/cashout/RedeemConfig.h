@@ -7,6 +7,7 @@
 // always walk the tiers in the table's order. Tokens are never touched here: the cash-out SDK debits them through AndroidRedeem.
 // Static; main thread only.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "cashout/RedeemBean.h"
@@ -25,6 +26,12 @@ class RedeemConfig {
   // second login day on, refreshes the cash-out screen, opens "RedeemTipsLayer" and dispatches
   // UpdateRedeem. An id that is not in the current table is logged and changes and shows nothing.
   static void SetRedeemSuccess(int id);
+  // The store's part of a paid cash-out of tier `id` (writes only, joining the caller's commit): the
+  // allowance used, the count, "new_RP300" for tier 1, the leaving interstitial armed. False (nothing
+  // written) for an id outside the current table.
+  static bool CountCashout(int id);
+  // The screen's part: refreshes the cash-out panel, opens "RedeemTipsLayer", dispatches UpdateRedeem.
+  static void ShowCashoutDone();
 
   // ---- shared by the rules and the screen ----
   // The tier's allowance is still available (daily tiers for today, others for the installation).
@@ -34,6 +41,10 @@ class RedeemConfig {
   // The new-player tier's video threshold: organic 15 ("B") or 10 ("A"), otherwise 10 ("B") or 8 ("A").
   static int NewUserThreshold();
   static bool GroupB();
+  // Tier `id` of the current table, or null.
+  static const RedeemBean* FindTier(int id);
+  // The store key of tier `id`'s allowance now; "" for an id outside the current table.
+  static std::string AllowanceKey(int id);
 
   static constexpr const char* kCloseRedeemInter = "close_redeem_inter";  // boolean key
 };

@@ -326,6 +326,10 @@ void RedeemLayer::OnTapTier(int id) {
 
 void RedeemLayer::OnClickItem(bool canRedeem, const RedeemBean& data, int real, int limit) {
   if (!RedeemConfig::Available(data)) return;
+  if (AndroidRedeem::CashoutBusy()) {
+    Toast::ShowMessage(AndroidRedeem::kBusyToast, kToastTime);
+    return;
+  }
   if (!canRedeem) {
     Toast::ShowMessage("Selesaikan penarikan dana sebelumnya", kToastTime);
     return;

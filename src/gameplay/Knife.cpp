@@ -11,6 +11,7 @@
 #include "engine/random/Random.h"
 #include "engine/scene/SpriteRenderer.h"
 #include "engine/tween/Tween.h"
+#include "engine/tween/Tweens.h"
 #include "gameplay/Circle.h"
 #include "gameplay/GamePlayManager.h"
 #include "gameplay/WorldUnits.h"
@@ -59,6 +60,9 @@ void Knife::ThrowKnife() {
   if (isFire || GameManager::isGameOver) return;
   GCache::NewUserPower();
   isFire = true;
+  // A knife thrown while it still slides in leaves from where it is drawn: the slide would otherwise
+  // keep writing the transform, and the body would be put back under it at every step until it ended.
+  engine::Tweens::Kill(transform());
   PlaySfx(ThrowKnifeSfx, 1);
   SetCollidersEnabled(true);
   if (engine::Rigidbody2D* body = rb.Get()) {

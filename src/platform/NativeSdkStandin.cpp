@@ -134,10 +134,12 @@ void NativeSdkStandin::Act(int action, int tag, const std::string& param) {
       return;
     case kTrackEvent:
       events_.push_back(param);
+      if (events_.size() > kRecentTracked) events_.pop_front();
       engine::Log::Debug("native SDK: event " + param);
       return;
     case kTrackRevenue:
       revenues_.push_back(param);
+      if (revenues_.size() > kRecentTracked) revenues_.pop_front();
       engine::Log::Debug("native SDK: revenue " + param);
       return;
     case kInitOwnAds:

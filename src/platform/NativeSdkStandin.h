@@ -12,6 +12,7 @@
 // "standins" -> "native". A video's own audio handling is the bridge's (it mutes on 100/113).
 // Main thread only.
 #pragma once
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,9 +48,11 @@ class NativeSdkStandin : public NativeSdk, public std::enable_shared_from_this<N
   void CallActionVoidCallback(int action, int callbackTag, const std::string& param) override;
   std::string CallActionRetString(int action, const std::string& param) override;
 
-  // What the game tracked through it (names of events; "type;revenue" of revenues).
-  const std::vector<std::string>& TrackedEvents() const { return events_; }
-  const std::vector<std::string>& TrackedRevenues() const { return revenues_; }
+  // The last kRecentTracked things the game tracked through it, newest last (names of events;
+  // "type;revenue" of revenues): a long session tracks thousands, and their log lines hold them all.
+  static constexpr size_t kRecentTracked = 256;
+  const std::deque<std::string>& TrackedEvents() const { return events_; }
+  const std::deque<std::string>& TrackedRevenues() const { return revenues_; }
   // The user id of the last offerwall start; "" while the game never started it.
   const std::string& OfferwallUser() const { return offerwallUser_; }
 
@@ -66,6 +69,6 @@ class NativeSdkStandin : public NativeSdk, public std::enable_shared_from_this<N
   bool rewardReady_ = false, interReady_ = false;
   bool rewardLoading_ = false, interLoading_ = false;
   bool started_ = false;
-  std::vector<std::string> events_, revenues_;
+  std::deque<std::string> events_, revenues_;
   std::string offerwallUser_;
 };

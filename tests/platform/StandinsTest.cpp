@@ -3,6 +3,7 @@
 // SDK's own video answered through callback messages; the attribution SDK's device id and event file.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -297,8 +298,19 @@ TEST_F(StandinsTest, NativeSdkAnswersDeviceQueriesAndTracksEvents) {
   EXPECT_FALSE(OVUtils::IsOvaroInterVideoReady());
   OVUtils::TrackEvent("game_start");
   OVUtils::TrackRevenue(1, "0.01");
-  EXPECT_EQ(sdk->TrackedEvents(), std::vector<std::string>{"game_start"});
-  EXPECT_EQ(sdk->TrackedRevenues(), std::vector<std::string>{"1;0.01"});
+  EXPECT_EQ(sdk->TrackedEvents(), std::deque<std::string>{"game_start"});
+  EXPECT_EQ(sdk->TrackedRevenues(), std::deque<std::string>{"1;0.01"});
+  // A long session keeps only the newest: memory stays flat however long it plays.
+  const size_t n = NativeSdkStandin::kRecentTracked;
+  for (size_t i = 0; i < n + 10; ++i) {
+    OVUtils::TrackEvent("e" + std::to_string(i));
+    OVUtils::TrackRevenue(1, std::to_string(i));
+  }
+  ASSERT_EQ(sdk->TrackedEvents().size(), n);
+  EXPECT_EQ(sdk->TrackedEvents().front(), "e10");
+  EXPECT_EQ(sdk->TrackedEvents().back(), "e" + std::to_string(n + 9));
+  ASSERT_EQ(sdk->TrackedRevenues().size(), n);
+  EXPECT_EQ(sdk->TrackedRevenues().back(), "1;" + std::to_string(n + 9));
 }
 
 TEST_F(StandinsTest, TheOfferwallAnswersOnlyOnceTheGameStartedIt) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -424,9 +425,7 @@ bool BotDriver::AnswerContinue(GamePlayManager* gm) {
 bool BotDriver::AnswerDialogs(bool homeScreen) {
   if (now_ < nextScan_) return false;
   nextScan_ = now_ + 0.2;
-  std::vector<engine::Button*> buttons;
-  engine::World& w = engine::World::Get();
-  for (engine::Transform* root : {w.SceneRoot(), w.PersistentRoot()}) root->gameObject()->GetComponentsInChildren(buttons);
+  const std::vector<engine::Button*>& buttons = TreeButtons();
   auto named = [&](const char* name) -> engine::Button* {
     for (engine::Button* b : buttons)
       if (b->gameObject()->name() == name && Reachable(b)) return b;
@@ -578,6 +577,20 @@ engine::Vec2 CentreOf(engine::Transform* t) {
 }
 
 bool ButtonReachable(engine::Button* b) { return Reachable(b); }
+
+const std::vector<engine::Button*>& TreeButtons() {
+  static std::vector<engine::Button*> buttons;
+  static uint64_t epoch = 0;
+  static const engine::World* world = nullptr;
+  engine::World& w = engine::World::Get();
+  if (epoch != engine::GameObject::TreeEpoch() || world != &w) {
+    buttons.clear();
+    for (engine::Transform* root : {w.SceneRoot(), w.PersistentRoot()}) root->gameObject()->GetComponentsInChildren(buttons);
+    epoch = engine::GameObject::TreeEpoch();
+    world = &w;
+  }
+  return buttons;
+}
 
 bool PressButton(engine::Button* b, float cooldown) {
   if (!Reachable(b)) return false;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -47,6 +48,10 @@ engine::Vec2 CentreOf(engine::Transform* t);
 bool ButtonReachable(engine::Button* b);
 // Taps the button's centre when reachable, then the bot waits `cooldown` seconds; false when it is not.
 bool PressButton(engine::Button* b, float cooldown);
+// Every button of the scene and the persistent objects under active parents, in tree order. Gathered
+// again only after the tree changed (objects made, moved, shown, hidden or destroyed; components added
+// or removed): the steps ask several times a frame. Valid until the next change.
+const std::vector<engine::Button*>& TreeButtons();
 
 class Bot {
  public:

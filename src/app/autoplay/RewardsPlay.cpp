@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ads/ADManager.h"
+#include "app/autoplay/Autoplay.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -51,10 +52,7 @@ engine::Button* ButtonAt(engine::GameObject* root, const char* path) {
 
 // The menus' button of that name (the one with the given child), wherever the screen has it.
 engine::Button* MenuButton(const char* name, const char* child) {
-  std::vector<engine::Button*> buttons;
-  engine::World& w = engine::World::Get();
-  for (engine::Transform* root : {w.SceneRoot(), w.PersistentRoot()}) root->gameObject()->GetComponentsInChildren(buttons);
-  for (engine::Button* b : buttons)
+  for (engine::Button* b : TreeButtons())
     if (b->gameObject()->name() == name && b->transform()->Find(child)) return b;
   return nullptr;
 }

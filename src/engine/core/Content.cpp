@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -33,6 +34,12 @@ std::string& RootDir() {
 std::unordered_map<std::string, json>& Cache() {
   static std::unordered_map<std::string, json> c;
   return c;
+}
+// Files already seen to exist: a template or sprite is checked at every instantiation, and asking the
+// file system each time cost more than building the object. Cleared with the JSON cache.
+std::unordered_set<std::string>& KnownFiles() {
+  static std::unordered_set<std::string> k;
+  return k;
 }
 std::function<bool(const std::string&)>& ClipChecker() {
   static std::function<bool(const std::string&)> f;
@@ -183,10 +190,16 @@ void Content::SetRoot(const std::string& dir) {
 }
 const std::string& Content::Root() { return RootDir(); }
 bool Content::Exists(const std::string& relative) {
+  if (KnownFiles().contains(relative)) return true;
   std::error_code ec;
-  return std::filesystem::is_regular_file(Path(relative), ec);
+  if (!std::filesystem::is_regular_file(Path(relative), ec)) return false;
+  KnownFiles().insert(relative);
+  return true;
 }
-void Content::ClearCache() { Cache().clear(); }
+void Content::ClearCache() {
+  Cache().clear();
+  KnownFiles().clear();
+}
 void Content::SetClipChecker(std::function<bool(const std::string&)> has) { ClipChecker() = std::move(has); }
 bool Content::HasClip(const std::string& name) { return !ClipChecker() || ClipChecker()(name); }
 

@@ -166,6 +166,7 @@ class Content {
   static void SetRoot(const std::string& dir);
   static const std::string& Root();
   static std::string Path(const std::string& relative) { return Root() + "/" + relative; }
+  // A file seen once is remembered until ClearCache or SetRoot.
   static bool Exists(const std::string& relative);
   // Parsed JSON of a content file, cached. Throws ContentError naming the file when unreadable.
   static const nlohmann::json& Json(const std::string& relative);

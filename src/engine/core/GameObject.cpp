@@ -37,6 +37,7 @@ GameObject::~GameObject() {
     Transform* c = transform_->children_.back();
     transform_->children_.pop_back();
     c->parent_ = nullptr;
+    TreeChanged();
     delete c->gameObject();
   }
   if (transform_->parent_) {
@@ -47,6 +48,7 @@ GameObject::~GameObject() {
         break;
       }
     transform_->parent_ = nullptr;
+    TreeChanged();
   }
   while (components_.size() > 1) components_.pop_back();
   components_.clear();
@@ -57,17 +59,19 @@ RectTransform* GameObject::rectTransform() const {
 }
 
 bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = transform_; t; t = t->parent()) {
-    const GameObject* g = t->gameObject();
-    if (!g->active_ || g->destroyed_) return false;
+  if (activeEpoch_ != treeEpoch_) {
+    const Transform* p = transform_->parent();
+    activeCached_ = active_ && !destroyed_ && (!p || p->gameObject()->activeInHierarchy());
+    activeEpoch_ = treeEpoch_;
   }
-  return true;
+  return activeCached_;
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c, bool deferAwake) {
   Component* raw = c.get();
   raw->go_ = this;
   components_.push_back(std::move(c));
+  TreeChanged();
   World::Get().RegisterComponent(raw);
   if (deferAwake || building_) return;
   if (activeInHierarchy()) ActivateComponent(raw);
@@ -114,6 +118,7 @@ void GameObject::SetActive(bool on) {
   if (active_ == on) return;
   bool parentActive = !transform_->parent() || transform_->parent()->gameObject()->activeInHierarchy();
   active_ = on;
+  TreeChanged();
   if (building_ || destroyed_ || !parentActive) return;
   PropagateActive(on);
 }
@@ -143,14 +148,17 @@ void GameObject::MarkDestroyed() {
     }
   }
   destroyed_ = true;
+  TreeChanged();
 }
 
 void GameObject::RemoveDestroyedComponents() {
   for (size_t i = 1; i < components_.size();) {
-    if (components_[i]->destroyed_)
+    if (components_[i]->destroyed_) {
       components_.erase(components_.begin() + static_cast<long>(i));
-    else
+      TreeChanged();
+    } else {
       ++i;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 // Ref to it or its components reads null. Objects under the persistent root survive scene loads.
 // Main thread only.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -101,7 +102,15 @@ class GameObject : public Object {
   void RemoveDestroyedComponents();
   // Content loader: a new object outside any tree whose lifecycle waits until RunAwakeAndEnable.
   static GameObject* CreateDetached(const std::string& name, bool rect);
-  void SetActiveRaw(bool on) { active_ = on; }
+  void SetActiveRaw(bool on) {
+    active_ = on;
+    TreeChanged();
+  }
+  // Anything activeInHierarchy reads (an active flag, a destroyed flag, a parent) changed somewhere:
+  // every object's remembered answer is stale.
+  static void TreeChanged() { ++treeEpoch_; }
+  // Changes whenever the tree or the components on it change: a search over it may be kept while equal.
+  static uint64_t TreeEpoch() { return treeEpoch_; }
 
  private:
   friend class World;
@@ -120,6 +129,11 @@ class GameObject : public Object {
   bool active_ = true;
   bool destroyed_ = false;
   bool building_ = false;  // true while the content loader fills it: lifecycle waits
+  // activeInHierarchy is asked for every component several times a frame and the tree rarely changes:
+  // the answer is kept until the next change anywhere in the tree.
+  static inline uint64_t treeEpoch_ = 1;
+  mutable uint64_t activeEpoch_ = 0;
+  mutable bool activeCached_ = false;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -26,6 +26,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
   }
   parent_ = p;
+  GameObject::TreeChanged();
   if (p) p->children_.push_back(this);
   if (worldPositionStays) {
     SetPosition(wpos);

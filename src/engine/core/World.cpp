@@ -125,14 +125,20 @@ void World::RunPhase(FramePhase phase) {
 }
 
 void World::RunStartsAndUpdates() {
-  size_t n = components_.size();  // components added during this phase wait for the next frame
+  size_t n = updating_.size();  // components added during this phase wait for the next frame
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (!c || (c->started_ && c->noUpdate_) || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+    Component* c = updating_[i];
+    if (!c) continue;
+    if (c->started_ && c->noUpdate_) {  // started, and has no Update of its own: never visited again
+      updating_[i] = nullptr;
+      compact_ = true;
+      continue;
+    }
+    if (!c->awoken_ || !c->isActiveAndEnabled()) continue;
     if (!c->started_) {
       c->started_ = true;
       c->Start();
-      c = components_[i];
+      c = updating_[i];
       if (!c || !c->isActiveAndEnabled()) continue;
     }
     if (!c->noUpdate_) c->Update();
@@ -140,30 +146,54 @@ void World::RunStartsAndUpdates() {
 }
 
 void World::RunEarlyUpdates() {
-  size_t n = components_.size();
+  size_t n = early_.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && !c->noEarlyUpdate_ && c->isActiveAndEnabled()) c->EarlyUpdate();
+    Component* c = early_[i];
+    if (!c || !c->started_) continue;
+    if (c->noEarlyUpdate_) {
+      early_[i] = nullptr;
+      compact_ = true;
+      continue;
+    }
+    if (c->isActiveAndEnabled()) c->EarlyUpdate();
   }
 }
 
 void World::RunLateUpdates() {
-  size_t n = components_.size();
+  size_t n = late_.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && !c->noLateUpdate_ && c->isActiveAndEnabled()) c->LateUpdate();
+    Component* c = late_[i];
+    if (!c || !c->started_) continue;
+    if (c->noLateUpdate_) {
+      late_[i] = nullptr;
+      compact_ = true;
+      continue;
+    }
+    if (c->isActiveAndEnabled()) c->LateUpdate();
   }
 }
 
-void World::RegisterComponent(Component* c) { components_.push_back(c); }
+void World::RegisterComponent(Component* c) {
+  components_.push_back(c);
+  updating_.push_back(c);
+  early_.push_back(c);
+  late_.push_back(c);
+}
 
 void World::UnregisterComponent(Component* c) {
-  for (auto& p : components_)
-    if (p == c) {
-      p = nullptr;
+  // From the back: the components that go are mostly the newest (knives, effects, dialogs).
+  for (std::vector<Component*>* list : {&components_, &updating_, &early_, &late_}) {
+    auto it = std::find(list->rbegin(), list->rend(), c);
+    if (it != list->rend()) {
+      *it = nullptr;
       compact_ = true;
-      break;
     }
+  }
+}
+
+void World::CompactComponents() {
+  for (std::vector<Component*>* list : {&components_, &updating_, &early_, &late_})
+    list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
 }
 
 // ---------------------------------------------------------------- routines
@@ -348,7 +378,7 @@ void World::FlushDestroyQueue() {
     }
   }
   if (compact_) {
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    CompactComponents();
     compact_ = false;
   }
 }
@@ -371,7 +401,7 @@ void World::ClearScene() {
   destroyQueue_.erase(std::remove_if(destroyQueue_.begin(), destroyQueue_.end(),
                                      [](auto& d) { return !d.obj.Get() && !d.comp.Get(); }),
                       destroyQueue_.end());
-  components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+  CompactComponents();
 }
 
 bool World::LoadSceneNow(const std::string& name, std::string* error) {
@@ -383,7 +413,7 @@ bool World::LoadSceneNow(const std::string& name, std::string* error) {
   } catch (const ContentError& e) {
     holder->MarkDestroyed();
     delete holder;
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    CompactComponents();
     if (error) *error = e.what();
     Log::Error(e.what());
     return false;

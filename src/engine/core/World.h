@@ -136,12 +136,16 @@ class World {
   void RunInvokes();
   void RunLateUpdates();
   void FlushDestroyQueue();
+  void CompactComponents();
   bool StepRoutine(RoutineEntry& e);  // false when the routine ended
   void SwitchScene();
 
   FrameHooks hooks_;
   Renderer* renderer_ = nullptr;
   std::vector<Component*> components_;  // every live component, nulls compacted after destroys
+  // The same, in the same order, less those found to have no Update (once started), EarlyUpdate or
+  // LateUpdate of their own: most components have none, and the passes visit every frame.
+  std::vector<Component*> updating_, early_, late_;
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   std::vector<InvokeEntry> invokes_;
   struct PendingDestroy { Ref<GameObject> obj; Ref<Component> comp; double at; };
