@@ -16,11 +16,13 @@ using engine::Log;
 
 namespace {
 std::shared_ptr<HttpTransport>& InstalledTransport() {
+  // static: the transport tests install and the secrets no log line may show; set by the app at start-up
   static std::shared_ptr<HttpTransport> t;
   return t;
 }
 
 std::vector<std::string>& LogSecrets() {
+  // static: the transport tests install and the secrets no log line may show; set by the app at start-up
   static std::vector<std::string> s;
   return s;
 }

@@ -127,6 +127,7 @@ class TNetwork : public engine::Component {
   engine::Routine WaitAsync(std::shared_ptr<std::future<void>> work, std::function<void()> completed);
   void Unlist(const std::shared_ptr<::Request>& req);
 
+  // static: a weak handle to the one live object; it reads null once the object is gone
   static inline engine::Ref<TNetwork> sInstance;
   std::vector<std::shared_ptr<::Request>> mRequests;
   std::shared_ptr<HttpTransport> transport_;

@@ -23,12 +23,15 @@
 class AndroidRedeem {
  public:
   // ---- state ----
+  // static: the cash-out bridge's state; cleared by AndroidRedeem::ResetProcessState
   static inline bool initialized = false;  // the SDK reported a successful start (cash-outs never wait for it)
   static inline std::string initKey;       // kept for re-initialisation
   // The cash-out started and not yet closed: its tier id and SDK product id (0: none pending).
+  // static: the cash-out bridge's state; cleared by AndroidRedeem::ResetProcessState
   static inline int redeemLocalId = 0;
   static inline int redeemSdkId = 0;
   // How long the SDK's thread waits for the main thread's decision (seconds).
+  // static: the cash-out bridge's state; cleared by AndroidRedeem::ResetProcessState
   static inline double waitSeconds = 3.0;
 
   // Start-up: keeps `key`, then SetDebug and "init" with the attribution id and a new handler. Captures
@@ -46,6 +49,7 @@ class AndroidRedeem {
   // The SDK's state of `transId` (cashout_status) decided: paid, refunded, or asked again later.
   static void SettleOnMain(const std::string& transId, const std::string& status);
   // How long after a "pending" answer the SDK is asked again (seconds of game time).
+  // static: the cash-out bridge's state; cleared by AndroidRedeem::ResetProcessState
   static inline float requerySeconds = 10.0f;
   static constexpr const char* kBusyToast = "Penarikan sebelumnya masih diproses";
   // Cash-out screen: the SDK's history.
@@ -59,6 +63,7 @@ class AndroidRedeem {
   // The SDK's handler ("com.ovaro.coupon.SdkHandler").
   class SDKHandler : public CashoutSdkHandler {
    public:
+    // static: the cash-out bridge's state; cleared by AndroidRedeem::ResetProcessState
     static inline int retryTimes = 0;  // failed initialisations since the game started
     void onInitialized(bool success) override;
     void onCloseSDK(bool success) override;

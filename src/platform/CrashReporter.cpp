@@ -48,11 +48,13 @@ struct Prepared {
   std::terminate_handler previousTerminate = nullptr;
   bool running = false;
 };
+// static: what the signal handler needs, prepared before any crash (a handler may not allocate)
 Prepared g;
 std::atomic<bool> g_inHandler{false};
 // The handler's own stack: symbolising with libdw needs far more than a default signal stack. Mapped
 // once, untouched pages cost nothing.
 constexpr size_t kAltStack = 8 * 1024 * 1024;
+// static: what the signal handler needs, prepared before any crash (a handler may not allocate)
 void* g_altStack = nullptr;
 
 void CopyOut(char* dst, size_t cap, const std::string& src) {

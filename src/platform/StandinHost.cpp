@@ -24,6 +24,7 @@ class StandinHostComponent : public engine::Component {
     if (delay > 0) co_await engine::RealSeconds(delay);
     if (fn) fn();
   }
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<StandinHostComponent> instance;
 };
 

@@ -85,6 +85,7 @@ class LanguageManager : public BaseSingleton<LanguageManager> {
   void OnDestroy() override;
 
  private:
+  // static: the language the settings chose, set before the first scene; cleared by app::ResetProcessState
   static inline ::Language startLanguage_ = ::Language::IND;
   ::Language language_ = ::Language::IND;
   bool loadTried_ = false;
