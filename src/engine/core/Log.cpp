@@ -51,6 +51,10 @@ void Log::EnableDebug(bool on) {
   std::lock_guard<std::mutex> lock(S().mu);
   S().debug = on;
 }
+bool Log::DebugEnabled() {
+  std::lock_guard<std::mutex> lock(S().mu);
+  return S().debug;
+}
 void Log::EnableStderr(bool on) {
   std::lock_guard<std::mutex> lock(S().mu);
   S().toStderr = on;

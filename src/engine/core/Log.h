@@ -21,6 +21,7 @@ class Log {
 
   // Debug lines are dropped unless enabled (release default: off).
   static void EnableDebug(bool on);
+  static bool DebugEnabled();
   // Echo to stderr (default on; quiet in tests).
   static void EnableStderr(bool on);
   // Also append to this file (empty path: stop).
