@@ -51,7 +51,7 @@ if ! printf '%s\n' "$files" | xargs awk -v count="$count" '
       # A variable: a declaration ending at ";" or "= ..." or "{...};" whose part before "=" or "{" has no
       # parenthesis (that would be a function) and no constant qualifier.
       head = decl; sub(/[={;].*/, "", head)
-      variable = (decl ~ /;[[:space:]]*$/ || decl ~ /=/) && head !~ /\(/ && head !~ /(^|[^a-z_])(constexpr|consteval|constinit|using|typedef|friend|return|extern|class|struct|enum|union|namespace|template|concept|operator|case|goto|throw|delete|new)([^a-z_]|$)/ && head ~ /[A-Za-z_][A-Za-z0-9_]*[[:space:]]*(\[[^]]*\])?[[:space:]]*$/ && head ~ /[[:space:]]/
+      variable = (decl ~ /;[[:space:]]*$/ || decl ~ /=/) && head !~ /\(/ && head !~ /(^|[^a-z_])(constexpr|consteval|constinit|using|typedef|friend|return|extern|class|struct|enum|union|namespace|template|concept|operator|case|goto|throw|delete|new)([^a-z_]|$)/ && head ~ /[A-Za-z_][A-Za-z0-9_]*[[:space:]]*(\[[^]]*\])*[[:space:]]*$/ && head ~ /[[:space:]]/
       isConst = (head ~ /(^|[^a-z_])const([^a-z_]|$)/ && head !~ /const[[:space:]]*[*&][^*&]*$/) || (head ~ /\*[[:space:]]*const[[:space:]]/)
       if (variable && !isConst) {
         if (isStatic) mutableStatic = 1                       # a static field, file static or function static
