@@ -197,6 +197,7 @@ bool App::Start(std::string& error) {
 namespace {
 // Set by SIGTERM, SIGHUP or SIGINT: the loop ends as when the window is closed (store committed, report
 // written, exit 0). Only a flag is touched in the handler.
+// static: a flag the signal handler may write; holds no game state
 volatile sig_atomic_t g_stopSignal = 0;
 void OnStopSignal(int sig) { g_stopSignal = sig; }
 

@@ -24,6 +24,7 @@ namespace {
 
 // ---------------------------------------------------------------- waiting for the main thread
 
+// static: the thread the bridge answers on; set again by AndroidRedeem::ResetForTests
 std::thread::id g_mainThread = std::this_thread::get_id();
 
 bool OnMainThread() { return std::this_thread::get_id() == g_mainThread; }

@@ -27,6 +27,7 @@ const CashoutStandin::Product kProducts[] = {
     {659, 5000000, 50000},   {660, 10000000, 100000}, {661, 20000000, 200000},
 };
 
+// static: the stand-in's data folder, set by the app at start-up
 std::string g_dataDir;
 
 bool KeyWellFormed(const std::string& key) {

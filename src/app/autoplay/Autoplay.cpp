@@ -63,6 +63,7 @@ struct Facts {
   int interstitialsShown = 0;
 };
 
+// static: the built-in player's state (one per process); cleared by Install and Uninstall
 Facts g_facts;
 bool g_watchAds = false;
 Skill g_skill;            // all zero: the bot's own play
@@ -652,6 +653,7 @@ engine::Vec2 CentreOf(engine::Transform* t) {
 bool ButtonReachable(engine::Button* b) { return Reachable(b); }
 
 const std::vector<engine::Button*>& TreeButtons() {
+  // static: the built-in player's state (one per process); cleared by Install and Uninstall
   static std::vector<engine::Button*> buttons;
   static uint64_t epoch = 0;
   static const engine::World* world = nullptr;

@@ -33,6 +33,7 @@ namespace autoplay {
 
 namespace {
 
+// static: the built-in player's cash-out steps; cleared by CashoutPlay::Reset at Install
 size_t g_historyAtStart = 0;
 double g_lastVisit = -1e9;         // the panel was last opened by the bot at this time
 bool g_tappedThisVisit = false;    // a tier was tapped since the panel opened
