@@ -76,6 +76,7 @@ double Gauss() {
   const double u = std::max(g_skillRandom.Unit(), 1e-12), v = g_skillRandom.Unit();
   return std::sqrt(-2.0 * std::log(u)) * std::cos(6.283185307179586 * v);
 }
+// static: the built-in player's state (one per process); cleared by Install and Uninstall
 bool g_installed = false;
 double g_busyUntil = 0;  // the driver's pause after a tap, as feature steps extend it
 engine::Ref<engine::GameObject> g_botObject;

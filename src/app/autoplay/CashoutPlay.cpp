@@ -48,6 +48,7 @@ struct Tapped {
   int64_t time = 0;
   int videos = 0, level = 0, tokens = 0;
 };
+// static: the built-in player's cash-out bookkeeping (one per process); cleared when it is installed
 Tapped g_pending;
 nlohmann::json g_paid = nlohmann::json::array();  // this run's confirmed cash-outs
 
