@@ -240,8 +240,9 @@ TEST_P(CashoutStandinLeftOpen, APayoutLeftOpenByTheLastRunEndsAtInitAndTheQueryT
   ASSERT_TRUE(history.Append({"old-paid", 653, 300, 30000, "0812****7890", "debited", 1}));
   ASSERT_TRUE(history.Append({"old-paid", 653, 300, 30000, "0812****7890", "paid", 2}));
   ASSERT_TRUE(history.Append({"open", 653, 300, 30000, "0812****7890", "debited", 3}));
-  if (std::string(c.openStep) == "refunding")
+  if (std::string(c.openStep) == "refunding") {
     ASSERT_TRUE(history.Append({"open", 653, 300, 30000, "0812****7890", "refunding", 4}));
+  }
   handler->tokens = 20000;  // after the open one's debit
   Make(c.failRate);
   WaitCalls(std::string(c.finalStep) == "refunded" ? 2 : 1);  // the refund comes first
