@@ -261,10 +261,15 @@ TEST(E2eKillAtCommit, EveryRewardAndDebitIsPaidExactlyOnceWhereverTheGameIsKille
                                  {"VOSTREL_killAfterCommitWith", k.key}},
                                 240);
     ASSERT_TRUE(killed.exitCode) << where << ": " << killed.described;
-    if (k.what == "sampled" && *killed.exitCode == 0) {
-      // A sample late in the run may lie past the end of a run that paid fewer knife cash commits (seeded
-      // runs still differ by their SDK threads' timing): its clean exit is checked like a kill instead.
-      std::printf("%s: not reached, the run ended first\n", where.c_str());
+    if (k.what.find("sampled") == 0 || k.what.find("a cash-out commit") != std::string::npos) {
+      // A sample or a cash-out's neighbour is named by a common key (knife cash, energy): a run that made
+      // fewer of those (seeded runs still differ by their SDK threads' timing) may end before it. Its clean
+      // exit is checked like a kill instead; a path's own commits must be reached.
+      if (*killed.exitCode == 0) {
+        std::printf("%s: not reached, the run ended first\n", where.c_str());
+      } else {
+        ASSERT_EQ(*killed.exitCode, 128 + 9) << where << ": " << killed.described;
+      }
     } else {
       ASSERT_EQ(*killed.exitCode, 128 + 9) << where << ": the run was not killed: " << killed.described;
     }

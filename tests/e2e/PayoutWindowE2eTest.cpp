@@ -78,10 +78,16 @@ TEST_P(E2ePayoutWindow, ACashOutEndedInItsPayoutWindowIsSettledAtTheNextStart) {
   ASSERT_TRUE(prefs->count("redeem_pending_" + id)) << "the open payout's debit is not pending at exit";
   const std::string debit = prefs->at("redeem_ledger_" + id);
 
-  const auto again = e2e::RunGame({"--headless", "--null-render", "--seed", "1", "--seconds", "4", "--data-dir", data,
-                                   "--settings", next, "--report", tmp / "next-report.json"},
+  // The built-in player too, so the report tells the cash-outs this start paid (too short to make one).
+  const auto again = e2e::RunGame({"--headless", "--null-render", "--autoplay", "--seed", "1", "--seconds", "4",
+                                   "--data-dir", data, "--settings", next, "--report", tmp / "next-report.json"},
                                   tmp.path(), 120);
   ASSERT_TRUE(again.exitCode && *again.exitCode == 0) << again.described;
+  const auto report = e2e::ReadJson(tmp / "next-report.json", &error);
+  ASSERT_TRUE(report) << error;
+  const bool paid = std::string(c.settledStep) == "paid";
+  EXPECT_EQ((*report)["cashouts"].get<int>(), paid ? 1 : 0) << report->dump();
+  EXPECT_EQ((*report)["rupiah_paid"].get<int>(), paid ? 300 : 0) << report->dump();
   const auto check = e2e::Run("check", {e2e::BinPath("vostrel"), "--check-store", data}, e2e::GameEnv(tmp.path()),
                               tmp.path(), 60);
   ASSERT_TRUE(check.exitCode) << check.described;
