@@ -50,6 +50,12 @@ std::set<int64_t> Days(const DailyCounts& d) {
   return s;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kShorter = 3;  // under the sanitizers every run is ten times slower: shorter days of play
+#else
+constexpr int kShorter = 1;
+#endif
+
 e2e::RunResult Play(const std::string& data, const std::string& report, int64_t clock, int seconds,
                     const std::string& scratch) {
   return e2e::RunGame({"--headless", "--fast", "--null-render", "--autoplay", "--bot-ads", "--seed", "1",
@@ -91,7 +97,7 @@ TEST(E2eDays, AClockSetBackOrForwardNeverPaysADailyRewardTwice) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     const bool newDay = latestDays.insert(s.day).second;
-    const auto run = Play(data, report, s.clock, s.seconds, tmp.path());
+    const auto run = Play(data, report, s.clock, s.seconds / kShorter, tmp.path());
     ASSERT_TRUE(run.exitCode && *run.exitCode == 0) << run.described;
     ExpectStoreClean(data, tmp.path());
 
