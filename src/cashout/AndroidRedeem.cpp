@@ -125,7 +125,7 @@ void AndroidRedeem::SetDebug() {
   }
 }
 
-bool AndroidRedeem::CashoutBusy() { return redeemSdkId != 0 || !RedeemLedger::PendingCashouts().empty(); }
+bool AndroidRedeem::CashoutBusy() { return RedeemLedger::Busy(); }
 
 bool AndroidRedeem::OpenRedeem(int id, int sdkid) {
   if (CashoutBusy()) {

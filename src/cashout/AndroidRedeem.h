@@ -25,9 +25,10 @@ class AndroidRedeem {
   // ---- state ----
   static inline bool initialized = false;  // the SDK reported a successful start (cash-outs never wait for it)
   static inline std::string initKey;       // kept for re-initialisation
-  // The cash-out started and not yet closed: its tier id and SDK product id (0: none pending).
-  static inline int redeemLocalId = 0;
-  static inline int redeemSdkId = 0;
+  // The cash-out started and not yet closed: its tier id and SDK product id (0: none pending). The
+  // ledger holds them (RedeemLedger::openTier/openSdkId), so the tier rules see an open cash-out too.
+  static inline int& redeemLocalId = RedeemLedger::openTier;
+  static inline int& redeemSdkId = RedeemLedger::openSdkId;
   // How long the SDK's thread waits for the main thread's decision (seconds).
   static inline double waitSeconds = 3.0;
 

@@ -119,6 +119,8 @@ std::optional<RedeemLedger::Pending> RedeemLedger::DecodePending(const std::stri
   return p;
 }
 
+bool RedeemLedger::Busy() { return openSdkId != 0 || !PendingCashouts().empty(); }
+
 std::vector<RedeemLedger::Pending> RedeemLedger::PendingCashouts() {
   std::vector<Pending> out;
   for (const std::string& id : PendingIds())

@@ -53,6 +53,14 @@ class RedeemLedger {
   // the same amount). A full refund gives back the tier's allowance; any refund settles the cash-out.
   static bool Return(const std::string& transId, const std::string& currency, double amount);
 
+  // The cash-out started on the SDK's screens and not yet closed: its tier and the SDK's product id
+  // (0: none). Set and cleared by the bridge (AndroidRedeem); kept here with the saga's other steps so
+  // the rules can tell a busy cash-out without calling up into the bridge.
+  static inline int openTier = 0;
+  static inline int openSdkId = 0;
+  // A cash-out is open on the SDK's screens or waits for its settlement: no other one may start.
+  static bool Busy();
+
   // Every pending cash-out, in the order of their debits.
   static std::vector<Pending> PendingCashouts();
   static std::optional<Pending> FindPending(const std::string& transId);
