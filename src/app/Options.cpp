@@ -35,6 +35,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error, std::st
                  "Check the store of data dir DIR (changes nothing); print each broken invariant and exit 1, "
                  "or \"store: ok\" and exit 0")
       ->check(CLI::ExistingDirectory);
+  cli.add_option("--record", o.record, "Write the session's recording to FILE (inputs, outside answers, checkpoints)");
+  cli.add_option("--replay", o.replay, "Play a recording again; exit 1 at the first frame that differs");
+  cli.add_option("--crash-at-frame", o.crashAtFrame, "Tests: end the run with SIGSEGV at frame N")
+      ->check(CLI::NonNegativeNumber);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -47,6 +51,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error, std::st
   if (seedOpt->count() > 0) o.seed = seed;
   if (clockOpt->count() > 0) o.clockStart = clockStart;
   if (o.nullRender) o.headless = true;
+  if (!o.record.empty() && !o.replay.empty()) {
+    error = "--record and --replay cannot be used together";
+    return false;
+  }
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include "cashout/RedeemLayer.h"
 #include "engine/core/Content.h"
 #include "engine/input/Input.h"
+#include "engine/record/Recording.h"
+#include "platform/StandinHost.h"
 #include "engine/render/ArtCache.h"
 #include "engine/scene/Screen.h"
 #include "engine/ui/EventSystem.h"
@@ -80,6 +82,9 @@ void ResetProcessState() {
   engine::Content::ClearCache();
   engine::Screen::Reset();
   engine::Input::Reset();
+  engine::Recording::Finish(false);
+  engine::Recording::SetCopyFolder("");
+  StandinHost::SetAnswersOnGameClock(false);
   engine::EventSystem::Reset();
 }
 
