@@ -100,7 +100,8 @@ bool App::Start(std::string& error) {
   (void)moved;  // the store logs where a corrupt file went
   // Crash testing (tests/e2e): the run dies right after that commit of the store, as a killed phone app.
   if (!session_.RestoreStore(dataDir_, error)) return false;
-  if (const int64_t n = engine::Settings::GetInt("killAfterCommit", 0); n > 0) engine::PlayerPrefs::KillAfterCommit(n);
+  if (const int64_t n = engine::Settings::GetInt("killAfterCommit", 0); n > 0)
+    engine::PlayerPrefs::KillAfterCommit(n, engine::Settings::GetString("killAfterCommitWith", ""));
 
   // Renderer: a window when asked and possible; otherwise headless (software) or null.
   if (!opt_.headless) {

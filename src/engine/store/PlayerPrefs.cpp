@@ -82,6 +82,8 @@ struct Store {
   std::function<void()> writeProbe;  // tests: runs before every statement that changes the file
   int64_t commits = 0;               // commits that reached the file
   int64_t killAfter = 0;             // crash testing: SIGKILL right after this commit (0: never)
+  std::string killKey;               // ... counting only the commits that write this key (empty: all)
+  int64_t killKeySeen = 0;
   // Open(path) could not open the file: the store runs from memory, keeps the keys written meanwhile
   // (in `pending`) and RetryOpen tries the file again.
   bool fileLost = false;
@@ -531,7 +533,8 @@ void Committed(Store& s, Guard& g, const std::vector<std::string>& keys) {
     for (const std::string& k : keys) names += (names.empty() ? "" : " ") + k;
     g.Add(LogLevel::Debug, "PlayerPrefs: commit " + std::to_string(s.commits) + ": " + names);
   }
-  if (s.killAfter > 0 && s.commits == s.killAfter) {
+  if (!s.killKey.empty() && std::find(keys.begin(), keys.end(), s.killKey) != keys.end()) ++s.killKeySeen;
+  if (s.killAfter > 0 && (s.killKey.empty() ? s.commits : s.killKeySeen) == s.killAfter) {
     // As a phone kills an app: nothing after this commit runs, no destructor, no flush.
     std::raise(SIGKILL);
   }
@@ -1019,9 +1022,11 @@ int64_t PlayerPrefs::Commits() {
   return S().commits;
 }
 
-void PlayerPrefs::KillAfterCommit(int64_t n) {
+void PlayerPrefs::KillAfterCommit(int64_t n, const std::string& withKey) {
   std::lock_guard<std::mutex> lock(S().mu);
   S().killAfter = n;
+  S().killKey = withKey;
+  S().killKeySeen = 0;
 }
 
 }  // namespace engine

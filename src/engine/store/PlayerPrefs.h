@@ -81,8 +81,10 @@ class PlayerPrefs {
   // transaction): the store's crash test ends a run after any one of them.
   static int64_t Commits();
   // Crash testing: the process kills itself (SIGKILL, no clean-up) right after commit number `n` since the
-  // store was opened reaches the file; 0 turns it off. The game sets it only from its "killAfterCommit" setting.
-  static void KillAfterCommit(int64_t n);
+  // store was opened reaches the file; 0 turns it off. With `withKey`, only the commits that write that key
+  // are counted, so the point stays on the same game action when other commits come and go. The game sets
+  // it only from its "killAfterCommit" and "killAfterCommitWith" settings.
+  static void KillAfterCommit(int64_t n, const std::string& withKey = "");
 };
 
 }  // namespace engine
