@@ -75,6 +75,11 @@ bool App::Start(std::string& error) {
     error = "content folder " + engine::Content::Root() + " has no game.json";
     return false;
   }
+  // All content once, before play: a broken folder is refused before the first scene, not in the middle
+  // of a level. A folder that passed at an earlier start and has not changed since is not read again.
+  // Its slow half runs while the store, the renderer and the modules are made.
+  const std::string cache = UserCacheDir();
+  ContentCheckRun contentCheck(cache.empty() ? std::string() : cache + "/content-checked");
 
   if (opt_.seed || opt_.clockStart) {
     const int64_t start = opt_.clockStart ? *opt_.clockStart * 1000 : kSeedEpochMillis;
@@ -122,10 +127,8 @@ bool App::Start(std::string& error) {
   world_->SetRenderer(renderer_.get());
   ModuleContext mc{world_.get(), renderer_.get(), &opt_, dataDir_};
   if (!InstallModules(mc, error)) return false;
-  // All content once, before play: a broken folder is refused here, not in the middle of a level.
-  // A folder that passed at an earlier start and has not changed since is not read again.
-  const std::string cache = UserCacheDir();
-  error = CheckContentUnlessUnchanged(cache.empty() ? std::string() : cache + "/content-checked");
+  // The scenes and templates are built once the clip names are known (the modules are installed).
+  error = contentCheck.Finish();
   if (!error.empty()) return false;
 
   // The player's language, before the first scene: its labels are filled from the table as they appear.

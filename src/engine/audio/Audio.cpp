@@ -254,6 +254,14 @@ bool Audio::LoadClipsImpl(const std::string& contentDir, bool background) {
   const int rate = dev.SampleRate();
   for (const auto& [name, params] : clips) s.clips.insert(name);
   for (const auto& [name, tune] : tunes) s.tunes.insert(name);
+  if (!dev.NeedsSamples()) {
+    // A silent device (headless runs, the simulation) gets lengths: no synthesis, no cache file read.
+    for (const auto& [name, params] : clips)
+      dev.AddClipLength(name, static_cast<double>(SynthesizedFrames(params, rate)) / rate);
+    for (const auto& [name, tune] : tunes)
+      dev.AddClipLength(name, static_cast<double>(SynthesizedFrames(tune, rate)) / rate);
+    return true;
+  }
   std::set<std::string> names = s.clips;
   names.insert(s.tunes.begin(), s.tunes.end());
   std::string cache = s.cacheDir.empty() ? std::string() : CachePath(s.cacheDir, clipsPath, musicPath, rate);
