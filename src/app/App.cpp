@@ -5,6 +5,9 @@
 #include "app/App.h"
 
 #include <SDL.h>
+#include <signal.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <cstdio>
@@ -13,8 +16,10 @@
 #include <thread>
 
 #include "app/DataDir.h"
+#include "foundation/GameTools.h"
 #include "app/ContentCheck.h"
 #include "app/DataDirLock.h"
+#include "app/StoreCheck.h"
 #include "app/HookCheck.h"
 #include "app/ProcessState.h"
 #include "engine/audio/Audio.h"
@@ -96,6 +101,8 @@ bool App::Start(std::string& error) {
     return false;
   }
   (void)moved;  // the store logs where a corrupt file went
+  // Crash testing (tests/e2e): the run dies right after that commit of the store, as a killed phone app.
+  if (const int64_t n = engine::Settings::GetInt("killAfterCommit", 0); n > 0) engine::PlayerPrefs::KillAfterCommit(n);
 
   // Renderer: a window when asked and possible; otherwise headless (software) or null.
   if (!opt_.headless) {
@@ -168,7 +175,22 @@ bool App::Start(std::string& error) {
   return true;
 }
 
+namespace {
+// Set by SIGTERM, SIGHUP or SIGINT: the loop ends as when the window is closed (store committed, report
+// written, exit 0). Only a flag is touched in the handler.
+volatile sig_atomic_t g_stopSignal = 0;
+void OnStopSignal(int sig) { g_stopSignal = sig; }
+
+void InstallStopSignals() {
+  struct sigaction sa = {};
+  sa.sa_handler = &OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(sig, &sa, nullptr);
+}
+}  // namespace
+
 void App::Loop() {
+  InstallStopSignals();  // after SDL's start, which installs its own for two of them
   const double wallStart = MonotonicSeconds();
   double next = wallStart;
   const bool realTime = windowed_ || !opt_.fast;
@@ -180,6 +202,10 @@ void App::Loop() {
                           : nullptr;
   bool firstFrame = true;
   while (!world_->QuitRequested()) {
+    if (g_stopSignal) {
+      engine::Log::Info(std::string("signal ") + std::to_string(g_stopSignal) + ": closing as the window would");
+      break;
+    }
     if (frameLimit >= 0 && frames_ >= frameLimit) break;
     SDL_Event ev;
     while (windowed_ && SDL_PollEvent(&ev)) {
@@ -201,6 +227,7 @@ void App::Loop() {
     world_->Step(kFrame);
     ++frames_;
     if (frames_ % 120 == 0) WatchStore();
+    if (frames_ % 60 == 0) GameTools::WatchDay();  // a day that begins in play reopens the daily rewards
     simSeconds_ += kFrame;
     CheckHooks();
     if (!hookError_.empty()) break;
@@ -274,6 +301,7 @@ int App::CheckContentOnly() {
 
 int App::Run() {
   if (opt_.checkContent) return CheckContentOnly();
+  if (!opt_.checkStore.empty()) return CheckStoreOnly(opt_.checkStore);
   std::string error;
   if (!Start(error)) {
     std::fprintf(stderr, "vostrel: %s\n", error.c_str());
@@ -318,6 +346,7 @@ void App::WriteReport() {
   r["wall_seconds"] = wallSeconds_;
   r["scene"] = world_ ? world_->ActiveSceneName() : "";
   r["startup_ms"] = startupMs_;
+  r["store_commits"] = engine::PlayerPrefs::Commits();  // so far: the shutdown's own commits come after
   std::ofstream out(opt_.report);
   out << r.dump(2) << "\n";
   if (!out) engine::Log::Error("report " + opt_.report + " cannot be written");

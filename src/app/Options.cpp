@@ -30,6 +30,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error, std::st
   cli.add_flag("--verbose", o.verbose, "Debug log lines");
   cli.add_flag("--check-content", o.checkContent,
                "Load every scene, template, sprite and table once; exit 0 when all load, else 2 with one line");
+  cli.add_option("--check-store", o.checkStore,
+                 "Check the store of data dir DIR (changes nothing); print each broken invariant and exit 1, "
+                 "or \"store: ok\" and exit 0")
+      ->check(CLI::ExistingDirectory);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

@@ -25,6 +25,7 @@ struct Options {
   int width = 405, height = 720;  // window size in screen points (portrait 9:16)
   bool verbose = false;       // debug log lines
   bool checkContent = false;  // load every content file once, report, exit (no data dir, no window)
+  std::string checkStore;     // check the store of this data dir, report, exit (changes nothing)
 };
 
 // Parses argv. On a bad option returns false and sets `error` to one line; `--help` sets `helpText`.

@@ -8,6 +8,8 @@
 #include "backend/AdminService.h"
 #include "engine/core/Content.h"
 #include "gameplay/BalanceBox.h"
+#include "foundation/GameTools.h"
+#include "state/Wallet.h"
 #include "native/BuglyTool.h"
 #include "native/Platform.h"
 #include "native/SDKManager.h"
@@ -55,8 +57,11 @@ void StartServices(const std::string& dataDir) {
   // 6. The cash-out SDK stand-in, its bridge (started by Setup's step 6) and the offerwall's reward dialog.
   StartCashout(dataDir);
 
-  // 7. A won level's box the last run closed on (its reward dialog was open) is banked now.
+  // 7. A won level's box the last run closed on (its reward dialog was open) is banked now, and so is
+  //    every other reward a dialog or flight was still showing (online box, floating box, wheel, special level).
   BalanceBox::BankKeptBox();
+  Wallet::PayAllOwed();
+  GameTools::WatchDay();  // the latest day seen, kept with the store (a clock set back counts as it)
 }
 
 void StartServicesBeforeScene(const std::string& firstScene) {

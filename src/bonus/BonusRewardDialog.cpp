@@ -6,24 +6,21 @@
 #include "engine/core/Log.h"
 #include "foundation/GameTools.h"
 #include "rewards/GetRewardLayer.h"
-#include "state/GameManager.h"
+#include "state/Wallet.h"
 #include "ui/DialogLayerManager.h"
 
 namespace bonus {
 
-void ShowRewardDialog(bool isMoney, float amount, std::function<void()> action) {
+void ShowRewardDialog(bool isMoney, float amount, std::function<void()> action, const std::string& owedName) {
   DialogLayerManager* dlm = DialogLayerManager::intance.Get();
   engine::GameObject* dlg = dlm ? dlm->CreateLayerByName("GetRewardLayer") : nullptr;
   if (GetRewardLayer* layer = dlg ? dlg->GetComponent<GetRewardLayer>() : nullptr) {
-    layer->Init(isMoney, amount, std::move(action));
+    layer->Init(isMoney, amount, std::move(action), owedName);
     return;
   }
   // No reward dialog to show it: the reward is banked at once so nothing is lost.
   engine::Log::Error("bonus: no \"GetRewardLayer\" dialog; " + GameTools::FormatIndFloat(amount) + " banked directly");
-  if (isMoney)
-    GameManager::SetMoney(GameManager::Money() + amount);
-  else
-    GameManager::SetGold(GameManager::Gold() + static_cast<int>(std::trunc(amount)));
+  Wallet::PayOwed(owedName, owedName);
   if (action) action();
 }
 

@@ -6,9 +6,9 @@
 
 namespace bonus {
 
-// The wheel's spin box: shows the reward dialog for `amount` gold (isMoney false) or cash; the dialog
-// banks it when closed and then runs `action`.
-void ShowRewardDialog(bool isMoney, float amount, std::function<void()> action);
+// The wheel's spin box: shows the reward dialog for `amount` gold (isMoney false) or cash, already owed
+// under `owedName`; the dialog pays it when closed and then runs `action`.
+void ShowRewardDialog(bool isMoney, float amount, std::function<void()> action, const std::string& owedName);
 
 // A gold amount as the wheel and its result dialog show it: a whole number with "." between groups
 // of three ("3.500").

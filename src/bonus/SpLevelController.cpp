@@ -24,6 +24,7 @@
 #include "state/G_Configs.h"
 #include "state/GameHooks.h"
 #include "state/GameManager.h"
+#include "state/Wallet.h"
 #include "state/LocalDataTool.h"
 #include "ui/DialogLayerManager.h"
 #include "ui/LanguageManager.h"
@@ -56,7 +57,6 @@ std::string Shortest(double v, int decimals) {
 }
 
 // A gold break amount is banked rounded to the nearest whole coin, halves to even.
-int RoundHalfEven(float v) { return static_cast<int>(std::nearbyint(v)); }
 
 }  // namespace
 
@@ -275,13 +275,15 @@ engine::Routine SpLevelController::BreakSequence() {
   GameOver();
 }
 
+void SpLevelController::OweBreakReward() {
+  const Currency c = gameType == ItemType::Money ? Currency::Cash : Currency::Gold;
+  Wallet::Owe(kOwedBreak, {{c, Wallet::Units(c, breakReward_).value_or(0)}}, "special_level");
+}
+
 void SpLevelController::PayBreakReward() {
   if (!breakPending_) return;
   breakPending_ = false;
-  if (gameType == ItemType::Money)
-    GameManager::SetMoney(GameManager::Money() + breakReward_);
-  else
-    GameManager::SetGold(GameManager::Gold() + RoundHalfEven(breakReward_));
+  Wallet::PayOwed(kOwedBreak, "special_level");
 }
 
 engine::Routine SpLevelController::BreakBoxRewardAni(float value, engine::Ref<engine::UIText> txt) {
@@ -331,6 +333,11 @@ void SpLevelController::ReclaimBullet(engine::Transform* trans) {
 }
 
 void SpLevelController::AddReward() {
+  // The hit's own amount and, when it breaks the chest, the break amount owed are one commit.
+  Wallet::Commit([this] { HitReward(); });
+}
+
+void SpLevelController::HitReward() {
   const G_SpRewardConfig* cfg = G_SpRewardConfig::instance.Get();
   if (!cfg) cfg = GetComponent<G_SpRewardConfig>();
   if (cfg) {
@@ -340,10 +347,10 @@ void SpLevelController::AddReward() {
       const float amount = pick.front().amount;
       if (gameType == ItemType::Gold) {
         const int g = static_cast<int>(std::trunc(amount));
-        GameManager::SetGold(GameManager::Gold() + g);
+        Wallet::CreditUnits(Currency::Gold, g, "special_level_hit");
         RandomAPos2SpawnText(static_cast<float>(g), gameType);
       } else {
-        GameManager::SetMoney(GameManager::Money() + amount);
+        Wallet::Credit(Currency::Cash, amount, "special_level_hit");
         RandomAPos2SpawnText(amount, gameType);
       }
     }
@@ -374,6 +381,7 @@ void SpLevelController::AddReward() {
   const G_SpRewardConfig* c = cfg;
   breakReward_ = c ? c->GetBreakRewardByType(gameType, isGuide) : 0.0f;
   breakPending_ = true;
+  OweBreakReward();
   StartCoroutine(BreakSequence());
 }
 

@@ -47,6 +47,7 @@ class UIText;
 class SpLevelController : public engine::Component {
  public:
   static inline engine::Ref<SpLevelController> instance;
+  static constexpr const char* kOwedBreak = "special_level";  // a broken chest's amount until it is banked
 
   // ---- configuration ----
   engine::Ref<engine::GameObject> screen;    // the special-level screen (hidden while no level is open)
@@ -119,6 +120,8 @@ class SpLevelController : public engine::Component {
   void ShowScreen(bool on);
   void ShowTime();
   void PayBreakReward();
+  void OweBreakReward();
+  void HitReward();
   void StopSequences();
 
   float breakReward_ = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "bonus/BonusRewardDialog.h"
+#include "state/Wallet.h"
 #include "bonus/WheelGameEndLayer.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
@@ -197,17 +198,21 @@ void WheelController::BeginSpin(std::optional<WheelRewardItem> rewardItem) {
 
 void WheelController::OnAnimOver(const WheelRewardItem& rewardItem) {
   rewardCache = rewardItem;
-  GCache::AddSpinTimes();
+  // The spin counts toward the spin box and its plain reward is owed in one commit; the result dialog
+  // pays it (with the video's multiple on top, if watched).
+  const Currency c = rewardItem.type == ItemType::Money ? Currency::Cash : Currency::Gold;
+  const int64_t units = Wallet::Units(c, rewardItem.value).value_or(0);
+  Wallet::Commit([c, units] {
+    GCache::AddSpinTimes();
+    Wallet::Owe(WheelGameEndLayer::kOwed, {{c, units}}, "wheel");
+  });
   DialogLayerManager* dlm = DialogLayerManager::intance.Get();
   engine::GameObject* dlg = dlm ? dlm->CreateLayerByName("WheelGameEnd") : nullptr;
   WheelGameEndLayer* end = dlg ? dlg->GetComponent<WheelGameEndLayer>() : nullptr;
   if (!end) {
-    // Without the result dialog the reward is banked here so the spin is not lost.
+    // Without the result dialog the reward is paid here so the spin is not lost.
     engine::Log::Error("WheelController: no \"WheelGameEnd\" dialog; the result is banked plainly");
-    if (rewardItem.type == ItemType::Money)
-      GameManager::SetMoney(GameManager::Money() + rewardItem.value);
-    else
-      GameManager::SetGold(GameManager::Gold() + static_cast<int>(std::trunc(rewardItem.value)));
+    Wallet::PayOwed(WheelGameEndLayer::kOwed, "wheel");
     EndGame();
     return;
   }
@@ -224,9 +229,13 @@ void WheelController::InitBoxReward() {
 
 void WheelController::OnClickBox() {
   if (GCache::GetSpinTimes() <= 4) return;
-  GCache::ResetSpinTimes();
+  // The five spins are spent and the box's gold owed in one commit; the reward dialog pays it.
+  Wallet::Commit([] {
+    GCache::ResetSpinTimes();
+    Wallet::Owe(kOwedBox, {{Currency::Gold, kBoxGold}}, "wheel_box");
+  });
   InitBoxReward();
-  bonus::ShowRewardDialog(false, 3500, nullptr);
+  bonus::ShowRewardDialog(false, kBoxGold, nullptr, kOwedBox);
 }
 
 // ---------------------------------------------------------------- close

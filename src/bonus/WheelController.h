@@ -34,6 +34,8 @@ class UIText;
 
 class WheelController : public engine::Component {
  public:
+  static constexpr const char* kOwedBox = "wheel_box";  // the spin box's gold until its dialog pays it
+  static constexpr int kBoxGold = 3500;
   // ---- configuration ----
   engine::Ref<engine::GameObject> wheelObj;       // part of the template
   std::string rewardItemPrefab;                    // one slot: an "Icon" image and a text

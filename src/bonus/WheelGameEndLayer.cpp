@@ -5,6 +5,7 @@
 
 #include "ads/ADManager.h"
 #include "bonus/BonusRewardDialog.h"
+#include "state/Wallet.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -77,6 +78,7 @@ void WheelGameEndLayer::ShowAmount() {
 void WheelGameEndLayer::InitUI(float amount, bool money, float m) {
   isMuled = false;
   rewardAmount = amount;
+  plainAmount_ = amount;
   isMoney = money;
   multiple = m;
   ShowAmount();
@@ -170,10 +172,15 @@ void WheelGameEndLayer::OnRewardAdClosed() {
 void WheelGameEndLayer::OnClickGetReward() {
   if (taken_) return;
   taken_ = true;
-  if (isMoney)
-    GameManager::SetMoney(GameManager::Money() + rewardAmount);
-  else
-    GameManager::SetGold(GameManager::Gold() + static_cast<int>(std::trunc(rewardAmount)));
+  // The owed plain reward and what the video's multiple adds to it are one commit.
+  const Currency c = isMoney ? Currency::Cash : Currency::Gold;
+  const auto shown = Wallet::Units(c, rewardAmount);
+  const int64_t plain = Wallet::Units(c, plainAmount_).value_or(0);
+  Wallet::Commit([&] {
+    // The plain reward is paid once (it may have been paid at a restart already); the multiple adds the rest.
+    Wallet::PayOwed(kOwed, "wheel");
+    if (shown && *shown > plain) Wallet::CreditUnits(c, *shown - plain, "wheel_multiple");
+  });
   if (clickGetReward) clickGetReward();
   Platform::SendEvent("wheel_multiple_video");
   if (GamePlayManager* gm = GamePlayManager::instance.Get())

@@ -26,6 +26,7 @@ class UIText;
 
 class WheelGameEndLayer : public LayerBase {
  public:
+  static constexpr const char* kOwed = "wheel";  // the spin's plain reward until "Take" pays it
   engine::Ref<engine::Transform> textPanel;
   std::string item;
   engine::Ref<engine::UIText> goldText, moneyText;
@@ -64,4 +65,5 @@ class WheelGameEndLayer : public LayerBase {
  private:
   void ShowAmount();
   bool taken_ = false;
+  float plainAmount_ = 0;  // the spin's own reward, owed until taken (kOwed); rewardAmount includes the multiple
 };

@@ -8,6 +8,7 @@
 #include "engine/scene/UIText.h"
 #include "native/OVUtils.h"
 #include "native/Platform.h"
+#include "state/Wallet.h"
 #include "state/GameManager.h"
 #include "state/PowerTimeManager.h"
 #include "ui/Toast.h"
@@ -42,7 +43,7 @@ void AdJoeRewardLayer::Awake() {
 void AdJoeRewardLayer::InitReward(int count) {
   paid_ = true;
   if (engine::UIText* t = TransformExt::FindText(transform(), "Bg/text_amount")) t->text = "+" + std::to_string(count);
-  GameManager::SetPlayerPower(GameManager::PlayerPower() + count);
+  Wallet::CreditUnits(Currency::Energy, count, "offerwall");
   GameManager::SetPlayerPowerDisplay(GameManager::PlayerPowerDisplay() + count);
   if (PowerTimeManager* p = PowerTimeManager::instance.Get()) p->UpdatePlayerPowerDisplay();
 }
@@ -78,7 +79,7 @@ void AdJoeRewardLayer::OnAdJoeReward(const std::string& value, int tag) {
   }
   if (!layer) {
     engine::Log::Error("offerwall: no reward dialog; the reward of " + value + " energy is paid without it");
-    GameManager::SetPlayerPower(GameManager::PlayerPower() + *count);
+    Wallet::CreditUnits(Currency::Energy, *count, "offerwall");
     GameManager::SetPlayerPowerDisplay(GameManager::PlayerPowerDisplay() + *count);
     if (PowerTimeManager* p = PowerTimeManager::instance.Get()) p->UpdatePlayerPowerDisplay();
     return;

@@ -7,14 +7,18 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "cashout/RedeemConfig.h"
 #include "engine/core/Log.h"
+#include "foundation/EventCenter.h"
+#include "foundation/EventConst.h"
 #include "foundation/GameTools.h"
 #include "foundation/MainThread.h"
 #include "native/Platform.h"
 #include "state/GameConst.h"
 #include "state/GameManager.h"
+#include "ui/Toast.h"
 
 namespace {
 
@@ -100,7 +104,15 @@ void AndroidRedeem::SetDebug() {
   }
 }
 
-void AndroidRedeem::OpenRedeem(int id, int sdkid) {
+bool AndroidRedeem::CashoutBusy() { return RedeemLedger::Busy(); }
+
+bool AndroidRedeem::OpenRedeem(int id, int sdkid) {
+  if (CashoutBusy()) {
+    // The open or pending cash-out keeps its tier: this one does not start.
+    engine::Log::Info("cash-out: tier " + std::to_string(id) + " refused: a cash-out is still open or pending");
+    Toast::ShowMessage(kBusyToast, 2.0f);
+    return false;
+  }
   redeemLocalId = id;
   redeemSdkId = sdkid;
   CashoutSdk* sdk = CashoutSdk::Get();
@@ -108,9 +120,10 @@ void AndroidRedeem::OpenRedeem(int id, int sdkid) {
     // No SDK: no cash-out (never one for free); nothing is pending.
     engine::Log::Warn("cash-out: no cash-out SDK installed; tier " + std::to_string(id) + " is not cashed out");
     redeemLocalId = redeemSdkId = 0;
-    return;
+    return false;
   }
   sdk->startCouponToTarget(std::to_string(sdkid));
+  return true;
 }
 
 void AndroidRedeem::OpenRedeemHistory() {
@@ -121,16 +134,13 @@ void AndroidRedeem::OpenOvaroRedeem(const std::string& type) {
   if (CashoutSdk* sdk = CashoutSdk::Get()) sdk->startCoupon(type);
 }
 
-LedgerAccounts AndroidRedeem::GameAccounts() {
-  return {&GameManager::Gold, &GameManager::SetGold, &GameManager::Money, &GameManager::SetMoney};
-}
-
 float AndroidRedeem::RetryDelay(int n) { return static_cast<float>(std::pow(2.0, std::min(6, n))); }
 
 void AndroidRedeem::InitializedOnMain(bool success) {
   if (success) {
     initialized = true;
     engine::Log::Info("cash-out: SDK ready");
+    SettlePending();
     return;
   }
   ++SDKHandler::retryTimes;
@@ -142,9 +152,57 @@ void AndroidRedeem::InitializedOnMain(bool success) {
 void AndroidRedeem::CloseOnMain(bool success) {
   if (redeemSdkId == 0) return;  // no cash-out of ours is open: nothing to mark
   const int id = redeemLocalId;
-  // The close belongs to the cash-out started last; after it nothing is pending any more.
+  // The close belongs to the cash-out started last; after it nothing is open any more.
   redeemLocalId = redeemSdkId = 0;
-  if (success) RedeemConfig::SetRedeemSuccess(id);
+  std::vector<RedeemLedger::Pending> mine;
+  for (const auto& p : RedeemLedger::PendingCashouts())
+    if (p.tier == id) mine.push_back(p);
+  if (success && mine.empty()) {
+    // An SDK that paid out without a debit through us: the tier is marked as the close says.
+    RedeemConfig::SetRedeemSuccess(id);
+    return;
+  }
+  if (success) {
+    // The close says paid: its debit is settled so.
+    for (const auto& p : mine) RedeemLedger::SettlePaid(p.transId, [](int tier) { RedeemConfig::CountCashout(tier); });
+    RedeemConfig::ShowCashoutDone();
+  }
+  // A failed close may leave a payout still going, or refused: the SDK tells.
+  SettlePending();
+}
+
+void AndroidRedeem::SettlePending() {
+  CashoutSdk* sdk = CashoutSdk::Get();
+  if (!sdk) return;  // asked when an SDK is there
+  for (const auto& p : RedeemLedger::PendingCashouts()) {
+    if (redeemSdkId != 0 && p.tier == redeemLocalId) continue;  // its screens are still at work
+    sdk->queryCoupon(p.transId);
+  }
+}
+
+void AndroidRedeem::SettleOnMain(const std::string& id, const std::string& status) {
+  const auto pending = RedeemLedger::FindPending(id);
+  if (!pending) return;  // settled already
+  if (redeemSdkId != 0 && pending->tier == redeemLocalId) return;  // the open cash-out's close decides
+  namespace st = cashout_status;
+  if (status == st::kPaid) {
+    if (RedeemLedger::SettlePaid(id, [](int tier) { RedeemConfig::CountCashout(tier); }))
+      EventCenter::Get(GameElement::Default).Dispatch(EventConst::UpdateRedeem);
+    return;
+  }
+  if (status == st::kPending) {
+    engine::Log::Info("cash-out: " + id + " is still being paid out; asking again later");
+    GameTools::DelayDoTweenUpdateAction(
+        [id] {
+          if (CashoutSdk* sdk = CashoutSdk::Get(); sdk && RedeemLedger::FindPending(id)) sdk->queryCoupon(id);
+        },
+        requerySeconds);
+    return;
+  }
+  // Refunded to us already (nothing left), failed, refused or unknown: nothing was paid out, so the
+  // debit comes back with its tier.
+  engine::Log::Info("cash-out: the SDK tells \"" + status + "\" for " + id + "; the debit is given back");
+  RedeemLedger::SettleRefund(id);
 }
 
 std::string AndroidRedeem::BalanceOnMain(const std::string& currency) {
@@ -158,6 +216,7 @@ void AndroidRedeem::ResetForTests() {
   initKey.clear();
   redeemLocalId = redeemSdkId = 0;
   waitSeconds = 3.0;
+  requerySeconds = 10.0f;
   SDKHandler::retryTimes = 0;
   g_mainThread = std::this_thread::get_id();
 }
@@ -174,6 +233,10 @@ void AndroidRedeem::SDKHandler::onCloseSDK(bool success) {
   RunLater([success] { CloseOnMain(success); });
 }
 
+void AndroidRedeem::SDKHandler::onCouponStatus(const std::string& trans_id, const std::string& status) {
+  RunLater([trans_id, status] { SettleOnMain(trans_id, status); });
+}
+
 void AndroidRedeem::SDKHandler::onEvent(const std::string& event) {
   (void)event;  // "onCouponClosed" and the like: nothing to do
 }
@@ -183,12 +246,18 @@ std::string AndroidRedeem::SDKHandler::getBalance(const std::string& currency) {
 }
 
 bool AndroidRedeem::SDKHandler::handlerPay(const std::string& trans_id, const std::string& currency, double amount) {
-  return RunOnMain<bool>([=] { return RedeemLedger::Pay(GameAccounts(), trans_id, currency, amount); }, false,
-                         "handlerPay");
+  return RunOnMain<bool>(
+      [=] {
+        // The open cash-out's tier is used by its debit, in the same commit.
+        const int tier = redeemSdkId != 0 && currency == "token" ? redeemLocalId : 0;
+        return RedeemLedger::Pay(trans_id, currency, amount, tier,
+                                 tier ? RedeemConfig::AllowanceKey(tier) : std::string());
+      },
+      false, "handlerPay");
 }
 
 bool AndroidRedeem::SDKHandler::handlerReturn(const std::string& trans_id, const std::string& currency, double amount) {
-  return RunOnMain<bool>([=] { return RedeemLedger::Return(GameAccounts(), trans_id, currency, amount); }, false,
+  return RunOnMain<bool>([=] { return RedeemLedger::Return(trans_id, currency, amount); }, false,
                          "handlerReturn");
 }
 
@@ -197,5 +266,6 @@ void AndroidRedeem::ResetProcessState() {
   initKey.clear();
   redeemLocalId = redeemSdkId = 0;
   waitSeconds = 3.0;
+  requerySeconds = 10.0f;
   SDKHandler::retryTimes = 0;
 }

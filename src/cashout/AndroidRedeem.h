@@ -7,6 +7,11 @@
 // decision is made on the main thread through the main-thread queue (MainThread), and the calling
 // thread waits at most `waitSeconds` for it: on time-out the answer is false ("0" for a balance) and
 // nothing changes, even later. Called on the main thread, the handler decides at once.
+//
+// A cash-out's debit uses its tier at once (RedeemLedger's pending record); the SDK's close, a refund or
+// the SDK's answer to a status query (asked for every pending cash-out when the SDK is ready, so at
+// every start, and again while the SDK says "pending") settles it: paid, or refunded with its tier given
+// back. While one is open or pending no other cash-out starts.
 // Static; the calls into the SDK: main thread only.
 #pragma once
 #include <memory>
@@ -20,9 +25,10 @@ class AndroidRedeem {
   // ---- state ----
   static inline bool initialized = false;  // the SDK reported a successful start (cash-outs never wait for it)
   static inline std::string initKey;       // kept for re-initialisation
-  // The cash-out started and not yet closed: its tier id and SDK product id (0: none pending).
-  static inline int redeemLocalId = 0;
-  static inline int redeemSdkId = 0;
+  // The cash-out started and not yet closed: its tier id and SDK product id (0: none pending). The
+  // ledger holds them (RedeemLedger::openTier/openSdkId), so the tier rules see an open cash-out too.
+  static inline int& redeemLocalId = RedeemLedger::openTier;
+  static inline int& redeemSdkId = RedeemLedger::openSdkId;
   // How long the SDK's thread waits for the main thread's decision (seconds).
   static inline double waitSeconds = 3.0;
 
@@ -31,8 +37,18 @@ class AndroidRedeem {
   static void InitOvaroRedeem(const std::string& key);
   // "setDebug" (GameConst::IsTest) and "setMode" "idr_cash".
   static void SetDebug();
-  // Cash-out screen: the SDK's screens for tier `id`'s product `sdkid`.
-  static void OpenRedeem(int id, int sdkid);
+  // Cash-out screen: the SDK's screens for tier `id`'s product `sdkid`. Refused (a toast, false) while
+  // another cash-out is open or pending.
+  static bool OpenRedeem(int id, int sdkid);
+  // A cash-out is open on the SDK's screens or waits for its settlement.
+  static bool CashoutBusy();
+  // Asks the SDK for the state of every pending cash-out except the open one's.
+  static void SettlePending();
+  // The SDK's state of `transId` (cashout_status) decided: paid, refunded, or asked again later.
+  static void SettleOnMain(const std::string& transId, const std::string& status);
+  // How long after a "pending" answer the SDK is asked again (seconds of game time).
+  static inline float requerySeconds = 10.0f;
+  static constexpr const char* kBusyToast = "Penarikan sebelumnya masih diproses";
   // Cash-out screen: the SDK's history.
   static void OpenRedeemHistory();
   // "startCoupon" with `type`; no screen uses it.
@@ -40,9 +56,6 @@ class AndroidRedeem {
 
   // A new game: not started, nothing pending, the default wait, no failed starts counted.
   static void ResetProcessState();
-
-  // The balances the handler moves: the game's (GameManager's setters: labels, UpdateRedeem).
-  static LedgerAccounts GameAccounts();
 
   // The SDK's handler ("com.ovaro.coupon.SdkHandler").
   class SDKHandler : public CashoutSdkHandler {
@@ -54,6 +67,7 @@ class AndroidRedeem {
     std::string getBalance(const std::string& currency) override;
     bool handlerPay(const std::string& trans_id, const std::string& currency, double amount) override;
     bool handlerReturn(const std::string& trans_id, const std::string& currency, double amount) override;
+    void onCouponStatus(const std::string& trans_id, const std::string& status) override;
   };
 
   // ---- the main-thread decisions (what the handler runs there) ----

@@ -1,9 +1,10 @@
 #include "cashout/RedeemConfig.h"
 
+#include <algorithm>
 #include <string>
 
 #include "backend/ABTestManager.h"
-#include "cashout/RedeemLayer.h"
+#include "cashout/RedeemLedger.h"
 #include "engine/core/Log.h"
 #include "engine/store/PlayerPrefs.h"
 #include "foundation/EventCenter.h"
@@ -81,52 +82,166 @@ int RedeemConfig::NewUserThreshold() {
   return GCache::IsOrganic() ? (b ? 15 : 10) : (b ? 10 : 8);
 }
 
-bool RedeemConfig::CanRedeem() {
-  const int gold = GameManager::Gold();
-  const int days = PlayerInfo::UserLoginDays();
-  const RedeemBean* candidate = nullptr;
-  for (const RedeemBean& b : GetConfig()) {
-    if (!Available(b)) continue;
-    if (gold < b.out_amount) return false;  // the first available tier decides
-    if (!b.is_newuser) {
-      candidate = &b;
-      break;
+namespace {
+
+// The tier's condition, for the panel and the block: the first unmet one in list order, else the last
+// "ad" condition. Fills count, real, limit and shortBy; the block of the unmet one, or None.
+RedeemBlock Condition(const RedeemBean& b, int days, RedeemCheck& c) {
+  const int today = GCache::GetDailyAds();
+  if (b.is_newuser) {
+    // The new-player tier is judged by its group's threshold on today's videos, not by its own limit.
+    c.count = RedeemCheck::Count::Videos;
+    c.real = today;
+    c.limit = RedeemConfig::NewUserThreshold();
+    c.shortBy = std::max(0, c.limit - c.real);
+    return c.real < c.limit ? RedeemBlock::VideosToday : RedeemBlock::None;
+  }
+  const int ads = b.daily() ? today : GCache::GetTotalAds();
+  for (const RedeemLimit& l : b.limits) {
+    if (l.condition == "login" && days < l.limit) {
+      c.count = RedeemCheck::Count::LoginDays;
+      c.real = days;
+      c.limit = l.limit;
+      c.shortBy = l.limit - days;
+      return RedeemBlock::LoginDays;
     }
-    if (days <= 1 && GCache::GetDailyAds() >= NewUserThreshold()) return true;
+    if (l.condition == "ad" && ads < l.limit) {
+      c.count = RedeemCheck::Count::Videos;
+      c.real = ads;
+      c.limit = l.limit;
+      c.shortBy = l.limit - ads;
+      return b.daily() ? RedeemBlock::VideosToday : RedeemBlock::VideosTotal;
+    }
   }
-  if (!candidate) return false;
-  for (const RedeemLimit& l : candidate->limits) {
-    if (l.condition == "login" && days < l.limit) return false;
-    if (l.condition == "ad" && AdsFor(*candidate) < l.limit) return false;
+  if (!b.limits.empty() && b.limits.back().condition == "ad") {
+    c.count = RedeemCheck::Count::Videos;
+    c.real = ads;
+    c.limit = b.limits.back().limit;
   }
+  return RedeemBlock::None;
+}
+
+}  // namespace
+
+int RedeemConfig::Offered() {
+  const int days = PlayerInfo::UserLoginDays();
+  for (const RedeemBean& b : GetConfig())
+    if (Available(b) && !(b.is_newuser && days > 1)) return b.id;
+  return 0;
+}
+
+namespace {
+
+// Check's answer with `busy` standing for an open or pending cash-out.
+RedeemCheck Decide(int id, bool busy) {
+  RedeemCheck c;
+  c.tier = id;
+  const RedeemBean* tier = RedeemConfig::FindTier(id);
+  if (!tier) return c;
+  const int days = PlayerInfo::UserLoginDays();
+  if (!RedeemConfig::Available(*tier)) {
+    // Used: its last condition shows full.
+    c.block = RedeemBlock::Used;
+    if (!tier->limits.empty()) {
+      c.real = c.limit = tier->limits.back().limit;
+      if (tier->limits.back().condition == "ad") c.count = RedeemCheck::Count::Videos;
+    }
+    return c;
+  }
+  if (tier->is_newuser && days > 1) {
+    c.block = RedeemBlock::NewPlayerOnly;
+    return c;
+  }
+  c.offered = RedeemConfig::Offered() == id;
+  const RedeemBlock unmet = Condition(*tier, days, c);
+  const int gold = GameManager::Gold();
+  if (busy)
+    c.block = RedeemBlock::Pending;
+  else if (!c.offered)
+    c.block = RedeemBlock::NotFirst;
+  else if (gold < tier->out_amount)
+    c.block = RedeemBlock::Tokens;
+  else
+    c.block = unmet;
+  if (c.block == RedeemBlock::Tokens)
+    c.shortBy = tier->out_amount - gold;
+  else if (c.block != unmet)
+    c.shortBy = 0;
+  return c;
+}
+
+}  // namespace
+
+RedeemCheck RedeemConfig::Check(int id) { return Decide(id, RedeemLedger::Busy()); }
+
+bool RedeemConfig::CanRedeem() {
+  // The pointers leave an open or pending cash-out out: they show what the tier on offer would allow.
+  const int offered = Offered();
+  return offered && Decide(offered, false).allowed();
+}
+
+const char* RedeemConfig::BlockName(RedeemBlock b) {
+  switch (b) {
+    case RedeemBlock::None: return "";
+    case RedeemBlock::NotInTable: return "not_in_table";
+    case RedeemBlock::Used: return "tier_used";
+    case RedeemBlock::NewPlayerOnly: return "new_player_only";
+    case RedeemBlock::Pending: return "cashout_pending";
+    case RedeemBlock::NotFirst: return "another_tier_first";
+    case RedeemBlock::Tokens: return "tokens";
+    case RedeemBlock::LoginDays: return "login_days";
+    case RedeemBlock::VideosToday: return "videos_today";
+    case RedeemBlock::VideosTotal: return "videos_total";
+  }
+  return "";
+}
+
+RedeemConfig::Block RedeemConfig::NextTierBlock() {
+  const int offered = Offered();
+  if (!offered) return {0, "all_tiers_done"};
+  return {offered, BlockName(Check(offered).block)};
+}
+
+const RedeemBean* RedeemConfig::FindTier(int id) {
+  for (const RedeemBean& b : GetConfig())
+    if (b.id == id) return &b;
+  return nullptr;
+}
+
+std::string RedeemConfig::AllowanceKey(int id) {
+  const RedeemBean* tier = FindTier(id);
+  return tier ? GCache::RedeemAllowanceKey(id, tier->daily()) : std::string();
+}
+
+bool RedeemConfig::CountCashout(int id) {
+  const RedeemBean* tier = FindTier(id);
+  if (!tier) return false;
+  if (tier->daily())
+    GCache::SetDailyRedeemed(id);
+  else
+    GCache::SetTotalCanRedeem(id);
+  if (id == 1) Platform::SendEvent("new_RP300");
+  GCache::AddDailyRedeemTimes();
+  if (PlayerInfo::UserLoginDays() > 1) LocalDataTool::SetBool(kCloseRedeemInter, true);
   return true;
 }
 
+void RedeemConfig::ShowCashoutDone() {
+  // The panel redraws on RedeemDone (it is not told by the balances' UpdateRedeem, which a token video
+  // also raises while its counting label must still count up when the dialog closes).
+  EventCenter::Get(GameElement::Default).Dispatch(EventConst::RedeemDone);
+  if (DialogLayerManager* m = DialogLayerManager::intance.Get()) m->CreateLayerByName("RedeemTipsLayer");
+  EventCenter::Get(GameElement::Default).Dispatch(EventConst::UpdateRedeem);
+}
+
 void RedeemConfig::SetRedeemSuccess(int id) {
-  const RedeemBean* tier = nullptr;
-  for (const RedeemBean& b : GetConfig())
-    if (b.id == id) tier = &b;
-  if (!tier) {
+  if (!FindTier(id)) {
     // Nothing was cashed out of the current table: no allowance, no confirmation, no event.
     engine::Log::Warn("cash-out: success reported for tier " + std::to_string(id) + ", which the current table lacks; ignored");
     return;
   }
-  const bool daily = tier->daily();
   // The allowance, the count and the interstitial flag are one change of the store, kept through a power cut.
-  const bool stored = engine::PlayerPrefs::Transaction(
-      [&] {
-        if (daily)
-          GCache::SetDailyRedeemed(id);
-        else
-          GCache::SetTotalCanRedeem(id);
-        if (id == 1) Platform::SendEvent("new_RP300");
-        GCache::AddDailyRedeemTimes();
-        if (PlayerInfo::UserLoginDays() > 1) LocalDataTool::SetBool(kCloseRedeemInter, true);
-      },
-      engine::Durability::PowerLoss);
+  const bool stored = engine::PlayerPrefs::Transaction([&] { CountCashout(id); }, engine::Durability::PowerLoss);
   if (!stored) engine::Log::Error("cash-out: the allowance of tier " + std::to_string(id) + " could not be stored");
-  if (RedeemLayer* layer = RedeemLayer::instance.Get(); layer && layer->gameObject()->activeInHierarchy())
-    layer->UpdateUI(true);
-  if (DialogLayerManager* m = DialogLayerManager::intance.Get()) m->CreateLayerByName("RedeemTipsLayer");
-  EventCenter::Get(GameElement::Default).Dispatch(EventConst::UpdateRedeem);
+  ShowCashoutDone();
 }

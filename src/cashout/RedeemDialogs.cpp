@@ -13,6 +13,7 @@
 #include "engine/ui/LayoutRebuilder.h"
 #include "foundation/GameTools.h"
 #include "native/Platform.h"
+#include "state/Wallet.h"
 #include "state/GCache.h"
 #include "state/GameManager.h"
 #include "ui/UITool.h"
@@ -92,8 +93,8 @@ void RNeedTokenLayer::OnClickAd() {
     // Paid even if the dialog went meanwhile; never beyond the claims of the installation.
     if (GCache::GetRedeemTokenAdTimes() >= kClaims) return;
     Platform::SendEvent("cashout_ad_coin_watch");
-    engine::PlayerPrefs::Transaction([] {
-      GameManager::SetGold(GameManager::Gold() + kReward);
+    Wallet::Commit([] {
+      Wallet::CreditUnits(Currency::Gold, kReward, "cashout_token_video");
       GCache::AddRedeemTokenAdTimes(1);
     });
     if (RNeedTokenLayer* l = self.Get()) l->CloseLayer();

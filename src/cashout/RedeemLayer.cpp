@@ -17,6 +17,8 @@
 #include "engine/tween/Tween.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
+#include "foundation/EventCenter.h"
+#include "foundation/EventConst.h"
 #include "foundation/GameTools.h"
 #include "gameplay/IntNumAttr.h"
 #include "state/GCache.h"
@@ -80,11 +82,13 @@ void RedeemLayer::Awake() {
 }
 
 void RedeemLayer::OnEnable() {
+  EventCenter::Get(GameElement::Default).Add(EventConst::RedeemDone, this, &RedeemLayer::OnRedeemDone);
   UpdateUI(true);
   StartScroll();
 }
 
 void RedeemLayer::OnDisable() {
+  EventCenter::Get(GameElement::Default).Remove(EventConst::RedeemDone, this, &RedeemLayer::OnRedeemDone);
   CancelInvoke("StartScroll");
   for (const char* line : {"Bg/bottom/1", "Bg/bottom/2"})
     if (engine::Transform* l = transform()->Find(line)) engine::Tweens::Kill(l);
@@ -174,8 +178,6 @@ void RedeemLayer::UpdateList() {
   std::vector<RedeemBean>& table = rows_;
   HandleData(table);
   shown_.clear();
-  const int days = PlayerInfo::UserLoginDays();
-  bool firstGiven = false;
   const size_t n = std::max(trans_pool.size(), table.size());
   for (size_t p = 0; p < n; ++p) {
     engine::Transform* row = p < trans_pool.size() ? trans_pool[p].Get() : nullptr;
@@ -184,7 +186,9 @@ void RedeemLayer::UpdateList() {
       continue;
     }
     RedeemBean& tier = table[p];
-    if ((tier.is_newuser && days > 1) || (tier.status == 0 && tier.limit_type == 2)) {
+    const RedeemCheck check = RedeemConfig::Check(tier.id);
+    // Not listed: the new-player tier after the first day, and once tiers used for good.
+    if (check.block == RedeemBlock::NewPlayerOnly || (check.block == RedeemBlock::Used && !tier.daily())) {
       UITool::SetActive(row, false);
       continue;
     }
@@ -198,73 +202,40 @@ void RedeemLayer::UpdateList() {
         trans_pool.emplace_back(row);
     }
     UITool::SetActive(row, true);
-    const bool canRedeem = !firstGiven && tier.status == 1;
-    firstGiven = firstGiven || canRedeem;
-    RefreshItem(row, tier, canRedeem);
+    RefreshItem(row, tier, check);
   }
 }
 
-RedeemLayer::RowState RedeemLayer::ComputeRow(RedeemBean& data, bool canRedeem) {
+RedeemLayer::RowState RedeemLayer::ComputeRow(RedeemBean& data, const RedeemCheck& c) {
   RowState r;
   r.tipsDaily = data.daily() && !data.is_newuser;
   r.tipsTotal = !data.daily() && !data.is_newuser;
   r.tipsNewuser = data.is_newuser;
   r.amount = N0(data.in_amount);
-  const int days = PlayerInfo::UserLoginDays();
-  const int today = GCache::GetDailyAds();
-  const int total = GCache::GetTotalAds();
   const std::string adText = data.daily() ? "Total menonton {0} video hari ini" : "Total menonton {0} video";
-  if (RedeemConfig::Available(data)) {
-    r.label = "Tarik Dana";
-    if (canRedeem || IsSpItem(data.id)) {
-      r.showCondition = true;
-      if (data.is_newuser) {
-        r.limit = GCache::IsOrganic() && !data.limits.empty() ? data.limits.front().limit
-                                                                : (RedeemConfig::GroupB() ? 10 : 8);
-        r.real = today;
-        r.condition = Format("Total menonton {0} video", {N(r.limit)});
-      } else {
-        bool unmet = false;
-        for (const RedeemLimit& l : data.limits) {
-          if (l.condition == "login" && days < l.limit) {
-            r.condition = Format("Total Hari Login: {0}/{1}!", {N(days), N(l.limit)});
-            r.real = days;
-            r.limit = l.limit;
-            unmet = true;
-            break;
-          }
-          if (l.condition == "ad" && (data.daily() ? today : total) < l.limit) {
-            r.condition = Format(adText, {N(l.limit)});
-            r.real = data.daily() ? today : total;
-            r.limit = l.limit;
-            unmet = true;
-            break;
-          }
-        }
-        if (!unmet && !data.limits.empty() && data.limits.back().condition == "ad") {
-          r.real = data.daily() ? today : total;
-          r.limit = data.limits.back().limit;
-          r.condition = Format(adText, {N(r.limit)});
-        }
-      }
-    } else {
-      r.showDisabled = true;
-    }
-  } else {
+  const bool used = c.block == RedeemBlock::Used;
+  if (used) {
     r.used = true;
     r.label = "Sukses";
     r.showCondition = !data.is_newuser;
-    if (!data.limits.empty()) {
-      r.real = r.limit = data.limits.back().limit;
-      data.real = r.limit;
-      if (data.limits.back().condition == "ad") r.condition = Format(adText, {N(r.limit)});
-    }
+    data.real = c.limit;  // the bar is full
+  } else {
+    r.label = "Tarik Dana";
+    r.showCondition = c.offered || IsSpItem(data.id);
+    r.showDisabled = !r.showCondition;
   }
+  if (!r.showCondition && !used) return r;
+  r.real = c.real;
+  r.limit = c.limit;
+  if (c.count == RedeemCheck::Count::LoginDays)
+    r.condition = Format("Total Hari Login: {0}/{1}!", {N(c.real), N(c.limit)});
+  else if (c.count == RedeemCheck::Count::Videos)
+    r.condition = Format(adText, {N(c.limit)});
   return r;
 }
 
-void RedeemLayer::RefreshItem(engine::Transform* trans, RedeemBean& data, bool canRedeem) {
-  const RowState r = ComputeRow(data, canRedeem);
+void RedeemLayer::RefreshItem(engine::Transform* trans, RedeemBean& data, const RedeemCheck& check) {
+  const RowState r = ComputeRow(data, check);
   UITool::SetActive(trans->Find("tips_daily"), r.tipsDaily);
   UITool::SetActive(trans->Find("tips_total"), r.tipsTotal);
   UITool::SetActive(trans->Find("tips_newuser"), r.tipsNewuser);
@@ -277,7 +248,7 @@ void RedeemLayer::RefreshItem(engine::Transform* trans, RedeemBean& data, bool c
   if (r.showCondition) SetText(TransformExt::FindText(trans, "condition/text_condition"), r.condition);
   SetText(TransformExt::FindText(trans, "condition/text_process"), Format("{0}/{1}", {N(r.real), N(r.limit)}));
   SetFill(TransformExt::FindImage(trans, "condition/img_bar"), Fraction(r.real, r.limit));
-  shown_[data.id] = {canRedeem, r.real, r.limit, engine::Ref<engine::Transform>(trans)};
+  shown_[data.id] = {check.offered, r.real, r.limit, engine::Ref<engine::Transform>(trans)};
   if (engine::Button* b = TransformExt::FindButton(trans, "btn_redeem")) {
     b->onClick.RemoveAllListeners();
     engine::Ref<RedeemLayer> self(this);
@@ -313,57 +284,49 @@ int RedeemLayer::OfferedTier() const {
 void RedeemLayer::OnTapTier(int id) {
   // The balances and counts of this moment decide, not those of the last refresh.
   UpdateList();
-  bool canRedeem = false;
-  int real = 0, limit = 0;
-  if (!ShownRow(id, canRedeem, real, limit)) return;
+  if (!RowOf(id)) return;
   for (const RedeemBean& b : rows_)
     if (b.id == id) {
       const RedeemBean tier = b;
-      OnClickItem(canRedeem, tier, real, limit);
+      OnClickItem(RedeemConfig::Check(id), tier);
       return;
     }
 }
 
-void RedeemLayer::OnClickItem(bool canRedeem, const RedeemBean& data, int real, int limit) {
-  if (!RedeemConfig::Available(data)) return;
-  if (!canRedeem) {
-    Toast::ShowMessage("Selesaikan penarikan dana sebelumnya", kToastTime);
-    return;
-  }
+void RedeemLayer::OnClickItem(const RedeemCheck& c, const RedeemBean& data) {
   engine::Ref<RedeemLayer> self(this);
   auto refresh = [self](bool foce) {
     if (self) self->UpdateUI(foce);
   };
-  if (GameManager::Gold() < data.out_amount) {
-    if (DialogLayerManager* m = DialogLayerManager::intance.Get())
-      if (engine::GameObject* go = m->CreateLayerByName("RNeedTokenLayer"))
-        if (auto* l = go->GetComponent<RNeedTokenLayer>()) l->Init(data, refresh);
-    return;
-  }
-  bool start = false;
-  if (!data.is_newuser) {
-    const int d = PlayerInfo::UserLoginDays();
-    const bool b = RedeemConfig::GroupB();
-    const int gateTier2 = b ? 2 : 3, gateTier3 = b ? 3 : 4;
-    if (d < 2 && data.id == gateTier2) {
-      Toast::ShowMessage(Format("Total Hari Login: {0}/2!", {N(d)}), kToastTime);
+  switch (c.block) {
+    case RedeemBlock::NotInTable:
+    case RedeemBlock::Used:
+    case RedeemBlock::NewPlayerOnly:
       return;
-    }
-    if (d <= 2 && data.id == gateTier3) {
-      Toast::ShowMessage(Format("Total Hari Login: {0}/3!", {N(d)}), kToastTime);
+    case RedeemBlock::Pending:
+      Toast::ShowMessage(AndroidRedeem::kBusyToast, kToastTime);
       return;
-    }
-    start = real >= limit;
-  } else {
-    start = GCache::GetDailyAds() >= limit;
+    case RedeemBlock::NotFirst:
+      Toast::ShowMessage("Selesaikan penarikan dana sebelumnya", kToastTime);
+      return;
+    case RedeemBlock::Tokens:
+      if (DialogLayerManager* m = DialogLayerManager::intance.Get())
+        if (engine::GameObject* go = m->CreateLayerByName("RNeedTokenLayer"))
+          if (auto* l = go->GetComponent<RNeedTokenLayer>()) l->Init(data, refresh);
+      return;
+    case RedeemBlock::LoginDays:
+      Toast::ShowMessage(Format("Total Hari Login: {0}/{1}!", {N(c.real), N(c.limit)}), kToastTime);
+      return;
+    case RedeemBlock::VideosToday:
+    case RedeemBlock::VideosTotal:
+      if (DialogLayerManager* m = DialogLayerManager::intance.Get())
+        if (engine::GameObject* go = m->CreateLayerByName("RNeedADLayer"))
+          if (auto* l = go->GetComponent<RNeedADLayer>()) l->Init(data, c.real, c.limit, refresh);
+      return;
+    case RedeemBlock::None:
+      AndroidRedeem::OpenRedeem(data.id, data.sdk_id);
+      return;
   }
-  if (start) {
-    AndroidRedeem::OpenRedeem(data.id, data.sdk_id);
-    return;
-  }
-  if (DialogLayerManager* m = DialogLayerManager::intance.Get())
-    if (engine::GameObject* go = m->CreateLayerByName("RNeedADLayer"))
-      if (auto* l = go->GetComponent<RNeedADLayer>()) l->Init(data, real, limit, refresh);
 }
 
 void RedeemLayer::OnClickDollarRedeem() { Toast::ShowMessage(DollarToast(), kToastTime); }

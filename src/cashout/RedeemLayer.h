@@ -5,8 +5,9 @@
 // lifetime videos); the cash balance itself is never paid out here. The lower part lists the token tiers
 // of RedeemConfig from a pool of rows (template `redeem_item` under `list_content`), each with its
 // allowance marker, payout, condition and progress, and a button that starts the cash-out through the
-// SDK (AndroidRedeem::OpenRedeem) or opens the prerequisite dialog. A tap acts on the balances and counts
-// of that moment (the list is refreshed first). Leaving after a cash-out made on login day 2 or later
+// SDK (AndroidRedeem::OpenRedeem) or opens the prerequisite dialog. Whether a tier may be taken, and
+// why not, is RedeemConfig::Check's answer: a row draws it and a tap acts on it, asked again at the tap
+// (the balances and counts of that moment decide). A recorded cash-out (RedeemDone) redraws the panel. Leaving after a cash-out made on login day 2 or later
 // shows the interstitial Redeem_B_Inter once. The bottom line scrolls what is on offer (F_Config).
 // Content: {"type":"RedeemLayer", "btn_enable":{"sprite":..}, "btn_disable":{"sprite":..},
 //   "list_content":{"path":..}, "redeem_item":{"template":..}}; the rest is found by child path.
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "cashout/RedeemBean.h"
+#include "cashout/RedeemConfig.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
@@ -44,7 +46,7 @@ class RedeemLayer : public engine::Component {
   std::vector<engine::Ref<engine::Transform>> trans_pool;
   int index = 1;
 
-  // What one row shows and what its tap gets, computed from the store (RefreshItem draws it).
+  // What one row shows, from the tier's check (RefreshItem draws it).
   struct RowState {
     bool tipsDaily = false, tipsTotal = false, tipsNewuser = false;
     std::string amount;        // "30.000"
@@ -68,10 +70,13 @@ class RedeemLayer : public engine::Component {
   // Fills `status` and `real` of every tier and sorts available tiers first (stable). The panel runs it
   // on its own copy of the current table.
   static void HandleData(std::vector<RedeemBean>& datas);
-  void RefreshItem(engine::Transform* trans, RedeemBean& data, bool canRedeem);
-  static RowState ComputeRow(RedeemBean& data, bool canRedeem);
+  void RefreshItem(engine::Transform* trans, RedeemBean& data, const RedeemCheck& check);
+  static RowState ComputeRow(RedeemBean& data, const RedeemCheck& check);
+  // Tiers that show their condition although another tier is on offer.
   static bool IsSpItem(int id);
-  void OnClickItem(bool canRedeem, const RedeemBean& data, int real, int limit);
+  // A tier's tap, by its check: nothing (used), a toast (busy, another tier first, login days), the
+  // token or the video dialog, or the cash-out.
+  void OnClickItem(const RedeemCheck& check, const RedeemBean& data);
   static DollarState ComputeDollar();
   // The cash balance button's toast text.
   static std::string DollarToast();
@@ -79,13 +84,13 @@ class RedeemLayer : public engine::Component {
   void OnClickHistory();
   void OnClickBack();
   void StartScroll();
-  // A row's tap: refreshes the list, then OnClickItem with that moment's values of tier `id`.
+  // A row's tap: refreshes the list, then OnClickItem with tier `id`'s check of that moment.
   void OnTapTier(int id);
-  // The values the last refresh gave tier `id`'s row (tests, the autoplay bot); false when not shown.
+  // The values the last refresh gave tier `id`'s row (tests); false when not shown.
   bool ShownRow(int id, bool& canRedeem, int& real, int& limit) const;
   // The row showing tier `id` after the last refresh (null when hidden).
   engine::Transform* RowOf(int id) const;
-  // The tier the last refresh offered for cashing out (canRedeem), or 0.
+  // The tier the last refresh showed as on offer (RedeemConfig::Offered then), or 0.
   int OfferedTier() const;
 
   static constexpr float kToastTime = 1.2f;
@@ -98,6 +103,7 @@ class RedeemLayer : public engine::Component {
   void OnDestroy() override;
 
  private:
+  void OnRedeemDone() { UpdateUI(true); }
   struct Shown {
     bool canRedeem;
     int real;

@@ -1,13 +1,18 @@
 #include "cashout/RedeemLedger.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/store/PlayerPrefs.h"
+#include "engine/time/Clock.h"
+#include "state/Wallet.h"
 
 namespace {
 
@@ -36,22 +41,99 @@ std::optional<RedeemLedger::Entry> Decode(const std::string& s) {
   return e;
 }
 
-// Cash in thousandths, as the store's money reads (rounded to 3 decimals).
-int64_t Milli(float money) { return std::llround(static_cast<double>(money) * 1000.0); }
-float FromMilli(int64_t milli) { return static_cast<float>(static_cast<double>(milli) / 1000.0); }
+// The wallet's currency and units of a ledger amount (cash: the wallet counts thousandths, the ledger cents).
+Currency WalletCurrency(const std::string& currency) { return currency == "token" ? Currency::Gold : Currency::Cash; }
+int64_t WalletUnits(const std::string& currency, int64_t units) { return currency == "token" ? units : units * 10; }
+std::string Source(const std::string& id) { return "cashout:" + id; }
 
-// Runs `writes` as one power-safe commit; on a failed commit the balances and entry are put back as
-// they were, so a refusal always means nothing changed.
-bool Commit(const std::function<void()>& writes, const std::function<void()>& undo) {
-  if (engine::PlayerPrefs::Transaction(writes, engine::Durability::PowerLoss)) return true;
-  engine::Log::Error("cash-out ledger: the store refused the commit; the change is taken back and refused");
-  engine::PlayerPrefs::Transaction(undo, engine::Durability::PowerLoss);
-  return false;
+// One saga step as one power-safe commit. A commit the file refused keeps its values in memory and the
+// store retries them with its next write (as every store write): the step stands, and is logged.
+void Commit(const std::function<void()>& writes) {
+  if (!Wallet::Commit(writes, engine::Durability::PowerLoss))
+    engine::Log::Error("cash-out ledger: the store refused the commit; it is kept in memory and retried");
 }
 
 std::string Key(const std::string& id) { return std::string(RedeemLedger::kKeyPrefix) + id; }
+std::string PendingKey(const std::string& id) { return std::string(RedeemLedger::kPendingPrefix) + id; }
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> f;
+  std::stringstream in(s);
+  std::string part;
+  while (std::getline(in, part, sep)) f.push_back(part);
+  return f;
+}
+
+std::vector<std::string> PendingIds() {
+  std::vector<std::string> ids;
+  for (const std::string& id : Split(engine::PlayerPrefs::GetString(RedeemLedger::kPendingIds), ','))
+    if (!id.empty()) ids.push_back(id);
+  return ids;
+}
+
+void SetPendingIds(const std::vector<std::string>& ids) {
+  std::string s;
+  for (const std::string& id : ids) s += (s.empty() ? "" : ",") + id;
+  if (s.empty())
+    engine::PlayerPrefs::DeleteKey(RedeemLedger::kPendingIds);
+  else
+    engine::PlayerPrefs::SetString(RedeemLedger::kPendingIds, s);
+}
+
+std::string EncodePending(const RedeemLedger::Pending& p) {
+  return "v1;" + std::to_string(p.tier) + ";" + p.allowanceKey + ";" + p.currency + ";" + std::to_string(p.units) +
+         ";" + std::to_string(p.time);
+}
+
+// Writes of a pending record's end (inside a commit): the record and its place in the list go.
+void DropPending(const std::string& id) {
+  engine::PlayerPrefs::DeleteKey(PendingKey(id));
+  std::vector<std::string> ids = PendingIds();
+  ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+  SetPendingIds(ids);
+}
+
+// A tier's allowance given back: the key's absence reads as free.
+void GiveBackTier(const RedeemLedger::Pending& p) {
+  if (!p.allowanceKey.empty()) engine::PlayerPrefs::DeleteKey(p.allowanceKey);
+}
 
 }  // namespace
+
+std::optional<RedeemLedger::Entry> RedeemLedger::DecodeEntry(const std::string& value) { return Decode(value); }
+
+std::optional<RedeemLedger::Pending> RedeemLedger::DecodePending(const std::string& id, const std::string& value) {
+  const std::vector<std::string> f = Split(value, ';');
+  if (f.size() != 6 || f[0] != "v1" || (f[3] != "token" && f[3] != "coin")) return std::nullopt;
+  Pending p;
+  p.transId = id;
+  p.allowanceKey = f[2];
+  p.currency = f[3];
+  char* end = nullptr;
+  p.tier = static_cast<int>(std::strtol(f[1].c_str(), &end, 10));
+  if (f[1].empty() || *end) return std::nullopt;
+  p.units = std::strtoll(f[4].c_str(), &end, 10);
+  if (f[4].empty() || *end || p.units < 1) return std::nullopt;
+  p.time = std::strtoll(f[5].c_str(), &end, 10);
+  if (f[5].empty() || *end) return std::nullopt;
+  return p;
+}
+
+bool RedeemLedger::Busy() { return openSdkId != 0 || !PendingCashouts().empty(); }
+
+std::vector<RedeemLedger::Pending> RedeemLedger::PendingCashouts() {
+  std::vector<Pending> out;
+  for (const std::string& id : PendingIds())
+    if (auto p = FindPending(id)) out.push_back(*p);
+  return out;
+}
+
+std::optional<RedeemLedger::Pending> RedeemLedger::FindPending(const std::string& id) {
+  if (!engine::PlayerPrefs::HasKey(PendingKey(id))) return std::nullopt;
+  auto p = DecodePending(id, engine::PlayerPrefs::GetString(PendingKey(id)));
+  if (!p) engine::Log::Error("cash-out ledger: the pending cash-out " + id + " is unreadable");
+  return p;
+}
 
 bool RedeemLedger::ValidTransId(const std::string& id) {
   if (id.empty() || id.size() > 64) return false;
@@ -65,9 +147,10 @@ std::optional<int64_t> RedeemLedger::Units(const std::string& currency, double a
   double units = 0;
   if (currency == "token")
     units = std::trunc(amount);
-  else if (currency == "coin")
+  else if (currency == "coin") {
     units = std::round(amount * 100.0);
-  else
+    if (std::fabs(amount * 100.0 - units) > 1e-6) return std::nullopt;  // a fraction of a cent
+  } else
     return std::nullopt;
   if (units < 1 || units > static_cast<double>(kMaxUnits)) return std::nullopt;
   return static_cast<int64_t>(units);
@@ -80,7 +163,8 @@ std::optional<RedeemLedger::Entry> RedeemLedger::Find(const std::string& id) {
   return e;
 }
 
-bool RedeemLedger::Pay(const LedgerAccounts& a, const std::string& id, const std::string& currency, double amount) {
+bool RedeemLedger::Pay(const std::string& id, const std::string& currency, double amount,
+                       int tier, const std::string& allowanceKey) {
   if (!ValidTransId(id)) {
     engine::Log::Warn("cash-out ledger: debit refused: malformed transaction id");
     return false;
@@ -97,42 +181,54 @@ bool RedeemLedger::Pay(const LedgerAccounts& a, const std::string& id, const std
     return first && first->paid;
   }
   Entry e{currency, *units, false, 0};
-  if (currency == "token") {
-    const int gold = a.gold();
-    e.paid = !(amount > static_cast<double>(gold));  // compared as the SDK sent it
-    const int after = static_cast<int>(gold - *units);
-    if (!Commit(
-            [&] {
-              engine::PlayerPrefs::SetString(key, Encode(e));
-              if (e.paid) a.setGold(after);
-            },
-            [&] {
-              engine::PlayerPrefs::DeleteKey(key);
-              if (e.paid) a.setGold(gold);
-            }))
-      return false;
-  } else {
-    const float money = a.money();
-    const int64_t have = Milli(money);
-    e.paid = *units * 10 <= have;
-    const int64_t after = have - *units * 10;
-    if (!Commit(
-            [&] {
-              engine::PlayerPrefs::SetString(key, Encode(e));
-              if (e.paid) a.setMoney(FromMilli(after));
-            },
-            [&] {
-              engine::PlayerPrefs::DeleteKey(key);
-              if (e.paid) a.setMoney(money);
-            }))
-      return false;
-  }
+  const Pending pending{id, tier, allowanceKey, currency, *units, engine::Clock::UnixSeconds()};
+  const Currency c = WalletCurrency(currency);
+  const int64_t have = Wallet::Balance(c);
+  // Tokens are compared as the SDK sent them (30000.9 is more than 30000); cash in whole cents.
+  e.paid = currency == "token" ? !(amount > static_cast<double>(have)) : WalletUnits(currency, *units) <= have;
+  // The debit, its pending record and the tier's allowance: one commit, so an ending game leaves all or none.
+  Commit([&] {
+    engine::PlayerPrefs::SetString(key, Encode(e));
+    if (!e.paid) return;
+    Wallet::DebitUnits(c, WalletUnits(currency, *units), Source(id));
+    engine::PlayerPrefs::SetString(PendingKey(id), EncodePending(pending));
+    std::vector<std::string> ids = PendingIds();
+    ids.push_back(id);
+    SetPendingIds(ids);
+    if (!allowanceKey.empty()) engine::PlayerPrefs::SetInt(allowanceKey, 0);
+  });
   engine::Log::Info("cash-out ledger: debit " + id + " of " + std::to_string(*units) + " " + currency +
-                    (e.paid ? " made" : " refused (balance too low)"));
+                    (e.paid ? " made (tier " + std::to_string(tier) + ", pending)" : " refused (balance too low)"));
   return e.paid;
 }
 
-bool RedeemLedger::Return(const LedgerAccounts& a, const std::string& id, const std::string& currency, double amount) {
+namespace {
+
+// Gives `units` of the debit `id` back: the entry, the balance and, when the cash-out is still pending,
+// its end (the record dropped; the tier's allowance given back when the whole debit returns). One commit.
+bool Refund(const std::string& id, RedeemLedger::Entry e, int64_t units) {
+  e.returned = units;
+  const Currency c = WalletCurrency(e.currency);
+  const int64_t back = WalletUnits(e.currency, units);
+  if (Wallet::Balance(c) + back > Wallet::kMaxUnits) {
+    engine::Log::Warn("cash-out ledger: refund " + id + " refused: the balance would overflow");
+    return false;
+  }
+  const auto pending = RedeemLedger::FindPending(id);
+  Commit([&] {
+    engine::PlayerPrefs::SetString(Key(id), Encode(e));
+    // The debit's own money coming back: not earnings.
+    Wallet::CreditUnits(c, back, Source(id), CreditKind::Refund);
+    if (!pending) return;
+    DropPending(id);
+    if (units == e.units) GiveBackTier(*pending);
+  });
+  return true;
+}
+
+}  // namespace
+
+bool RedeemLedger::Return(const std::string& id, const std::string& currency, double amount) {
   if (!ValidTransId(id)) {
     engine::Log::Warn("cash-out ledger: refund refused: malformed transaction id");
     return false;
@@ -152,45 +248,51 @@ bool RedeemLedger::Return(const LedgerAccounts& a, const std::string& id, const 
     return false;
   }
   if (e->returned > 0) {
-    engine::Log::Warn("cash-out ledger: refund " + id + " repeated; the first answer stands");
-    return true;
+    // A replay of the first refund gets its answer again; any other amount is a second refund: refused.
+    const bool same = *units == e->returned;
+    engine::Log::Warn("cash-out ledger: refund " + id + " repeated" +
+                      (same ? "; the first answer stands" : " with another amount; refused"));
+    return same;
   }
   if (*units > e->units) {
     engine::Log::Warn("cash-out ledger: refund " + id + " refused: more than the debit");
     return false;
   }
-  const Entry before = *e;
-  e->returned = *units;
-  const std::string key = Key(id);
-  if (currency == "token") {
-    const int gold = a.gold();
-    if (static_cast<int64_t>(gold) + *units > kMaxUnits) {
-      engine::Log::Warn("cash-out ledger: refund " + id + " refused: the balance would overflow");
-      return false;
-    }
-    if (!Commit(
-            [&] {
-              engine::PlayerPrefs::SetString(key, Encode(*e));
-              a.setGold(static_cast<int>(gold + *units));
-            },
-            [&] {
-              engine::PlayerPrefs::SetString(key, Encode(before));
-              a.setGold(gold);
-            }))
-      return false;
-  } else {
-    const float money = a.money();
-    if (!Commit(
-            [&] {
-              engine::PlayerPrefs::SetString(key, Encode(*e));
-              a.setMoney(FromMilli(Milli(money) + *units * 10));
-            },
-            [&] {
-              engine::PlayerPrefs::SetString(key, Encode(before));
-              a.setMoney(money);
-            }))
-      return false;
-  }
+  if (!Refund(id, *e, *units)) return false;
   engine::Log::Info("cash-out ledger: refund " + id + " of " + std::to_string(*units) + " " + currency + " made");
+  return true;
+}
+
+bool RedeemLedger::SettlePaid(const std::string& id, const std::function<void(int)>& counted) {
+  const auto pending = FindPending(id);
+  if (!pending) return false;
+  // The count's own keys are put back by the store's retry of the failed commit; only the record matters.
+  const bool ok = engine::PlayerPrefs::Transaction(
+      [&] {
+        DropPending(id);
+        if (counted) counted(pending->tier);
+      },
+      engine::Durability::PowerLoss);
+  if (!ok) {
+    engine::Log::Error("cash-out ledger: the payout of " + id + " could not be stored; it stays pending");
+    return false;
+  }
+  engine::Log::Info("cash-out ledger: cash-out " + id + " (tier " + std::to_string(pending->tier) + ") paid out");
+  return true;
+}
+
+bool RedeemLedger::SettleRefund(const std::string& id) {
+  const auto pending = FindPending(id);
+  if (!pending) return false;
+  const auto e = Find(id);
+  if (!e || !e->paid || e->returned > 0) {
+    // Nothing of this debit is left to give back: the record alone ends.
+    const bool ok = engine::PlayerPrefs::Transaction([&] { DropPending(id); }, engine::Durability::PowerLoss);
+    engine::Log::Warn("cash-out ledger: pending cash-out " + id + " had nothing left to refund; closed");
+    return ok;
+  }
+  if (!Refund(id, *e, e->units)) return false;
+  engine::Log::Info("cash-out ledger: cash-out " + id + " not paid out by the SDK; " + std::to_string(e->units) + " " +
+                    e->currency + " given back with tier " + std::to_string(pending->tier));
   return true;
 }

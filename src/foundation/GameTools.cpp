@@ -5,8 +5,13 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <string>
+#include <optional>
 
+#include "engine/store/PlayerPrefs.h"
 #include "engine/time/Clock.h"
+#include "foundation/EventCenter.h"
+#include "foundation/EventConst.h"
 
 namespace {
 
@@ -126,7 +131,41 @@ int64_t GameTools::DayStampOf(int64_t t) {
   return d < 0 ? -d : d;
 }
 
-int64_t GameTools::GetTimeStampStart() { return DayStampOf(GetCurrentTimestamp()); }
+namespace {
+// The latest wall time seen, or none (never stored, or unreadable text).
+std::optional<int64_t> LatestSeen() {
+  const std::string text = engine::PlayerPrefs::GetString(GameTools::kLatestTimeKey, "");
+  int64_t v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+// The UTC+8 day number of `t`, floored, so it keeps order before 1970 too (the day stamp does not).
+int64_t DayIndex(int64_t t) {
+  constexpr int64_t day = 86400, utc8 = 8 * 3600;
+  const int64_t x = t + utc8;
+  return x / day - (x % day < 0 ? 1 : 0);
+}
+}  // namespace
+
+int64_t GameTools::GameNow() {
+  const int64_t now = GetCurrentTimestamp();
+  const auto latest = LatestSeen();
+  return latest && *latest > now ? *latest : now;
+}
+
+int64_t GameTools::GetTimeStampStart() { return DayStampOf(GameNow()); }
+
+bool GameTools::WatchDay() {
+  const int64_t now = GetCurrentTimestamp();
+  const auto latest = LatestSeen();
+  // Only a later day is written: the same day needs nothing, and an earlier clock counts as the latest.
+  if (latest && DayIndex(now) <= DayIndex(*latest)) return false;
+  engine::PlayerPrefs::SetString(kLatestTimeKey, std::to_string(now));
+  if (!latest) return false;
+  EventCenter::Get(GameElement::Default).Dispatch(EventConst::DayChanged);
+  return true;
+}
 
 int64_t GameTools::GetTimesDtDays(int64_t tp1, int64_t tp2) { return (DayStampOf(tp2) - DayStampOf(tp1)) / kDay; }
 

@@ -55,8 +55,18 @@ class GameTools {
   static int64_t GetCurrentTimestamp();
   // Current Unix time in seconds (bflag) or milliseconds, rounded to the nearest unit (halves to even).
   static int64_t GetTimeStamp(bool bflag = true);
-  // The day stamp: Unix time of the most recent 16:00 UTC (midnight UTC+8). Daily keys append it.
+  // The day stamp: Unix time of the most recent 16:00 UTC (midnight UTC+8) of GameNow(). Daily keys
+  // append it.
   static int64_t GetTimeStampStart();
+  // The time days are counted by: the wall clock, or the latest time the game has seen ("latest_wall_time",
+  // kept with the store) when the clock reads earlier. A clock set back so counts as the latest day seen,
+  // and nothing daily is paid twice; a clock set forward brings that day early, and it stays.
+  static int64_t GameNow();
+  // Start-up and once a second of play: when the clock has reached a later UTC+8 day than the latest
+  // seen, keeps the clock as the latest and (except the first time ever) dispatches DayChanged, so every
+  // daily allowance reopens as a restart would. True when it dispatched.
+  static bool WatchDay();
+  static constexpr const char* kLatestTimeKey = "latest_wall_time";
   // The day stamp of any Unix time `t` (the same reduction GetTimeStampStart applies to now).
   static int64_t DayStampOf(int64_t t);
   // Whole UTC+8 days from the day of tp1 to the day of tp2 (same day: 0; negative when tp2 is earlier).

@@ -17,6 +17,7 @@
 #include "gameplay/FloatNumAttr.h"
 #include "gameplay/GamePlayManager.h"
 #include "gameplay/WorldUnits.h"
+#include "state/Wallet.h"
 #include "state/GameManager.h"
 #include "foundation/GameTools.h"
 #include "ui/SoundManager.h"
@@ -74,15 +75,13 @@ void BalanceBox::inboxMoneys(float value) {
 }
 
 void BalanceBox::GetBalance(int mul) {
-  // 64-bit sums, saturated at the top of the stored range: a huge balance stops growing, it never wraps.
-  const int64_t gold = std::clamp<int64_t>(static_cast<int64_t>(GameManager::Gold()) +
-                                               static_cast<int64_t>(_inboxGolds) * static_cast<int64_t>(mul),
-                                           std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-  const float money = GameManager::Money() + _inboxMoneys * static_cast<float>(mul);
+  // 64-bit products; the wallet saturates a huge balance at the top of the stored range.
+  const int64_t gold = std::max<int64_t>(0, static_cast<int64_t>(_inboxGolds) * static_cast<int64_t>(mul));
+  const double money = static_cast<double>(_inboxMoneys) * static_cast<double>(mul);
   // The payout is one commit: a kill leaves the balances as they were before it or after it.
-  engine::PlayerPrefs::Transaction([&] {
-    if (std::isfinite(money)) GameManager::SetMoney(money);
-    GameManager::SetGold(static_cast<int>(gold));
+  Wallet::Commit([&] {
+    if (std::isfinite(money) && money > 0) Wallet::Credit(Currency::Cash, money, "level_box");
+    Wallet::CreditUnits(Currency::Gold, gold, "level_box");
     engine::PlayerPrefs::DeleteKey(kKeptGoldKey);
     engine::PlayerPrefs::DeleteKey(kKeptMoneyKey);
   });

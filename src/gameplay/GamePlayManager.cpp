@@ -34,6 +34,9 @@
 #include "gameplay/WorldUnits.h"
 #include "native/Platform.h"
 #include "native/TrackerManager.h"
+#include "state/Wallet.h"
+#include "foundation/EventCenter.h"
+#include "foundation/EventConst.h"
 #include "state/G_Configs.h"
 #include "state/GCache.h"
 #include "state/GameHooks.h"
@@ -143,6 +146,8 @@ void GamePlayManager::Configure(const nlohmann::json& j, engine::ContentContext&
 // ---------------------------------------------------------------- lifecycle
 
 void GamePlayManager::Awake() {
+  // A day that begins in play reopens the special level's entries: the door shows it at once.
+  EventCenter::Get().Add(EventConst::DayChanged, this, &GamePlayManager::UpdateSplevelDoor);
   // The frame rate (60, no vertical sync) is the app's frame loop.
   if (!instance) instance = this;
   if (instance.Get() != this) return;  // a duplicate keeps quiet; the first one runs the play
@@ -188,6 +193,7 @@ void GamePlayManager::Start() {
 }
 
 void GamePlayManager::OnDestroy() {
+  EventCenter::Get().Remove(EventConst::DayChanged, this, &GamePlayManager::UpdateSplevelDoor);
   GameHooks::Release(GameHooks::playSession, this);
 }
 
@@ -383,7 +389,7 @@ void GamePlayManager::NextLevel() {
   if (Circle* c = currentCircle.Get()) c->destroyMeAndAllKnives();
   currentCircle = nullptr;
 
-  GameManager::SetPlayerPower(std::max(0, GameManager::PlayerPower() - 1));
+  if (GameManager::PlayerPower() > 0) Wallet::DebitUnits(Currency::Energy, 1, "stage");
   Platform::SendEvent("power");
   RedrawEnergy();
 

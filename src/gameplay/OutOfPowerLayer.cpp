@@ -9,6 +9,7 @@
 #include "engine/scene/UIText.h"
 #include "engine/ui/Button.h"
 #include "native/Platform.h"
+#include "state/Wallet.h"
 #include "state/G_Configs.h"
 #include "state/GameManager.h"
 #include "state/PlayerInfo.h"
@@ -63,8 +64,11 @@ void OutOfPowerLayer::OnclickWatchVideo() {
 
 void OutOfPowerLayer::PayEnergyVideo(int t) {
   Platform::SendEvent("power_ad_watch_" + std::to_string(t));
-  PlayerInfo::AddCurrentDayVideoTimes();
-  GameManager::SetPlayerPower(GameManager::PlayerPower() + G_Configs::VideoGivePowers);
+  // The day's energy video and its energy are one commit.
+  Wallet::Commit([] {
+    PlayerInfo::AddCurrentDayVideoTimes();
+    Wallet::CreditUnits(Currency::Energy, G_Configs::VideoGivePowers, "energy_video");
+  });
   GameManager::SetPlayerPowerDisplay(GameManager::PlayerPowerDisplay() + G_Configs::VideoGivePowers);
   if (PowerTimeManager* p = PowerTimeManager::instance.Get()) p->UpdatePlayerPowerDisplay();
 }

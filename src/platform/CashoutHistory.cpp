@@ -2,11 +2,17 @@
 
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 
+namespace {
+std::mutex g_fileMu;  // the stand-in's screen (main thread) and its SDK thread both append
+}
+
 bool CashoutHistory::Append(const CashoutHistoryEntry& e) const {
+  std::lock_guard<std::mutex> hold(g_fileMu);
   nlohmann::json j = {{"trans_id", e.trans_id}, {"sdk_id", e.sdk_id},   {"rupiah", e.rupiah}, {"tokens", e.tokens},
                       {"account", e.account},   {"status", e.status}, {"time", e.time}};
   std::ofstream out(path_, std::ios::app);
@@ -21,6 +27,7 @@ bool CashoutHistory::Append(const CashoutHistoryEntry& e) const {
 }
 
 std::vector<CashoutHistoryEntry> CashoutHistory::Entries() const {
+  std::lock_guard<std::mutex> hold(g_fileMu);
   std::vector<CashoutHistoryEntry> out;
   std::map<std::string, size_t> at;
   std::ifstream in(path_);

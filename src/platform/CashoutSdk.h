@@ -24,7 +24,21 @@ class CashoutSdkHandler {
   virtual bool handlerPay(const std::string& trans_id, const std::string& currency, double amount) = 0;
   // Refund of a debit that did not pay out; false when refused.
   virtual bool handlerReturn(const std::string& trans_id, const std::string& currency, double amount) = 0;
+  // The answer to CashoutSdk::queryCoupon: the transaction's state on the SDK's side (one of the kStatus
+  // texts below).
+  virtual void onCouponStatus(const std::string& trans_id, const std::string& status) = 0;
 };
+
+// A transaction's state as the SDK tells it: paid out; refunded through handlerReturn; still being paid
+// out; failed (not paid out, and its refund was not taken); refused (never debited); unknown to the SDK.
+namespace cashout_status {
+inline constexpr const char* kPaid = "paid";
+inline constexpr const char* kRefunded = "refunded";
+inline constexpr const char* kPending = "pending";
+inline constexpr const char* kFailed = "failed";
+inline constexpr const char* kRefused = "refused";
+inline constexpr const char* kUnknown = "unknown";
+}  // namespace cashout_status
 
 class CashoutSdk {
  public:
@@ -39,6 +53,9 @@ class CashoutSdk {
   virtual void startCouponToTarget(const std::string& sdkId) = 0;
   // "startCouponToHistory": the SDK's history of past cash-outs.
   virtual void startCouponToHistory() = 0;
+  // "queryCoupon": asks for the state of transaction `trans_id`; the SDK answers later, from its thread,
+  // with the handler's onCouponStatus.
+  virtual void queryCoupon(const std::string& trans_id) = 0;
 
   // Start-up (or a test): the SDK the bridge talks to; null removes it (calls then do nothing).
   static void Install(std::shared_ptr<CashoutSdk> sdk);

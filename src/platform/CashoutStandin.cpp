@@ -148,7 +148,10 @@ void CashoutStandin::init(const std::string& key, const std::string& afid, std::
     auto self = weak.lock();
     if (!self) return;
     self->initialized_ = self->initialized_ || ok;
-    self->OnSdkThread([ok](CashoutSdkHandler& h) { h.onInitialized(ok); });
+    self->OnSdkThread([weak, ok](CashoutSdkHandler& h) {
+      if (auto s = weak.lock(); s && ok) s->FinishOpenPayouts(h);
+      h.onInitialized(ok);
+    });
   });
 }
 
@@ -167,6 +170,46 @@ void CashoutStandin::startCouponToTarget(const std::string& sdkId) {
     return;
   }
   if (!CashoutSdkScreen::Open(shared_from_this(), CashoutSdkScreen::Page::Account, p)) Closed(false);
+}
+
+void CashoutStandin::queryCoupon(const std::string& transId) {
+  const std::string path = HistoryFile();
+  OnSdkThread([path, transId](CashoutSdkHandler& h) {
+    const char* status = cashout_status::kUnknown;
+    for (const auto& e : CashoutHistory(path).Entries())
+      if (e.trans_id == transId) status = StatusOf(e.status);
+    h.onCouponStatus(transId, status);
+  });
+}
+
+const char* CashoutStandin::StatusOf(const std::string& s) {
+  if (s == "paid") return cashout_status::kPaid;
+  if (s == "refunded") return cashout_status::kRefunded;
+  if (s == "refund_refused") return cashout_status::kFailed;
+  if (s == "refused") return cashout_status::kRefused;
+  if (s == "debited") return cashout_status::kPending;
+  return cashout_status::kUnknown;
+}
+
+void CashoutStandin::FinishOpenPayouts(CashoutSdkHandler& h) {
+  // Only the runs before this one: a payout of this run belongs to its screen.
+  std::set<std::string> own;
+  {
+    std::lock_guard<std::mutex> hold(channel_->mu);
+    own = ownIds_;
+  }
+  const CashoutHistory history = History();
+  for (CashoutHistoryEntry e : history.Entries()) {
+    if (e.status != "debited" || own.count(e.trans_id)) continue;
+    if (!PayoutFails()) {
+      e.status = "paid";
+    } else {
+      e.status = h.handlerReturn(e.trans_id, "token", static_cast<double>(e.tokens)) ? "refunded" : "refund_refused";
+    }
+    e.time = engine::Clock::UnixSeconds();
+    engine::Log::Info("cash-out stand-in: the payout of " + e.trans_id + " left open by the last run: " + e.status);
+    history.Append(e);
+  }
 }
 
 void CashoutStandin::startCouponToHistory() { CashoutSdkScreen::Open(shared_from_this(), CashoutSdkScreen::Page::History, nullptr); }
@@ -193,8 +236,11 @@ std::string CashoutStandin::NewTransId() {
   const size_t before = History().Entries().size();
   char tail[9];
   std::snprintf(tail, sizeof tail, "%08x", engine::Random::Crypto().NextU32());
-  return "OC" + std::to_string(before + 1) + "-" + std::to_string(++issued_) + "-" +
-         std::to_string(engine::Clock::UnixMillis()) + "-" + tail;
+  std::string id = "OC" + std::to_string(before + 1) + "-" + std::to_string(++issued_) + "-" +
+                   std::to_string(engine::Clock::UnixMillis()) + "-" + tail;
+  std::lock_guard<std::mutex> hold(channel_->mu);
+  ownIds_.insert(id);
+  return id;
 }
 
 void CashoutStandin::BeginDebit(const Product& p, const std::string& account,

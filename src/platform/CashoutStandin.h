@@ -2,7 +2,9 @@
 // player: its own screens (account entry with a checked number, confirmation, the result, the history;
 // CashoutSdkScreen), balances read through the game's handler, the price debited through the handler
 // with a fresh transaction id, a payout that takes a while and may fail (then the debit is refunded
-// through the handler), and onCloseSDK(success) when its screens close. Every handler call is made from
+// through the handler), and onCloseSDK(success) when its screens close. A payout still going when the
+// game ended is finished at the next init, before onInitialized (paid, or failed and refunded), as the
+// SDK's payout service would have done meanwhile; queryCoupon answers from the history. Every handler call is made from
 // the stand-in's own thread ("the SDK thread"), never from the main thread, as on a phone. Each step is
 // appended to its history file (CashoutHistory) in the data dir.
 //
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/random/Random.h"
@@ -54,6 +57,7 @@ class CashoutStandin : public CashoutSdk, public std::enable_shared_from_this<Ca
   void startCoupon(const std::string& type) override;
   void startCouponToTarget(const std::string& sdkId) override;
   void startCouponToHistory() override;
+  void queryCoupon(const std::string& transId) override;
 
   // ---- for its screens (main thread) ----
   static const Product* FindProduct(int sdkId);
@@ -69,6 +73,8 @@ class CashoutStandin : public CashoutSdk, public std::enable_shared_from_this<Ca
   void Closed(bool success);
   // The simulated payout service's answer for one payout (its own seeded draw).
   bool PayoutFails();
+  // The SDK's state of a transaction from the history's last step (cashout_status): "debited" is pending.
+  static const char* StatusOf(const std::string& historyStatus);
   // Main thread, every frame of an open screen: runs the SDK thread's answers.
   void DrainAnswers();
   const Knobs& knobs() const { return knobs_; }
@@ -80,6 +86,8 @@ class CashoutStandin : public CashoutSdk, public std::enable_shared_from_this<Ca
   void OnSdkThread(std::function<void(CashoutSdkHandler&)> job);
   void Answer(std::function<void()> fn);
   std::string NewTransId();
+  // On the SDK thread: every payout the history still has as "debited" is finished, paid or refunded.
+  void FinishOpenPayouts(CashoutSdkHandler& h);
 
   Knobs knobs_;
   std::shared_ptr<Channel> channel_;
@@ -90,4 +98,5 @@ class CashoutStandin : public CashoutSdk, public std::enable_shared_from_this<Ca
   std::string mode_;
   int inits_ = 0;
   int issued_ = 0;  // transaction ids made in this run
+  std::set<std::string> ownIds_;  // those ids, whose payouts this run's screens finish (under channel_->mu)
 };

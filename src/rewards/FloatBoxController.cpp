@@ -53,8 +53,13 @@ bool FloatBoxController::BoxShown() const {
 engine::Routine FloatBoxController::Cycle() {
   while (true) {
     co_await engine::Seconds(kWait);
-    // No box past the day's paid limit: a box shown now could only offer an unpaid video.
-    if (PlayerInfo::GetFloatBoxTimes() >= G_Configs::FloatBoxLimit) co_return;
+    // No box past the day's paid limit: a box shown now could only offer an unpaid video. The next day
+    // (also one that begins while the game runs) brings them back.
+    if (PlayerInfo::GetFloatBoxTimes() >= G_Configs::FloatBoxLimit) {
+      const int64_t day = GameTools::GetTimeStampStart();
+      co_await engine::Until([day] { return GameTools::GetTimeStampStart() != day; });
+      continue;
+    }
     engine::Button* box = floatBox.Get();
     if (!box) co_return;
     const std::string r = std::to_string(GameTools::GetRandomByTween(1, 2));
@@ -72,7 +77,6 @@ engine::Routine FloatBoxController::Cycle() {
     engine::TweenRef drift = drift_;
     co_await engine::Until([drift] { return !drift.IsActive(); });
     UITool::SetActive(floatBox.Get(), false);
-    if (PlayerInfo::GetFloatBoxTimes() >= G_Configs::FloatBoxLimit) co_return;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "rewards/GetRewardLayer.h"
 #include "state/G_Configs.h"
 #include "state/GameManager.h"
+#include "state/Wallet.h"
 #include "state/PlayerInfo.h"
 #include "ui/LanguageManager.h"
 #include "ui/UITool.h"
@@ -86,20 +87,21 @@ void FloatBoxLayer::OnRewardClose() {
     DestroyMe();
     return;
   }
-  PlayerInfo::AddFloatBoxTimes(1);
+  const Currency c = isMoney ? Currency::Cash : Currency::Gold;
+  const int64_t units = Wallet::Units(c, amount).value_or(0);
+  // The day's box is spent and its reward owed in one commit; the reward dialog pays it.
+  Wallet::Commit([units, c] {
+    PlayerInfo::AddFloatBoxTimes(1);
+    Wallet::Owe(kOwed, {{c, units}}, "floating_box");
+  });
   DialogLayerManager* m = DialogLayerManager::intance.Get();
   engine::GameObject* go = m ? m->CreateLayerByName("GetRewardLayer") : nullptr;
   if (auto* reward = go ? go->GetComponent<GetRewardLayer>() : nullptr)
-    reward->Init(isMoney, amount, nullptr);
+    reward->Init(isMoney, amount, nullptr, kOwed);
   else {
     // The watched video is paid even without the reward dialog.
     engine::Log::Error("FloatBoxLayer: no GetRewardLayer; paying without it");
-    engine::PlayerPrefs::Transaction([this] {
-      if (isMoney)
-        GameManager::SetMoney(GameManager::Money() + amount);
-      else
-        GameManager::SetGold(GameManager::Gold() + static_cast<int>(amount));
-    });
+    Wallet::PayOwed(kOwed, "floating_box");
   }
   Platform::SendEvent(isMoney ? "floatbox_dollar_ad_watch" : "floatbox_Token_ad_watch");
   DestroyMe();

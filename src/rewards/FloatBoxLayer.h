@@ -21,6 +21,7 @@ class UIText;
 
 class FloatBoxLayer : public LayerBase {
  public:
+  static constexpr const char* kOwed = "floating_box";  // the paid box's reward until its dialog pays it
   engine::Ref<engine::UIText> text_amount;
   engine::Ref<engine::UIText> text_title;
   engine::Ref<engine::UIText> text_desc;

@@ -13,6 +13,7 @@
 #include "foundation/GameTools.h"
 #include "gameplay/BalancePanel.h"
 #include "state/GameManager.h"
+#include "state/Wallet.h"
 
 VOSTREL_COMPONENT(GetRewardLayer, "GetRewardLayer");
 
@@ -39,8 +40,9 @@ void GetRewardLayer::Awake() {
   }
 }
 
-void GetRewardLayer::Init(bool money, float value, std::function<void()> action) {
+void GetRewardLayer::Init(bool money, float value, std::function<void()> action, const std::string& owedName) {
   callback = std::move(action);
+  owed = owedName;
   addReward = false;
   isMoney = money;
   amount = value;
@@ -55,16 +57,11 @@ void GetRewardLayer::OnClickClose() {
   addReward = true;
   // Captured now: the dialog is destroyed before the first icon lands.
   const bool money = isMoney;
-  const float value = amount;
   auto done = callback;
-  auto pay = [money, value, done] {
-    // The balance and its lifetime total change together.
-    engine::PlayerPrefs::Transaction([&] {
-      if (money)
-        GameManager::SetMoney(GameManager::Money() + value);
-      else
-        GameManager::SetGold(GameManager::Gold() + static_cast<int>(value));
-    });
+  const std::string name = owed;
+  auto pay = [name, done] {
+    // Paid once: a landing after the game restarted (and paid it already) finds nothing owed.
+    if (!Wallet::PayOwed(name, name)) engine::Log::Warn("GetRewardLayer: nothing is owed under " + name);
     if (done) done();
   };
   engine::GameObject* icon = (isMoney ? icon_money : icon_token).Get();

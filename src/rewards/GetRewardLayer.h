@@ -11,6 +11,7 @@
 // "Bg/icon_money", "Bg/btn_cool" and "Bg/btn_close" (Buttons).
 #pragma once
 #include <functional>
+#include <string>
 
 #include "engine/core/Object.h"
 #include "ui/DialogLayerManager.h"
@@ -27,9 +28,12 @@ class GetRewardLayer : public LayerBase {
   float amount = 0;
   bool addReward = false;          // true once the payout has started
   std::function<void()> callback;  // run after the payout landed; may be empty
+  std::string owed;                // the owed reward this dialog pays
 
-  // The opener: what is won. Money is shown with two decimals, gold as a whole number with "." groups.
-  void Init(bool isMoney, float amount, std::function<void()> action);
+  // The opener: what is won, already recorded as owed under `owedName` (Wallet::Owe) in the commit that
+  // spent its allowance; the landing pays it. Money is shown with two decimals, gold as a whole number
+  // with "." groups.
+  void Init(bool isMoney, float amount, std::function<void()> action, const std::string& owedName);
   // Both buttons (and the back key): starts the payout once and closes the dialog.
   void OnClickClose();
   void CloseLayer() override { OnClickClose(); }

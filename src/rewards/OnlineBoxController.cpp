@@ -25,10 +25,12 @@ void OnlineBoxController::Init() {
 
 void OnlineBoxController::Restart() {
   dailyBoxCount = GCache::DailyOnlineBoxCount();
+  day_ = GameTools::GetTimeStampStart();
   leftTime = currentMax = (dailyBoxCount + 1) * G_Configs::OnlineBoxTime;
 }
 
 void OnlineBoxController::ReduceTime() {
+  if (day_ != GameTools::GetTimeStampStart()) Restart();  // the day changed in play: today's boxes reopen
   if (leftTime > 0) --leftTime;
   EventCenter::Get().Dispatch(EventConst::UpdateOnlineBox);
 }

@@ -21,6 +21,7 @@ class OnlineBoxController : public BaseSingleton<OnlineBoxController> {
   int leftTime = 0;       // seconds left before the current box may be opened
   int currentMax = 0;     // full length of the current countdown
   int dailyBoxCount = 0;  // boxes opened today, as read at the last refresh
+  int64_t day_ = 0;       // the day stamp of that refresh: a new day refreshes as a restart would
   int gold = -1;          // rolled gold of the current box; -1 while not rolled
   int sp = -1;            // rolled fragments of the current box; -1 while not rolled
 

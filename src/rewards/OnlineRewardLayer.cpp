@@ -13,6 +13,7 @@
 #include "rewards/RewardFlights.h"
 #include "state/GCache.h"
 #include "state/GameManager.h"
+#include "state/Wallet.h"
 #include "ui/UITool.h"
 
 VOSTREL_COMPONENT(OnlineRewardLayer, "OnlineRewardLayer");
@@ -44,9 +45,12 @@ void OnlineRewardLayer::Init(int g, int sp2) {
 }
 
 void OnlineRewardLayer::OnClickGet() {
-  GCache::AddDailyOnlineBox();
-  RewardFlights::Fly(RewardFlights::Kind::Gold, trans_gold.Get(), 2, 2,
-                     [] { engine::PlayerPrefs::Transaction([] { GameManager::SetGold(GameManager::Gold() + kFreeGold); }); });
+  // The box is spent and its reward owed in one commit; the flight's landing pays it.
+  Wallet::Commit([] {
+    GCache::AddDailyOnlineBox();
+    Wallet::Owe(kOwedGold, {{Currency::Gold, kFreeGold}}, "online_box");
+  });
+  RewardFlights::Fly(RewardFlights::Kind::Gold, trans_gold.Get(), 2, 2, [] { Wallet::PayOwed(kOwedGold, "online_box"); });
   if (OnlineBoxController* c = OnlineBoxController::Instance()) c->ClearReward();
   DestroyMe();
 }
@@ -61,14 +65,20 @@ void OnlineRewardLayer::OnClickCool() {
 }
 
 void OnlineRewardLayer::OnRewardVideoClose() {
-  GCache::AddDailyOnlineBox();
   const int paidSp = sp;
   const int paidGold = gold;
+  // The box, its counts and both rewards (owed until their flights land) are one commit.
+  Wallet::Commit([paidSp, paidGold] {
+    GCache::AddDailyOnlineBox();
+    GCache::CountOnlineBoxReward(paidSp);
+    if (paidSp > 0) Wallet::Owe(kOwedFragment, {{Currency::Fragment, paidSp}}, "online_box");
+    if (paidGold > 0) Wallet::Owe(kOwedGold, {{Currency::Gold, paidGold}}, "online_box");
+  });
   RewardFlights::Fly(RewardFlights::Kind::Fragment, trans_sp.Get(), 4, 5,
-                     [paidSp] { engine::PlayerPrefs::Transaction([paidSp] { GCache::AddDailyOnlineBoxReward(paidSp); }); });
+                     [] { Wallet::PayOwed(kOwedFragment, "online_box"); });
   engine::Ref<OnlineRewardLayer> self(this);
-  RewardFlights::Fly(RewardFlights::Kind::Gold, trans_gold.Get(), 5, 12, [self, paidGold] {
-    engine::PlayerPrefs::Transaction([paidGold] { GameManager::SetGold(GameManager::Gold() + paidGold); });
+  RewardFlights::Fly(RewardFlights::Kind::Gold, trans_gold.Get(), 5, 12, [self] {
+    Wallet::PayOwed(kOwedGold, "online_box");
     if (OnlineRewardLayer* l = self.Get(); l && !l->IsClosing()) l->DestroyMe();
   });
   if (!IsClosing()) gameObject()->SetActive(false);

@@ -36,6 +36,9 @@ class OnlineRewardLayer : public LayerBase {
   void OnRewardVideoClose();
 
   static constexpr int kFreeGold = 10;
+  // The owed rewards of a claimed box, paid when their flights land (or at the next start).
+  static constexpr const char* kOwedGold = "online_box_gold";
+  static constexpr const char* kOwedFragment = "online_box_fragment";
 
   void Awake() override;
 };

@@ -16,6 +16,7 @@
 #include "engine/ui/ToggleGroup.h"
 #include "native/SDKManager.h"
 #include "shell/EmailUI.h"
+#include "state/Wallet.h"
 #include "state/GCache.h"
 #include "state/GameConst.h"
 #include "state/GameManager.h"
@@ -125,7 +126,7 @@ void DebugController::onClickReduce() {
 }
 
 void DebugController::OnClickAddPower() {
-  GameManager::SetPlayerPower(GameManager::PlayerPower() + 1);
+  Wallet::CreditUnits(Currency::Energy, 1, "debug", CreditKind::Adjust);
   GameManager::SetPlayerPowerDisplay(GameManager::PlayerPowerDisplay() + 1);
   if (PowerTimeManager* p = PowerTimeManager::instance.Get()) p->UpdatePlayerPowerDisplay();
 }
@@ -157,8 +158,7 @@ void DebugController::AddGold() {
     Toast::ShowMessage(kNotPositive);
     return;
   }
-  const long long sum = static_cast<long long>(GameManager::Gold()) + *n;
-  GameManager::SetGold(static_cast<int>(sum > INT_MAX ? INT_MAX : sum));
+  Wallet::CreditUnits(Currency::Gold, *n, "debug", CreditKind::Adjust);
 }
 
 void DebugController::AddMoney() {
@@ -171,7 +171,8 @@ void DebugController::AddMoney() {
     Toast::ShowMessage(kNotPositive);
     return;
   }
-  GameManager::SetMoney(GameManager::Money() + static_cast<float>(*x));
+  if (!Wallet::Credit(Currency::Cash, *x, "debug", CreditKind::Adjust))
+    engine::Log::Info("debug panel: the money is out of range; nothing changed");
 }
 
 void DebugController::PushTest() {

@@ -3,6 +3,7 @@
 #include "state/GameHooks.h"
 #include "state/LocalDataTool.h"
 #include "state/PlayerInfo.h"
+#include "state/Wallet.h"
 #include "foundation/EventCenter.h"
 #include "foundation/EventConst.h"
 #include "foundation/GameTools.h"
@@ -28,8 +29,11 @@ void GCache::AddDailyAds(int i) {
   const std::string key = "daily_ads_" + Today();
   const int n = LocalDataTool::GetInt(key, 0) + i;
   if (FirstLoginDay() && n <= 50) GameHooks::SendEvent("new_ad_watch_" + std::to_string(n));
-  LocalDataTool::SetInt(key, n);
-  Add("total_ads", i);
+  // The day's and the lifetime count go in together: the lifetime one gates cash-out tiers.
+  Wallet::Commit([&] {
+    LocalDataTool::SetInt(key, n);
+    Add("total_ads", i);
+  });
   Dispatch(EventConst::UpdateRedeem);
 }
 
@@ -41,6 +45,9 @@ bool GCache::GetDailyCanRedeem(int id) {
 void GCache::SetDailyRedeemed(int id) { LocalDataTool::SetInt("daily_redeem_" + std::to_string(id) + "_" + Today(), 0); }
 bool GCache::GetTotalCanRedeem(int id) { return LocalDataTool::GetInt("total_redeem_" + std::to_string(id), 1) == 1; }
 void GCache::SetTotalCanRedeem(int id) { LocalDataTool::SetInt("total_redeem_" + std::to_string(id), 0); }
+std::string GCache::RedeemAllowanceKey(int id, bool daily) {
+  return daily ? "daily_redeem_" + std::to_string(id) + "_" + Today() : "total_redeem_" + std::to_string(id);
+}
 
 int GCache::GetDailyRedeemTimes() { return LocalDataTool::GetInt("daily_redeem_times_" + Today(), 0); }
 void GCache::AddDailyRedeemTimes() {
@@ -62,10 +69,10 @@ void GCache::SetIsOrganic(bool isOrganic) { LocalDataTool::SetInt("is_organic", 
 
 // ---- fragments, check-in, online box ----
 
-int GCache::FragmentCount() { return LocalDataTool::GetInt("user_fragment", 0); }
-void GCache::AddFragmentCount(int n) {
-  Add("user_fragment", n);
-  Dispatch(EventConst::UpdateFragment);
+int GCache::FragmentCount() { return Wallet::Fragments(); }
+void GCache::AddFragmentCount(int n, const std::string& source) {
+  if (n >= 0) Wallet::CreditUnits(Currency::Fragment, n, source);
+  else Wallet::DebitUnits(Currency::Fragment, -static_cast<int64_t>(n), source);
 }
 
 int GCache::SignDays() { return LocalDataTool::GetInt("user_sign_days", 0); }
@@ -77,9 +84,11 @@ bool GCache::CanSign() {
 
 void GCache::TodaySign(int reward) {
   if (!CanSign()) return;
-  AddFragmentCount(reward);
-  LocalDataTool::SetBool("daily_sign_" + Today(), true);
-  LocalDataTool::SetInt("user_sign_days", SignDays() + 1);
+  Wallet::Commit([&] {
+    AddFragmentCount(reward, "check_in");
+    LocalDataTool::SetBool("daily_sign_" + Today(), true);
+    LocalDataTool::SetInt("user_sign_days", SignDays() + 1);
+  });
   Dispatch(EventConst::UpdateSign);
 }
 
@@ -88,12 +97,20 @@ void GCache::AddDailyOnlineBox() { Add("daily_onelinebox_" + Today(), 1); }
 int GCache::DailyOnlineBoxReward() { return LocalDataTool::GetInt("daily_onlinereward_" + Today(), 0); }
 int GCache::TotalOnlineBoxReward() { return LocalDataTool::GetInt("total_onlinereward", 0); }
 
+void GCache::CountOnlineBoxReward(int count) {
+  if (count == 0) return;
+  Wallet::Commit([&] {
+    Add("daily_onlinereward_" + Today(), count);
+    Add("total_onlinereward", count);
+  });
+}
+
 void GCache::AddDailyOnlineBoxReward(int count) {
   if (count == 0) return;
-  AddFragmentCount(count);
-  Add("daily_onlinereward_" + Today(), count);
-  Add("total_onlinereward", count);
-  Dispatch(EventConst::UpdateFragment);
+  Wallet::Commit([&] {
+    AddFragmentCount(count, "online_box");
+    CountOnlineBoxReward(count);
+  });
 }
 
 // ---- floating box, wheel, interstitial pacing ----

@@ -23,6 +23,8 @@ class GCache {
   static void SetDailyRedeemed(int id);     // writes 0 for today
   static bool GetTotalCanRedeem(int id);    // "total_redeem_{id}" is 1 (default)
   static void SetTotalCanRedeem(int id);    // writes 0 for good
+  // The key holding tier `id`'s allowance now (today's for a daily tier): 0 used, absent or 1 free.
+  static std::string RedeemAllowanceKey(int id, bool daily);
   static int GetDailyRedeemTimes();         // "daily_redeem_times_{day}", 0
   // Cash-out rules, after a successful cash-out: +1, and "new_cashout_{n}" on the first login day up to 10.
   static void AddDailyRedeemTimes();
@@ -36,8 +38,10 @@ class GCache {
   static void SetIsOrganic(bool isOrganic); // 0 for organic, 1 for attributed
 
   // ---- fragments, check-in, online box ----
-  static int FragmentCount();               // "user_fragment", 0
-  static void AddFragmentCount(int n = 1);  // then dispatches UpdateFragment
+  static int FragmentCount();               // "user_fragment", 0 (the Wallet's)
+  // A fragment movement through the Wallet (a negative n is a debit, refused when short); the Wallet
+  // dispatches UpdateFragment.
+  static void AddFragmentCount(int n = 1, const std::string& source = "fragments");
   static int SignDays();                    // "user_sign_days", 0: check-ins ever (at most 7)
   // Check-in: false after seven check-ins, otherwise true until today's check-in.
   static bool CanSign();
@@ -49,8 +53,10 @@ class GCache {
   static int DailyOnlineBoxReward();        // "daily_onlinereward_{day}", 0
   static int TotalOnlineBoxReward();        // "total_onlinereward", 0
   // Online box, after a claim: pays `count` fragments, adds them to today's and the lifetime online-box
-  // totals, then dispatches UpdateFragment once more. 0 does nothing.
+  // totals, in one commit (UpdateFragment once). 0 does nothing.
   static void AddDailyOnlineBoxReward(int count);
+  // The same two totals without paying (the box owes its fragments until their flight lands).
+  static void CountOnlineBoxReward(int count);
 
   // ---- floating box, wheel, interstitial pacing ----
   static int GetFloatBoxTokenTimes();       // "float_box_cache", 0

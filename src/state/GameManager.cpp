@@ -12,6 +12,7 @@
 #include "state/GameHooks.h"
 #include "state/LocalDataTool.h"
 #include "state/PlayerInfo.h"
+#include "state/Wallet.h"
 #include "state/PowerTimeManager.h"
 #include "foundation/EventConst.h"
 #include "foundation/EventCenter.h"
@@ -25,13 +26,6 @@ constexpr int64_t kTicksPerMilli = 10000;
 
 void Call(const std::function<void()>& hook) {
   if (hook) hook();
-}
-
-void DispatchRedeem() { EventCenter::Get(GameElement::Default).Dispatch(EventConst::UpdateRedeem); }
-
-// A 64-bit sum brought back into the range of a stored integer (balances saturate, never wrap).
-int64_t SaturatedInt(int64_t v) {
-  return std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
 }
 
 bool GetSwitch(const char* key) { return LocalDataTool::GetInt(key, 1) == 1; }
@@ -62,38 +56,11 @@ void GameManager::SetPlayerPowerDisplay(int value) { playerPowerDisplay_ = std::
 
 // ---- persistent state ----
 
-int GameManager::PlayerPower() {
-  const int v = LocalDataTool::GetInt("PlayerPower", G_Configs::MaxPlayerPower);
-  if (v >= 0) return v;
-  // A damaged negative figure reads as no energy, and the store is made to say so too.
-  engine::Log::Warn("GameManager: stored energy " + std::to_string(v) + " is negative; it reads as 0");
-  LocalDataTool::SetInt("PlayerPower", 0);
-  return 0;
-}
+int GameManager::PlayerPower() { return Wallet::Energy(); }
 
-void GameManager::SetPlayerPower(int value) {
-  const int v = std::max(value, 0);
-  PowerTimeManager* timer = PowerTimeManager::instance.Get();
-  if (v > G_Configs::MaxPlayerPower || v >= PlayerPower() || !timer) {
-    LocalDataTool::SetInt("PlayerPower", v);
-    return;
-  }
-  const bool startsClock = v == G_Configs::MaxPlayerPower - 1;
-  // The energy and the start of its recovery clock change together.
-  engine::PlayerPrefs::Transaction([&] {
-    LocalDataTool::SetInt("PlayerPower", v);
-    // The first point below the cap starts the recovery clock; lower drops keep counting from it.
-    if (startsClock) PlayerInfo::SetRevocerStartTime(GameTools::GetCurrentTimestamp());
-  });
-  if (startsClock) GameHooks::SendEvent("player_power_1");
-  timer->StartATimer();
-}
+void GameManager::SetPlayerPower(int value) { Wallet::SetUnits(Currency::Energy, std::max(value, 0), "set"); }
 
-float GameManager::Money() {
-  // Ties to even (the default rounding mode is to-nearest-even), so a balance reads the same everywhere.
-  const double stored = PlayerInfo::PlayerMoney();
-  return static_cast<float>(std::nearbyint(stored * 1000.0) / 1000.0);
-}
+float GameManager::Money() { return Wallet::Cash(); }
 
 void GameManager::SetMoney(float value) {
   if (!std::isfinite(value)) {
@@ -101,41 +68,23 @@ void GameManager::SetMoney(float value) {
                        std::to_string(Money()));
     return;
   }
-  const float c = Money();
-  // The balance and its lifetime total change together or not at all.
-  engine::PlayerPrefs::Transaction([&] {
-    if (value > c) {
-      const float t = PlayerInfo::PlayerTotalMoney();
-      const float t2 = t + (value - c);
-      const int64_t before = static_cast<int64_t>(t) / 10, after = static_cast<int64_t>(t2) / 10;
-      if (before != after && GameHooks::analytics.AddedMoney)
-        GameHooks::analytics.AddedMoney(std::to_string(after * 10));
-      PlayerInfo::SetPlayerTotalMoney(t2);
-    }
-    PlayerInfo::SetPlayerMoney(value);
-  });
-  if (GameHooks::topBar.SetMoneyTarget) GameHooks::topBar.SetMoneyTarget(Money());
-  DispatchRedeem();
+  const auto units = Wallet::Units(Currency::Cash, std::max(0.0, static_cast<double>(value)));
+  if (!units) {
+    engine::Log::Error("GameManager: a money balance of " + std::to_string(value) + " is out of range; refused");
+    return;
+  }
+  SetBalance(Currency::Cash, *units);
 }
 
-int GameManager::Gold() { return PlayerInfo::PlayerGold(); }
+int GameManager::Gold() { return Wallet::Gold(); }
 
-void GameManager::SetGold(int value) {
-  const int g = PlayerInfo::PlayerGold();
-  // The balance and its lifetime total change together or not at all; the total saturates at the top of
-  // the stored range instead of wrapping.
-  engine::PlayerPrefs::Transaction([&] {
-    if (g < value) {
-      const int64_t T = PlayerInfo::PlayerTotalGold();
-      const int64_t T2 = SaturatedInt(T + (static_cast<int64_t>(value) - g));
-      if (T / 500000 != T2 / 500000 && GameHooks::analytics.AddedGold)
-        GameHooks::analytics.AddedGold(std::to_string(T2 / 500000 * 500000));
-      PlayerInfo::SetPlayerTotalGold(static_cast<int>(T2));
-    }
-    PlayerInfo::SetPlayerGold(value);
-  });
-  if (GameHooks::topBar.SetGoldTarget) GameHooks::topBar.SetGoldTarget(PlayerInfo::PlayerGold());
-  DispatchRedeem();
+void GameManager::SetGold(int value) { SetBalance(Currency::Gold, std::max(value, 0)); }
+
+void GameManager::SetBalance(Currency c, int64_t units) {
+  // A rise is earned (it counts into the lifetime total), a drop is a debit.
+  const int64_t have = Wallet::Balance(c);
+  if (units > have) Wallet::CreditUnits(c, units - have, "set");
+  else if (units < have) Wallet::DebitUnits(c, have - units, "set");
 }
 
 int GameManager::Level() { return PlayerInfo::PlayerLevel(); }

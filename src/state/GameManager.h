@@ -13,6 +13,7 @@
 
 #include "state/ItemType.h"
 #include "state/LevelData.h"
+#include "state/Wallet.h"
 
 class GameManager {
  public:
@@ -37,16 +38,17 @@ class GameManager {
   static void SetPlayerPowerDisplay(int value);
 
   // ---- persistent state ----
-  // Stored energy ("PlayerPower", default 25). A negative write stores 0; a drop within the cap while the
-  // energy timer exists stamps the recovery start (at 24) and starts the timer. Never capped from above.
+  // The balances, read from and moved by the Wallet (state/Wallet.h), which owns the keys, the rounding
+  // and the events. The setters are corrections that set a balance outright (the debug panel, tests): a
+  // rise counts as earned, a drop as a debit. Game features credit and debit through the Wallet instead.
+  // Energy ("PlayerPower", default 25): a negative write stores 0; a drop within the cap starts the
+  // recovery timer (Wallet). Never capped from above.
   static int PlayerPower();
   static void SetPlayerPower(int value);
-  // Cash balance ("Player_Money"), read rounded to 3 decimals; a rise feeds the lifetime money and its
-  // every-10 milestone. Refreshes the money label and dispatches UpdateRedeem.
+  // Cash ("Player_Money"), read rounded to 3 decimals; a non-finite value is refused.
   static float Money();
   static void SetMoney(float value);
-  // Gold balance ("Player_Gold", default 29900); a rise feeds the lifetime gold and its every-500000
-  // milestone. Refreshes the gold label and dispatches UpdateRedeem.
+  // Gold ("Player_Gold", default 29900); a negative value stores 0.
   static int Gold();
   static void SetGold(int value);
   // Current level ("Player_Level", default 1); the setter redraws the stage label.
@@ -107,6 +109,7 @@ class GameManager {
   }
 
  private:
+  static void SetBalance(Currency c, int64_t units);
   static inline int stage_ = 0;
   static inline int currentLife_ = 0;
   static inline int levelTimes_ = 0;

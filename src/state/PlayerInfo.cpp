@@ -47,13 +47,9 @@ int64_t ReadTime(const char* key, bool* bad) {
 int PlayerInfo::PlayerLevel() { return LocalDataTool::GetInt("Player_Level", 1); }
 void PlayerInfo::SetPlayerLevel(int Level) { LocalDataTool::SetInt("Player_Level", Level); }
 int PlayerInfo::PlayerGold() { return LocalDataTool::GetInt("Player_Gold", 29900); }
-void PlayerInfo::SetPlayerGold(int Gold) { LocalDataTool::SetInt("Player_Gold", Gold); }
 int PlayerInfo::PlayerTotalGold() { return LocalDataTool::GetInt("Player_Total_Gold", 0); }
-void PlayerInfo::SetPlayerTotalGold(int Gold) { LocalDataTool::SetInt("Player_Total_Gold", Gold); }
 float PlayerInfo::PlayerMoney() { return LocalDataTool::GetFloat("Player_Money"); }
-void PlayerInfo::SetPlayerMoney(float money) { LocalDataTool::SetFloat("Player_Money", money); }
 float PlayerInfo::PlayerTotalMoney() { return LocalDataTool::GetFloat("Player_Total_Money"); }
-void PlayerInfo::SetPlayerTotalMoney(float money) { LocalDataTool::SetFloat("Player_Total_Money", money); }
 int PlayerInfo::PlayerWheelTimes() { return LocalDataTool::GetInt("Player_WheelTimes", 0); }
 void PlayerInfo::SetPlayerWheeelTimes(int times) { LocalDataTool::SetInt("Player_WheelTimes", times); }
 

@@ -15,14 +15,11 @@ class PlayerInfo {
   // ---- balances and progress (GameManager's properties build on these) ----
   static int PlayerLevel();                        // "Player_Level", 1
   static void SetPlayerLevel(int Level);
+  // Balances and lifetime totals are read here and written only by the Wallet (state/Wallet.h).
   static int PlayerGold();                         // "Player_Gold", 29900
-  static void SetPlayerGold(int Gold);
-  static int PlayerTotalGold();                    // "Player_Total_Gold", 0: lifetime gold gained
-  static void SetPlayerTotalGold(int Gold);
+  static int PlayerTotalGold();                    // "Player_Total_Gold", 0: lifetime gold earned
   static float PlayerMoney();                      // "Player_Money", 0.0, unrounded
-  static void SetPlayerMoney(float money);
-  static float PlayerTotalMoney();                 // "Player_Total_Money", 0.0: lifetime cash gained
-  static void SetPlayerTotalMoney(float money);
+  static float PlayerTotalMoney();                 // "Player_Total_Money", 0.0: lifetime cash earned
   static int PlayerWheelTimes();                   // "Player_WheelTimes", 0
   static void SetPlayerWheeelTimes(int times);
 

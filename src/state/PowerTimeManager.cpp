@@ -1,4 +1,5 @@
 // PowerTimeManager: the recovery loop and the energy widget.
+#include "state/Wallet.h"
 #include "state/PowerTimeManager.h"
 
 #include "engine/store/PlayerPrefs.h"
@@ -91,8 +92,8 @@ bool PowerTimeManager::RecoveryPass() {
     if (n > 0) {
       start += kPeriod * n;
       // The points earned and the clock moved on by them are one commit.
-      engine::PlayerPrefs::Transaction([&] {
-        GameManager::SetPlayerPower(p + static_cast<int>(n));
+      Wallet::Commit([&] {
+        Wallet::CreditUnits(Currency::Energy, n, "recovery");
         PlayerInfo::SetRevocerStartTime(start);
       });
       GameManager::SetPlayerPowerDisplay(GameManager::PlayerPowerDisplay() + static_cast<int>(n));
@@ -100,7 +101,7 @@ bool PowerTimeManager::RecoveryPass() {
   } else {
     // Enough time for the whole way up (also: no recovery start stored yet).
     GameManager::SetPlayerPowerDisplay(GameManager::PlayerPowerDisplay() + kCap - p);
-    GameManager::SetPlayerPower(kCap);
+    Wallet::CreditUnits(Currency::Energy, kCap - p, "recovery");
     UpdateTimeLabel(0);
     isWorking = false;
     return false;

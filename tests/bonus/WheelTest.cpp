@@ -12,6 +12,7 @@
 #include "engine/scene/UIText.h"
 #include "harness/LogCapture.h"
 #include "rewards/GetRewardLayer.h"
+#include "state/Wallet.h"
 #include "state/GCache.h"
 
 namespace {
@@ -178,6 +179,12 @@ struct StripCase {
 
 class WheelResult : public ::testing::TestWithParam<StripCase> {};
 
+// What the spin's end owes before the result dialog opens (WheelController::OnAnimOver).
+void OweSpin(bool money, float amount) {
+  const Currency c = money ? Currency::Cash : Currency::Gold;
+  Wallet::Owe(WheelGameEndLayer::kOwed, {{c, *Wallet::Units(c, amount)}}, "wheel");
+}
+
 TEST_P(WheelResult, TheStripLandsOnTheDrawnMultiplierAndTheMultipliedAmountIsBankedOnce) {
   const StripCase c = GetParam();
   BonusWorld w;
@@ -187,6 +194,7 @@ TEST_P(WheelResult, TheStripLandsOnTheDrawnMultiplierAndTheMultipliedAmountIsBan
   ASSERT_NE(wheel, nullptr);
   engine::GameObject* dlg = DialogLayerManager::intance->CreateLayerByName("WheelGameEnd");
   auto* end = dlg->GetComponent<WheelGameEndLayer>();
+  OweSpin(c.money, c.amount);
   end->InitUI(c.amount, c.money, c.multiple);
   w.h.Step(2);
   const int rows = end->scrollNums;
@@ -237,6 +245,7 @@ TEST(WheelResultTake, TakingWithoutTheVideoBanksThePlainAmount) {
   WheelController* wheel = OpenWheel(w, 3, 10);
   ASSERT_NE(wheel, nullptr);
   auto* end = DialogLayerManager::intance->CreateLayerByName("WheelGameEnd")->GetComponent<WheelGameEndLayer>();
+  OweSpin(true, 0.5f);
   end->InitUI(0.5f, true, 2);
   w.h.Step(2);
   const float money0 = GameManager::Money();

@@ -134,7 +134,8 @@ TEST_F(Bridge, RefundsNeedADebitOfTheirIdAndCurrencyUpToItsAmount) {
   EXPECT_EQ(GameManager::Gold(), 20000);
   EXPECT_TRUE(handler->handlerReturn("early", "token", 10000));   // part of it
   EXPECT_EQ(GameManager::Gold(), 30000);
-  EXPECT_TRUE(handler->handlerReturn("early", "token", 20000));   // once only
+  EXPECT_TRUE(handler->handlerReturn("early", "token", 10000));   // its replay: the first answer
+  EXPECT_FALSE(handler->handlerReturn("early", "token", 20000));  // a second refund of another amount
   EXPECT_EQ(GameManager::Gold(), 30000);
   Gold(10000);
   EXPECT_FALSE(handler->handlerPay("poor", "token", 30000));
@@ -247,6 +248,132 @@ TEST_F(Bridge, ASuccessfulCloseMarksTheTierOnceOnTheMainThread) {
   EXPECT_EQ(GCache::GetDailyRedeemTimes(), 1);
   handler->onCloseSDK(true);  // a second close of the same cash-out
   EXPECT_EQ(GCache::GetDailyRedeemTimes(), 1);
+}
+
+// ---- the cash-out saga: debit with its tier, settled by close, refund or the SDK's status answer
+
+class Saga : public Bridge {
+ protected:
+  // Tier 1's cash-out, opened and debited by the SDK (as the stand-in does) under `id`.
+  void DebitTierOne(const std::string& id) {
+    Gold(50000);
+    ASSERT_TRUE(AndroidRedeem::OpenRedeem(1, 653));
+    ASSERT_TRUE(handler->handlerPay(id, "token", 30000));
+  }
+  std::vector<std::string> Queries() const {
+    std::vector<std::string> q;
+    for (const auto& c : sdk->calls)
+      if (c.rfind("queryCoupon ", 0) == 0) q.push_back(c.substr(12));
+    return q;
+  }
+};
+
+TEST_F(Saga, TheDebitUsesTheTierAndLeavesAPendingRecordInTheSameCommit) {
+  DebitTierOne("x1");
+  EXPECT_EQ(GameManager::Gold(), 20000);
+  EXPECT_FALSE(GCache::GetTotalCanRedeem(1)) << "the tier is used when it is debited";
+  const auto p = RedeemLedger::FindPending("x1");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->tier, 1);
+  EXPECT_EQ(p->units, 30000);
+  EXPECT_EQ(p->allowanceKey, "total_redeem_1");
+  EXPECT_EQ(p->time, kNow);
+  EXPECT_EQ(engine::PlayerPrefs::GetString(RedeemLedger::kPendingIds), "x1");
+  EXPECT_EQ(GCache::GetDailyRedeemTimes(), 0) << "counted once paid, not before";
+}
+
+TEST_F(Saga, ACloseWithSuccessSettlesItPaidAndCountsItOnce) {
+  DebitTierOne("x1");
+  FromSdkThread([&] { handler->onCloseSDK(true); });
+  EXPECT_FALSE(RedeemLedger::FindPending("x1"));
+  EXPECT_FALSE(GCache::GetTotalCanRedeem(1));
+  EXPECT_EQ(GCache::GetDailyRedeemTimes(), 1);
+  EXPECT_TRUE(Sent("new_RP300"));
+  EXPECT_NE(OpenDialog("RedeemTipsLayer"), nullptr);
+  handler->onCouponStatus("x1", "paid");  // a late answer for a settled one
+  h.Step(2);
+  EXPECT_EQ(GCache::GetDailyRedeemTimes(), 1);
+}
+
+TEST_F(Saga, ARefundEndsItAndGivesTheTierBack) {
+  DebitTierOne("x1");
+  FromSdkThread([&] { EXPECT_TRUE(handler->handlerReturn("x1", "token", 30000)); });
+  EXPECT_EQ(GameManager::Gold(), 50000);
+  EXPECT_TRUE(GCache::GetTotalCanRedeem(1));
+  EXPECT_FALSE(RedeemLedger::FindPending("x1"));
+  EXPECT_FALSE(engine::PlayerPrefs::HasKey(RedeemLedger::kPendingIds));
+  FromSdkThread([&] { handler->onCloseSDK(false); });
+  EXPECT_EQ(GCache::GetDailyRedeemTimes(), 0);
+}
+
+TEST_F(Saga, ASecondCashOutWhileOneIsOpenOrPendingIsRefusedWithAToast) {
+  DebitTierOne("x1");
+  // A second OpenRedeem while the SDK's screens are open keeps the first one's tier.
+  EXPECT_FALSE(AndroidRedeem::OpenRedeem(2, 653));
+  EXPECT_EQ(AndroidRedeem::redeemLocalId, 1);
+  h.Step();
+  EXPECT_EQ(ToastShown(), AndroidRedeem::kBusyToast);
+  // Closed without an answer: still pending, still refused.
+  FromSdkThread([&] { handler->onCloseSDK(false); });
+  ASSERT_TRUE(RedeemLedger::FindPending("x1"));
+  EXPECT_FALSE(AndroidRedeem::OpenRedeem(2, 653));
+  const size_t starts = std::count(sdk->calls.begin(), sdk->calls.end(), "startCouponToTarget 653");
+  EXPECT_EQ(starts, 1u);
+}
+
+struct StatusCase {
+  const char* status;
+  bool paid;  // settled as paid (else the debit comes back with the tier)
+};
+
+class SagaStatus : public Saga, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(SagaStatus, APendingCashOutIsSettledByTheSdksAnswerAtTheNextStart) {
+  DebitTierOne("x1");
+  // The game ended before the close: a new run's bridge finds the record and asks the SDK at start-up.
+  AndroidRedeem::redeemLocalId = AndroidRedeem::redeemSdkId = 0;
+  sdk->calls.clear();
+  handler->onInitialized(true);
+  h.Step(2);
+  ASSERT_EQ(Queries(), std::vector<std::string>{"x1"});
+  FromSdkThread([&] { handler->onCouponStatus("x1", GetParam().status); });
+  EXPECT_FALSE(RedeemLedger::FindPending("x1"));
+  EXPECT_EQ(GameManager::Gold(), GetParam().paid ? 20000 : 50000);
+  EXPECT_EQ(GCache::GetTotalCanRedeem(1), !GetParam().paid);
+  EXPECT_EQ(GCache::GetDailyRedeemTimes(), GetParam().paid ? 1 : 0);
+  // Replays of the answer change nothing.
+  handler->onCouponStatus("x1", "unknown");
+  handler->onCouponStatus("x1", "paid");
+  h.Step(2);
+  EXPECT_EQ(GameManager::Gold(), GetParam().paid ? 20000 : 50000);
+  EXPECT_EQ(GCache::GetDailyRedeemTimes(), GetParam().paid ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SagaStatus,
+                         ::testing::Values(StatusCase{"paid", true}, StatusCase{"failed", false},
+                                           StatusCase{"refused", false}, StatusCase{"unknown", false},
+                                           StatusCase{"refunded", false}),
+                         [](const ::testing::TestParamInfo<StatusCase>& i) { return std::string(i.param.status); });
+
+TEST_F(Saga, APayoutStillGoingIsAskedAgainUntilItEnds) {
+  DebitTierOne("x1");
+  AndroidRedeem::redeemLocalId = AndroidRedeem::redeemSdkId = 0;
+  sdk->calls.clear();
+  handler->onCouponStatus("x1", "pending");
+  h.Step(2);
+  EXPECT_TRUE(Queries().empty());
+  h.StepSeconds(AndroidRedeem::requerySeconds + 0.5);
+  EXPECT_EQ(Queries(), std::vector<std::string>{"x1"});
+  ASSERT_TRUE(RedeemLedger::FindPending("x1"));
+  EXPECT_EQ(GameManager::Gold(), 20000);
+}
+
+TEST_F(Saga, TheOpenCashOutIsNeverSettledByAStatusAnswer) {
+  DebitTierOne("x1");
+  handler->onCouponStatus("x1", "unknown");  // e.g. asked before the SDK wrote its history line
+  h.Step(2);
+  EXPECT_TRUE(RedeemLedger::FindPending("x1"));
+  EXPECT_EQ(GameManager::Gold(), 20000);
 }
 
 TEST_F(Bridge, FailedStartsAreRetriedAfterTwoFourAndEightSeconds) {

@@ -58,6 +58,7 @@ struct RecordingCashoutSdk : CashoutSdk {
   void startCoupon(const std::string& t) override { calls.push_back("startCoupon " + t); }
   void startCouponToTarget(const std::string& id) override { calls.push_back("startCouponToTarget " + id); }
   void startCouponToHistory() override { calls.push_back("startCouponToHistory"); }
+  void queryCoupon(const std::string& id) override { calls.push_back("queryCoupon " + id); }
 };
 
 // Counts UpdateRedeem.

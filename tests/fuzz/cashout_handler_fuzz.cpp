@@ -13,6 +13,7 @@
 #include "cashout/RedeemLedger.h"
 #include "engine/core/Log.h"
 #include "engine/store/PlayerPrefs.h"
+#include "state/Wallet.h"
 
 namespace {
 
@@ -46,9 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)setUp;
   engine::PlayerPrefs::OpenInMemory();
-  int gold = kStartGold;
-  float money = kStartMoney;
-  LedgerAccounts a{[&] { return gold; }, [&](int g) { gold = g; }, [&] { return money; }, [&](float m) { money = m; }};
+  engine::PlayerPrefs::SetInt(Wallet::kGoldKey, kStartGold);
+  engine::PlayerPrefs::SetFloat(Wallet::kCashKey, kStartMoney);
   const char* ids[] = {"a", "b", "c", "OC1-1-1772442541501-29e29f81", "bad id", "", "d;e", "x:y"};
   const char* currencies[] = {"token", "coin", "gems", "TOKEN"};
   std::set<std::string> used;
@@ -59,11 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string cur = currencies[(op >> 3) % 4];
     double amount = (op & 0x20) ? r.Double() : static_cast<double>(r.Byte()) * 1000.0 + r.Byte() / 100.0;
     if (op & 0x40)
-      RedeemLedger::Return(a, id, cur, amount);
+      RedeemLedger::Return(id, cur, amount);
     else
-      RedeemLedger::Pay(a, id, cur, amount);
+      RedeemLedger::Pay(id, cur, amount);
     used.insert(id);
-    if (gold < 0 || !(money >= 0)) __builtin_trap();
+    if (Wallet::Gold() < 0 || !(Wallet::Cash() >= 0)) __builtin_trap();
   }
   int64_t tokensOut = 0, centsOut = 0;
   for (const std::string& id : used) {
@@ -73,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!e->paid) continue;
     (e->currency == "token" ? tokensOut : centsOut) += e->units - e->returned;
   }
-  if (gold != kStartGold - tokensOut) __builtin_trap();
-  if (std::llround(money * 100.0) != std::llround(kStartMoney * 100.0) - centsOut) __builtin_trap();
+  if (Wallet::Gold() != kStartGold - tokensOut) __builtin_trap();
+  if (std::llround(Wallet::Cash() * 100.0) != std::llround(kStartMoney * 100.0) - centsOut) __builtin_trap();
   engine::PlayerPrefs::Close();
   return 0;
 }

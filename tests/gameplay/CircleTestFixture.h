@@ -3,6 +3,7 @@
 // target and the knives read (its object stays inactive so none of its own play runs), a knife counter,
 // a launch point and a target built from an inline fixture.
 #pragma once
+#include "engine/store/PlayerPrefs.h"
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -53,7 +54,7 @@ class TargetWorld : public ::testing::Test {
     GameManager::SetStage(1);
     GameManager::SetCurrentLife(3);
     GameManager::SetMoney(0);
-    PlayerInfo::SetPlayerMoney(0);
+    engine::PlayerPrefs::SetFloat("Player_Money", 0);
 
     engine::GameObject* gmObj = engine::GameObject::Create("GamePlay");
     gmObj->SetActive(false);

@@ -1,4 +1,5 @@
 // The kinds of the rewards a target carries: money pickups thin out as the player's cash grows.
+#include "engine/store/PlayerPrefs.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +18,7 @@ constexpr int kDraws = 3000;
 
 // Share of draws in which item i (1-based, 1..5) is money, for a balance of `money`.
 std::array<double, 6> MoneyShare(RandomController* rc, float money) {
-  PlayerInfo::SetPlayerMoney(money);
+  engine::PlayerPrefs::SetFloat("Player_Money", money);
   std::array<double, 6> share{};
   for (int n = 0; n < kDraws; ++n) {
     const std::vector<RewardItem> items = rc->GenerateReward(5);
@@ -61,7 +62,7 @@ TEST_F(RandomControllerTest, MoneyOddsByCashBandAndItemPosition) {
 }
 
 TEST_F(RandomControllerTest, ExactlyTheCountAskedWithTheirValues) {
-  PlayerInfo::SetPlayerMoney(10);
+  engine::PlayerPrefs::SetFloat("Player_Money", 10);
   for (int count : {0, 1, 3, 8}) {
     const std::vector<RewardItem> items = rc->GenerateReward(count);
     ASSERT_EQ(items.size(), static_cast<size_t>(count));

@@ -1,5 +1,6 @@
 // The rim's bookkeeping: arcs and their overlaps, free centres for new pickups, the bomb's clearing,
 // and the reward-count table chosen by the player's cash.
+#include "engine/store/PlayerPrefs.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -179,7 +180,7 @@ int CountTagged(Circle* c, const char* tag) {
 
 TEST_F(RimRewards, DrawnRewardsArePlacedOnFreeArcsOfTheRim) {
   SetTables();
-  PlayerInfo::SetPlayerMoney(30);  // the first item is money, the rest may be
+  engine::PlayerPrefs::SetFloat("Player_Money", 30);  // the first item is money, the rest may be
   GameManager::SetMoney(30);
   Circle* c = MakeTarget({{"totalKnife", 3}, {"isBoss", true}, {"levelKnifeConfig", {{{"KnifeAngles", {90, 200}}}}}});
   const int coins = CountTagged(c, "Gold");

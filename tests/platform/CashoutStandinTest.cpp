@@ -31,6 +31,7 @@ struct RecordingHandler : CashoutSdkHandler {
   void onInitialized(bool ok) override { Note(std::string("onInitialized ") + (ok ? "true" : "false")); }
   void onCloseSDK(bool ok) override { Note(std::string("onCloseSDK ") + (ok ? "true" : "false")); }
   void onEvent(const std::string& e) override { Note("onEvent " + e); }
+  void onCouponStatus(const std::string& id, const std::string& status) override { Note("status " + id + " " + status); }
   std::string getBalance(const std::string& c) override {
     Note("getBalance " + c);
     std::lock_guard<std::mutex> hold(mu);
@@ -210,3 +211,42 @@ TEST_F(CashoutStandinTest, AMalformedKeyFailsTheStart) {
 }
 
 }  // namespace
+
+// A payout left "debited" by an ended run is finished at the next init, before onInitialized; a status
+// query answers each transaction's state from the history.
+struct LeftOpenCase {
+  double failRate;
+  const char* finalStep;  // the history's last step for the open payout
+  const char* status;     // what queryCoupon then tells
+  int64_t tokensAfter;
+};
+
+class CashoutStandinLeftOpen : public CashoutStandinTest, public ::testing::WithParamInterface<LeftOpenCase> {};
+
+TEST_P(CashoutStandinLeftOpen, APayoutLeftOpenByTheLastRunEndsAtInitAndTheQueryTellsIt) {
+  const LeftOpenCase c = GetParam();
+  const CashoutHistory history(CashoutStandin::HistoryFile());
+  ASSERT_TRUE(history.Append({"old-paid", 653, 300, 30000, "0812****7890", "debited", 1}));
+  ASSERT_TRUE(history.Append({"old-paid", 653, 300, 30000, "0812****7890", "paid", 2}));
+  ASSERT_TRUE(history.Append({"open", 653, 300, 30000, "0812****7890", "debited", 3}));
+  handler->tokens = 20000;  // after the open one's debit
+  Make(c.failRate);
+  WaitCalls(c.failRate > 0 ? 2 : 1);  // the refund comes first
+  EXPECT_EQ(handler->Calls().back(), "onInitialized true");
+  const auto entries = sdk->History().Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].status, c.finalStep);
+  EXPECT_EQ(handler->tokens, c.tokensAfter);
+  const size_t before = handler->Calls().size();
+  for (const char* id : {"old-paid", "open", "never-seen"}) sdk->queryCoupon(id);
+  WaitCalls(before + 3);
+  const auto calls = handler->Calls();
+  ASSERT_EQ(calls.size(), before + 3);
+  EXPECT_EQ(calls[before], "status old-paid paid");
+  EXPECT_EQ(calls[before + 1], std::string("status open ") + c.status);
+  EXPECT_EQ(calls[before + 2], "status never-seen unknown");
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, CashoutStandinLeftOpen,
+                         ::testing::Values(LeftOpenCase{0.0, "paid", "paid", 20000},
+                                           LeftOpenCase{1.0, "refunded", "refunded", 50000}));

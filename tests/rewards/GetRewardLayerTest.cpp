@@ -6,6 +6,7 @@
 #include "rewards/GetRewardLayer.h"
 #include "rewards/RewardsFixture.h"
 #include "state/GameManager.h"
+#include "state/Wallet.h"
 
 namespace rewardstest {
 namespace {
@@ -17,11 +18,16 @@ class GetRewardLayerTest : public RewardsFixture {
     GameManager::SetMoney(1.0f);
   }
   GetRewardLayer* OpenWith(bool isMoney, float amount, std::function<void()> action = {}) {
+    // The opener owes the reward first, as the floating box and the spin box do.
+    const Currency c = isMoney ? Currency::Cash : Currency::Gold;
+    const std::string name = "test_reward_" + std::to_string(++opened);
+    Wallet::Owe(name, {{c, *Wallet::Units(c, amount)}}, "test");
     GetRewardLayer* l = Open<GetRewardLayer>("GetRewardLayer");
-    if (l) l->Init(isMoney, amount, std::move(action));
+    if (l) l->Init(isMoney, amount, std::move(action), name);
     h.Step();
     return l;
   }
+  int opened = 0;
 };
 
 struct Paid {

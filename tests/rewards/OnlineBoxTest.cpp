@@ -184,10 +184,11 @@ TEST_F(OnlineBoxTest, AfterTwentyBoxesTheBoxIsDoneForTheDay) {
   ASSERT_NE(d, nullptr);
   Click(d->gameObject(), "Bg/btn_get");
   EXPECT_FALSE(Box()->IsEnable());
-  // Staying in the game across the day's change does not bring it back; the next launch does.
+  // The day changing while the game runs brings the boxes back, as the next launch would.
   NextDay();
   h.StepSeconds(2);
-  EXPECT_FALSE(Box()->IsEnable());
+  EXPECT_TRUE(Box()->IsEnable());
+  EXPECT_EQ(Box()->currentMax, 30);
   Box()->Init();
   EXPECT_TRUE(Box()->IsEnable());
   EXPECT_EQ(Box()->currentMax, 30);

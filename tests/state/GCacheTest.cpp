@@ -111,7 +111,7 @@ TEST_F(GCacheTest, OnlineBoxReward) {
   EXPECT_EQ(GCache::FragmentCount(), 3);
   EXPECT_EQ(GCache::DailyOnlineBoxReward(), 3);
   EXPECT_EQ(GCache::TotalOnlineBoxReward(), 3);
-  EXPECT_EQ(fragment.n, 2);
+  EXPECT_EQ(fragment.n, 1);  // one commit, one balance event
 
   SetNow(kJan1Rollover);
   GCache::AddDailyOnlineBoxReward(4);

@@ -120,7 +120,7 @@ TEST_F(GameManagerTest, MoneyReadsRoundedToThreeDecimalsTiesToEven) {
       {0.0004f, 0.0f}, {-1.2346f, -1.235f}, {100.0f, 100.0f},
   };
   for (const Case& c : cases) {
-    PlayerInfo::SetPlayerMoney(c.stored);
+    engine::PlayerPrefs::SetFloat("Player_Money", c.stored);
     EXPECT_EQ(GameManager::Money(), c.read) << "stored " << c.stored;
   }
 }
@@ -142,8 +142,8 @@ TEST_F(GameManagerTest, MoneyWriteStoresUnroundedAndTracksLifetimeTens) {
   for (const Case& c : cases) {
     sent.clear();
     RecordAnalytics();
-    PlayerInfo::SetPlayerMoney(c.money);
-    PlayerInfo::SetPlayerTotalMoney(c.lifetime);
+    engine::PlayerPrefs::SetFloat("Player_Money", c.money);
+    engine::PlayerPrefs::SetFloat("Player_Total_Money", c.lifetime);
     GameManager::SetMoney(c.write);
     EXPECT_EQ(PlayerInfo::PlayerMoney(), c.write) << c.write;
     EXPECT_NEAR(PlayerInfo::PlayerTotalMoney(), c.expectLifetime, 1e-4) << c.money << " -> " << c.write;
@@ -161,7 +161,7 @@ TEST_F(GameManagerTest, MoneyWriteRefreshesLabelAndDispatchesRedeem) {
   std::vector<float> targets;
   GameHooks::topBar.SetMoneyTarget = [&](float m) { targets.push_back(m); };
   GameManager::SetMoney(12.34567f);
-  EXPECT_EQ(PlayerInfo::PlayerMoney(), 12.34567f);
+  EXPECT_EQ(PlayerInfo::PlayerMoney(), 12.346f);  // kept in whole thousandths, the precision it is read with
   EXPECT_EQ(targets, std::vector<float>{12.346f});
   EXPECT_EQ(redeem.n, 2);
 }
@@ -171,8 +171,8 @@ TEST_F(GameManagerTest, GoldWriteTracksLifetimeHalfMillions) {
   RecordAnalytics();
   std::vector<int> targets;
   GameHooks::topBar.SetGoldTarget = [&](int g) { targets.push_back(g); };
-  PlayerInfo::SetPlayerGold(1000);
-  PlayerInfo::SetPlayerTotalGold(499900);
+  engine::PlayerPrefs::SetInt("Player_Gold", 1000);
+  engine::PlayerPrefs::SetInt("Player_Total_Gold", 499900);
 
   GameManager::SetGold(1200);  // +200, 100 short of 500000 before
   EXPECT_EQ(PlayerInfo::PlayerTotalGold(), 500100);
@@ -189,7 +189,7 @@ TEST_F(GameManagerTest, GoldWriteTracksLifetimeHalfMillions) {
   EXPECT_EQ(PlayerInfo::PlayerTotalGold(), 500200);
   EXPECT_TRUE(sent.empty());
 
-  PlayerInfo::SetPlayerTotalGold(0);
+  engine::PlayerPrefs::SetInt("Player_Total_Gold", 0);
   GameManager::SetGold(1100 + 1250000);  // crosses 500000 and 1000000: names the last one
   EXPECT_EQ(sent, std::vector<std::string>{"AddedGold:1000000"});
   EXPECT_EQ(redeem.n, 4);
@@ -289,7 +289,7 @@ TEST_F(GameManagerTest, SpecialLevelKindByMoneyBand) {
                {79.9f, 0.32}, {80, 0.24},   {89.9f, 0.24}, {90, 0.0},    {500, 0.0}};
   const int draws = 20000;
   for (const Case& c : cases) {
-    PlayerInfo::SetPlayerMoney(c.money);
+    engine::PlayerPrefs::SetFloat("Player_Money", c.money);
     int money = 0;
     for (int i = 0; i < draws; ++i) {
       ItemType t = GameManager::GetSpLevelType();
@@ -308,7 +308,7 @@ TEST_F(GameManagerTest, StarQuotaByMoneyBand) {
   } cases[] = {{0, 5, 5}, {19.9f, 5, 5}, {20, 3, 4}, {49.9f, 3, 4}, {50, 2, 3}, {79.9f, 2, 3}, {80, 2, 2}, {-1, 2, 2}};
   GameManager::SetLevel(6);
   for (const Case& c : cases) {
-    PlayerInfo::SetPlayerMoney(c.money);
+    engine::PlayerPrefs::SetFloat("Player_Money", c.money);
     bool sawLo = false, sawHi = false;
     for (int i = 0; i < 200; ++i) {
       GameManager::GenerateStarConfig();

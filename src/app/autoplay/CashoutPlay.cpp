@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "cashout/RedeemConfig.h"
 #include "cashout/RedeemLayer.h"
 #include "cashout/RedeemLedger.h"
 #include "engine/core/GameObject.h"
@@ -112,8 +113,12 @@ bool CashoutPlay::Step(double now, bool watchAds, double& busyUntil) {
 
   RedeemLayer* panel = RedeemLayer::instance.Get();
   if (panel && panel->gameObject()->activeInHierarchy()) {
-    const int tier = panel->OfferedTier();
-    if (!g_tappedThisVisit && tier) {
+    // The tier on offer, tapped when the tap can lead somewhere: the cash-out, or a prerequisite dialog.
+    const int tier = RedeemConfig::Offered();
+    const RedeemBlock block = RedeemConfig::Check(tier).block;
+    const bool useful = block == RedeemBlock::None || block == RedeemBlock::Tokens ||
+                        block == RedeemBlock::VideosToday || block == RedeemBlock::VideosTotal;
+    if (!g_tappedThisVisit && tier && useful) {
       g_tappedThisVisit = true;
       return Press(panel->RowOf(tier) ? panel->RowOf(tier)->Find("btn_redeem") : nullptr, now, busyUntil, 1.0);
     }
@@ -149,7 +154,12 @@ nlohmann::json CashoutPlay::Report() {
     }
     if (auto l = RedeemLedger::Find(e.trans_id); l && l->paid && l->currency == "token") tokens += l->units - l->returned;
   }
-  return {{"cashouts", cashouts}, {"rupiah_paid", rupiah}, {"tokens_debited", tokens}};
+  const RedeemConfig::Block next = RedeemConfig::NextTierBlock();
+  return {{"cashouts", cashouts},
+          {"rupiah_paid", rupiah},
+          {"tokens_debited", tokens},
+          {"next_tier", next.tier},
+          {"next_tier_blocked_by", next.condition}};
 }
 
 }  // namespace autoplay

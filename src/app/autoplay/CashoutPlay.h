@@ -1,6 +1,6 @@
 // CashoutPlay: the autoplay bot's cash-out habits. When the cash-out pointer shows (the top bar's in the
 // game scene, the home screen's at home) it goes home between levels, opens the cash-out panel, taps the
-// tier the rules offer and goes through the cash-out SDK stand-in's screens with a test account. With
+// tier the rules offer (when their check leaves the tap something to do) and goes through the cash-out SDK stand-in's screens with a test account. With
 // videos on, it also takes the prerequisite dialogs' videos (and looks at the panel for them once in a
 // while even without the pointer). It acts only through taps (typing the account into the field).
 //
@@ -16,7 +16,8 @@ class CashoutPlay {
   // nothing else may be pressed; `busyUntil` is pushed past the tap's handling time.
   static bool Step(double now, bool watchAds, double& busyUntil);
   // cashouts, rupiah_paid (from the SDK's history of this run) and tokens_debited (from the game's
-  // ledger for those transactions, refunds taken off).
+  // ledger for those transactions, refunds taken off); next_tier and next_tier_blocked_by, what holds
+  // the player back at the end (RedeemConfig::NextTierBlock).
   static nlohmann::json Report();
   // Bot install: this run starts here (the history so far is not this run's).
   static void Begin();

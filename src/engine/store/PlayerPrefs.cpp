@@ -10,6 +10,7 @@
 #include <charconv>
 #include <limits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -78,6 +79,8 @@ struct Store {
   bool warnedClosedWrite = false; // "write before Open" was already logged for this closed period
   sqlite3_stmt* copyAside = nullptr;  // copies a row into prefs_unreadable before it is replaced
   std::function<void()> writeProbe;  // tests: runs before every statement that changes the file
+  int64_t commits = 0;               // commits that reached the file
+  int64_t killAfter = 0;             // crash testing: SIGKILL right after this commit (0: never)
   // Open(path) could not open the file: the store runs from memory, keeps the keys written meanwhile
   // (in `pending`) and RetryOpen tries the file again.
   bool fileLost = false;
@@ -530,6 +533,20 @@ bool ExecSql(Store& s, const char* sql, std::string* err) {
   return false;
 }
 
+// One commit reached the file, writing `keys` (debug log: the crash test picks its kill points from it).
+void Committed(Store& s, Guard& g, const std::vector<std::string>& keys) {
+  ++s.commits;
+  if (Log::DebugEnabled()) {
+    std::string names;
+    for (const std::string& k : keys) names += (names.empty() ? "" : " ") + k;
+    g.Add(LogLevel::Debug, "PlayerPrefs: commit " + std::to_string(s.commits) + ": " + names);
+  }
+  if (s.killAfter > 0 && s.commits == s.killAfter) {
+    // As a phone kills an app: nothing after this commit runs, no destructor, no flush.
+    std::raise(SIGKILL);
+  }
+}
+
 // Retries the delayed keys as one commit (they may be the writes of one failed transaction, which must
 // land together); on a failure every one of them stays delayed.
 void FlushPending(Store& s, Guard& g) {
@@ -557,6 +574,7 @@ void FlushPending(Store& s, Guard& g) {
       ExecSql(s, "ROLLBACK", nullptr);
       return;
     }
+    Committed(s, g, std::vector<std::string>(s.pending.begin(), s.pending.end()));
   }
   s.pending.clear();
   if (s.writeFailing) {
@@ -585,7 +603,10 @@ void Persist(Store& s, Guard& g, const std::string& key) {
     return;
   }
   std::string err = WriteKey(s, key);
-  if (err.empty()) return;
+  if (err.empty()) {
+    if (!s.txOpen) Committed(s, g, {key});
+    return;
+  }
   if (s.txOpen) s.txFailed = true;
   s.pending.insert(key);
   NoteFailure(s, g, "key '" + key + "'", err);
@@ -666,6 +687,7 @@ std::string PlayerPrefs::Open(const std::string& path) {
   Store& s = S();
   CloseLocked(s, g);
   s.path = path;
+  s.commits = 0;  // counted per opened store (a second game in one process counts its own)
 
   std::error_code ec;
   std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -841,8 +863,10 @@ bool EndTransaction(Store& s, Guard& g) {
     }
     if (!ok) ExecSql(s, "ROLLBACK", nullptr);
   }
+  const bool committed = ok && s.txOpen;
   s.txOpen = false;
   if (s.txDurability == Durability::PowerLoss) ExecSql(s, "PRAGMA synchronous=NORMAL", nullptr);
+  if (committed) Committed(s, g, s.txKeys);
   // A rolled-back commit leaves every key it wrote for the retry of the next write.
   if (!ok)
     for (auto& k : s.txKeys) s.pending.insert(k);
@@ -944,6 +968,16 @@ void PlayerPrefs::Save() {
   int rc = sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY)
     g.Add(LogLevel::Warn, "PlayerPrefs: checkpoint of " + s.path + " failed (" + sqlite3_errmsg(s.db) + ")");
+}
+
+int64_t PlayerPrefs::Commits() {
+  std::lock_guard<std::mutex> lock(S().mu);
+  return S().commits;
+}
+
+void PlayerPrefs::KillAfterCommit(int64_t n) {
+  std::lock_guard<std::mutex> lock(S().mu);
+  S().killAfter = n;
 }
 
 }  // namespace engine

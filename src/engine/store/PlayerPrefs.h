@@ -68,6 +68,12 @@ class PlayerPrefs {
   static void SetWriteProbeForTests(std::function<void()> probe);
   // Writes are already durable; Save checkpoints the WAL (the game calls it after its own critical keys).
   static void Save();
+  // Commits that reached the file since it was opened (each write outside a transaction, each
+  // transaction): the store's crash test ends a run after any one of them.
+  static int64_t Commits();
+  // Crash testing: the process kills itself (SIGKILL, no clean-up) right after commit number `n` since the
+  // store was opened reaches the file; 0 turns it off. The game sets it only from its "killAfterCommit" setting.
+  static void KillAfterCommit(int64_t n);
 };
 
 }  // namespace engine
