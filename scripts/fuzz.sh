@@ -14,7 +14,7 @@ set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 OUT="$ROOT/build-fuzz"
 SECONDS_TO_RUN=${FUZZ_SECONDS:-5}
-TARGETS=${FUZZ_TARGETS:-"native_callback ad_worth conversion_data settings content language_table cashout_handler"}
+TARGETS=${FUZZ_TARGETS:-"native_callback ad_worth conversion_data settings content language_table cashout_handler art_cache sound_cache"}
 JOBS=${FUZZ_JOBS:-1}
 CXX=${FUZZ_CXX:-clang++}
 BUILD_JOBS=$(nproc 2>/dev/null || echo 2)

@@ -10,6 +10,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool
   libnotify-dev libbackward-cpp-dev libdw-dev xdg-utils
+  slurm-wlm slurm-client munge
 )
 missing=()
 for p in "${PKGS[@]}"; do

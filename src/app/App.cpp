@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -27,6 +28,8 @@
 #include "app/autoplay/Autoplay.h"
 #include "app/Modules.h"
 #include "app/Services.h"
+#include "app/Session.h"
+#include "engine/record/Recording.h"
 #include "shell/GeneralFunction.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
@@ -39,6 +42,7 @@
 #include "engine/scene/Graphics.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/time/Clock.h"
+#include "platform/StandinHost.h"
 #include "ui/LanguageManager.h"
 #include "ui/Toast.h"
 
@@ -47,8 +51,6 @@ namespace app {
 namespace {
 constexpr int kRefW = 720, kRefH = 1280;
 constexpr float kFrame = 1.0f / 60.0f;
-// --seed runs start on this calendar instant (2026-03-02 09:00:00 UTC) so day-keyed state is reproducible.
-constexpr int64_t kSeedEpochMillis = 1772442000000LL;
 
 double MonotonicSeconds() {
   return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -67,7 +69,11 @@ App::~App() { Shutdown(); }
 bool App::Start(std::string& error) {
   // A new game starts from a fresh process's state, also when it is not the first game of the process.
   ResetProcessState();
+  // A replay takes its options from the recording and a data dir of its own.
+  if (!session_.PrepareReplay(opt_, error)) return false;
   if (!PrepareDataDir(opt_.dataDir, dataDir_, error)) return false;
+  error = PrepareCacheDir();
+  if (!error.empty()) return false;
   // Before anything in the folder is touched (the log file included): a second copy changes nothing.
   if (!dataDirLock_.Acquire(dataDir_, error)) return false;
   engine::Log::SetFile(dataDir_ + "/vostrel.log");
@@ -80,20 +86,16 @@ bool App::Start(std::string& error) {
     error = "content folder " + engine::Content::Root() + " has no game.json";
     return false;
   }
+  if (!session_.CheckReplay(error)) return false;
   // All content once, before play: a broken folder is refused before the first scene, not in the middle
   // of a level. A folder that passed at an earlier start and has not changed since is not read again.
   // Its slow half runs while the store, the renderer and the modules are made.
   const std::string cache = UserCacheDir();
   ContentCheckRun contentCheck(cache.empty() ? std::string() : cache + "/content-checked");
 
-  if (opt_.seed || opt_.clockStart) {
-    const int64_t start = opt_.clockStart ? *opt_.clockStart * 1000 : kSeedEpochMillis;
-    engine::Clock::Install(std::make_shared<engine::VirtualWallClock>(start, 0));
-  }
-  if (opt_.seed) {
-    engine::Random::InstallEngine(std::make_shared<engine::EngineGenerator>(*opt_.seed));
-    engine::Random::InstallCrypto(std::make_shared<engine::ScriptedSource>(std::vector<uint32_t>{}, *opt_.seed ^ 0x9e3779b97f4a7c15ULL));
-  }
+  // A window records its session by default (into the data dir); --record FILE records any run.
+  const bool willRecord = !opt_.record.empty() || (opt_.replay.empty() && !opt_.headless && HaveDisplay());
+  session_.InstallSources(opt_, willRecord);
 
   std::string moved = engine::PlayerPrefs::Open(dataDir_ + "/prefs.db");
   if (!engine::PlayerPrefs::IsOpen()) {
@@ -102,6 +104,7 @@ bool App::Start(std::string& error) {
   }
   (void)moved;  // the store logs where a corrupt file went
   // Crash testing (tests/e2e): the run dies right after that commit of the store, as a killed phone app.
+  if (!session_.RestoreStore(dataDir_, error)) return false;
   if (const int64_t n = engine::Settings::GetInt("killAfterCommit", 0); n > 0) engine::PlayerPrefs::KillAfterCommit(n);
 
   // Renderer: a window when asked and possible; otherwise headless (software) or null.
@@ -111,13 +114,16 @@ bool App::Start(std::string& error) {
       opt_.headless = true;
     }
   }
-  if (opt_.nullRender) {
-    renderer_ = engine::CreateNullRenderer(kRefW, kRefH);
+  // A replay draws at the size the recorded window had: the layout, and so the game, depends on it.
+  const int outW = session_.ReplayWidth() > 0 ? session_.ReplayWidth() : 0;
+  const int outH = session_.ReplayHeight() > 0 ? session_.ReplayHeight() : 0;
+  if (opt_.nullRender || (outW > 0 && opt_.headless && opt_.screenshot.empty())) {
+    renderer_ = engine::CreateNullRenderer(outW > 0 ? outW : kRefW, outH > 0 ? outH : kRefH);
   } else if (opt_.headless) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    renderer_ = engine::CreateHeadlessRenderer(kRefW / 2, kRefH / 2);
+    renderer_ = engine::CreateHeadlessRenderer(outW > 0 ? outW : kRefW / 2, outH > 0 ? outH : kRefH / 2);
   } else {
-    renderer_ = engine::CreateWindowRenderer("Vostrel", opt_.width, opt_.height, true);
+    renderer_ = engine::CreateWindowRenderer("Vostrel", outW > 0 ? outW : opt_.width, outH > 0 ? outH : opt_.height, true);
     windowed_ = renderer_ != nullptr;
     if (!renderer_) {
       engine::Log::Warn("no window could be opened; running headless");
@@ -129,6 +135,18 @@ bool App::Start(std::string& error) {
     error = "no renderer could be created";
     return false;
   }
+
+  // Seeded and fast headless runs take every outside answer on the game clock: no stand-in thread, so
+  // the frame an answer lands on depends on the game alone. A real-time unseeded run keeps the phone's
+  // way; a replay does as its session did.
+  const bool gameClock = opt_.replay.empty() ? opt_.seed.has_value() || (opt_.headless && opt_.fast)
+                                             : session_.ReplayGameClock();
+  StandinHost::SetAnswersOnGameClock(gameClock);
+  if (!opt_.replay.empty() && (renderer_->Width() != outW || renderer_->Height() != outH))
+    engine::Log::Warn("replay: the output is " + std::to_string(renderer_->Width()) + "x" +
+                      std::to_string(renderer_->Height()) + ", the recorded one " + std::to_string(outW) + "x" +
+                      std::to_string(outH) + "; the replay may differ");
+  if (willRecord || !opt_.replay.empty()) session_.BeginRecording(opt_, dataDir_, *renderer_, gameClock);
 
   world_ = std::make_unique<engine::World>();
   world_->SetRenderer(renderer_.get());
@@ -171,7 +189,11 @@ bool App::Start(std::string& error) {
     error = "content: templates/Shell.json: the shell cannot be made (see the log)";
     return false;
   }
-  if (opt_.autoplay) autoplay::Bot::Install(*world_, opt_.botAds);
+  if (opt_.autoplay) {
+    autoplay::Skill skill;
+    const bool skilled = autoplay::SkillByName(opt_.botSkill, skill);
+    autoplay::Bot::Install(*world_, opt_.botAds, skilled ? &skill : nullptr, opt_.seed.value_or(0));
+  }
   return true;
 }
 
@@ -197,11 +219,9 @@ void App::Loop() {
   const int64_t frameLimit = opt_.frames >= 0 ? opt_.frames
                              : opt_.seconds >= 0 ? static_cast<int64_t>(opt_.seconds * 60.0 + 0.5)
                                                  : -1;
-  auto* clock = opt_.seed || opt_.clockStart ? dynamic_cast<engine::VirtualWallClock*>(
-                                const_cast<engine::WallClock*>(&engine::Clock::Wall()))
-                          : nullptr;
+  const bool replaying = !opt_.replay.empty();
   bool firstFrame = true;
-  while (!world_->QuitRequested()) {
+  while (!world_->QuitRequested() && world_->ContentFault().empty()) {
     if (g_stopSignal) {
       engine::Log::Info(std::string("signal ") + std::to_string(g_stopSignal) + ": closing as the window would");
       break;
@@ -218,13 +238,23 @@ void App::Loop() {
             ev.window.event == SDL_WINDOWEVENT_RESTORED)
           if (auto* g = engine::Graphics::Current()) g->Invalidate();
       }
-      FeedEvent(ev);
+      // A replay's inputs are the recorded ones; the window's own are not the session's.
+      if (!replaying) FeedEvent(ev);
     }
     // Headless --fast runs draw only the last frame (the screenshot); everything else is simulated.
     bool last = frameLimit >= 0 && frames_ + 1 >= frameLimit;
     SetRenderEnabled(!opt_.headless || !opt_.fast || last || opt_.nullRender);
-    if (clock) clock->AdvanceMillis(static_cast<int64_t>(kFrame * 1000.0f + 0.5f));
+    session_.BeforeStep(frames_, *renderer_);
+    if (frames_ == opt_.crashAtFrame) {
+      engine::Log::Error("crash knob: ending the run with SIGSEGV at frame " + std::to_string(frames_));
+      std::raise(SIGSEGV);
+    }
     world_->Step(kFrame);
+    if (!session_.AfterStep(frames_)) {
+      diverged_ = true;
+      ++frames_;
+      break;
+    }
     ++frames_;
     if (frames_ % 120 == 0) WatchStore();
     if (frames_ % 60 == 0) GameTools::WatchDay();  // a day that begins in play reopens the daily rewards
@@ -308,12 +338,21 @@ int App::Run() {
     return 2;  // every start-up failure: one line, exit code 2
   }
   Loop();
-  if (!hookError_.empty()) {
-    std::fprintf(stderr, "vostrel: %s\n", hookError_.c_str());
+  // Broken content met in play ends the run like the start-up check: one line, exit code 2 (so does a
+  // hook nobody filled).
+  const std::string fault = !world_->ContentFault().empty() ? world_->ContentFault() : hookError_;
+  if (!fault.empty()) {
+    std::fprintf(stderr, "vostrel: %s\n", fault.c_str());
     Shutdown();
     return 2;
   }
   int code = 0;
+  if (diverged_) {
+    code = 1;  // the line naming the frame is out
+    engine::Recording::Finish(false);
+  } else if (!session_.Finish(frames_, true)) {
+    code = 1;
+  }
   if (!opt_.screenshot.empty()) {
     if (renderer_->IsNull()) {
       engine::Log::Warn("--screenshot with --null-render: nothing is drawn, no screenshot written");

@@ -6,6 +6,7 @@
 
 #include "app/DataDirLock.h"
 #include "app/Options.h"
+#include "app/Session.h"
 
 namespace engine {
 class Renderer;
@@ -40,6 +41,8 @@ class App {
   double simSeconds_ = 0;
   double wallSeconds_ = 0;
   bool windowed_ = false;
+  bool diverged_ = false;  // a replay left its recording's path
+  Session session_;
   double processStart_ = 0;  // monotonic seconds when the App was made (start of main, in practice)
   double startupMs_ = 0;     // start to the end of the first frame
   std::string checkedScene_;  // the active scene at the last hook check

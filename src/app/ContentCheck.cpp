@@ -12,6 +12,7 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrivateFiles.h"
 #include "engine/render/ArtCache.h"
 #include "ui/LanguageManager.h"
 
@@ -95,30 +96,6 @@ std::string CheckTables() {
   return {};
 }
 
-std::string ReadStamp(const std::string& stampFile) {
-  std::ifstream in(stampFile);
-  std::string kept;
-  if (in) std::getline(in, kept);
-  return kept;
-}
-
-void WriteStamp(const std::string& stampFile, const std::string& print) {
-  // Written whole and renamed into place: a stamp is either absent or complete.
-  std::error_code ec;
-  fs::create_directories(fs::path(stampFile).parent_path(), ec);
-  const std::string tmp = stampFile + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << print << "\n";
-    if (!out.flush()) {
-      engine::Log::Debug("content: the check's stamp cannot be written to " + tmp);
-      return;
-    }
-  }
-  fs::rename(tmp, stampFile, ec);
-  if (ec) fs::remove(tmp, ec);
-}
-
 }  // namespace
 
 std::string CheckContent() {
@@ -129,7 +106,8 @@ std::string CheckContent() {
   return error;
 }
 
-std::string ContentFingerprint() {
+namespace {
+std::string Digest(bool withProgram) {
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
   EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
   auto feed = [&](const std::string& text) {
@@ -137,15 +115,18 @@ std::string ContentFingerprint() {
     EVP_DigestUpdate(ctx, &n, sizeof n);
     EVP_DigestUpdate(ctx, text.data(), text.size());
   };
-  // The program: a rebuilt game may check content differently.
-  struct stat self {};
-  if (stat("/proc/self/exe", &self) == 0)
-    feed(std::to_string(self.st_dev) + ":" + std::to_string(self.st_ino) + ":" + std::to_string(self.st_size) +
-         ":" + std::to_string(self.st_mtim.tv_sec) + "." + std::to_string(self.st_mtim.tv_nsec));
-  else
-    feed("unknown program");
+  // The program and the folder's place: a rebuilt game may check content differently. Without them
+  // (a recording's digest) the same files anywhere digest alike.
   std::error_code ec;
-  feed(fs::absolute(engine::Content::Root(), ec).generic_string());
+  if (withProgram) {
+    struct stat self {};
+    if (stat("/proc/self/exe", &self) == 0)
+      feed(std::to_string(self.st_dev) + ":" + std::to_string(self.st_ino) + ":" + std::to_string(self.st_size) +
+           ":" + std::to_string(self.st_mtim.tv_sec) + "." + std::to_string(self.st_mtim.tv_nsec));
+    else
+      feed("unknown program");
+    feed(fs::absolute(engine::Content::Root(), ec).generic_string());
+  }
   std::vector<std::string> all;
   const fs::path root = engine::Content::Root();
   for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::follow_directory_symlink, ec);
@@ -170,6 +151,10 @@ std::string ContentFingerprint() {
   for (unsigned int i = 0; i < len; ++i) hex += {kHex[md[i] >> 4], kHex[md[i] & 15]};
   return hex;
 }
+}  // namespace
+
+std::string ContentFingerprint() { return Digest(true); }
+std::string ContentDigest() { return Digest(false); }
 
 ContentCheckRun::ContentCheckRun(std::string stampFile) : stampFile_(std::move(stampFile)) {
   // The fingerprint and the SVGs are the check's slow half and need nothing the start-up is still making
@@ -178,7 +163,8 @@ ContentCheckRun::ContentCheckRun(std::string stampFile) : stampFile_(std::move(s
     Early e;
     if (!stamp.empty()) {
       e.print = ContentFingerprint();
-      e.unchanged = ReadStamp(stamp) == e.print;
+      std::string kept;
+      e.unchanged = engine::PrivateFiles::Read(stamp, kept, 4096) && kept == e.print + "\n";
     }
     if (!e.unchanged) e.artError = CheckArt();
     return e;
@@ -198,8 +184,11 @@ std::string ContentCheckRun::Finish() {
   std::string error = CheckBuilds();
   if (error.empty()) error = e.artError;
   if (error.empty()) error = CheckTables();
-  if (!error.empty()) return error;
-  if (!stampFile_.empty()) WriteStamp(stampFile_, e.print);
+  if (!error.empty() || stampFile_.empty()) return error;
+  // Written whole and renamed into place: a stamp is either absent or complete.
+  std::string why;
+  if (!engine::PrivateFiles::WriteWhole(stampFile_, e.print + "\n", false, &why))
+    engine::Log::Debug("content: the check's stamp cannot be written to " + stampFile_ + " (" + why + ")");
   return {};
 }
 

@@ -22,6 +22,8 @@ std::string CheckContent();
 
 // A digest of the content folder's files (paths and bytes) and of the running program's file.
 std::string ContentFingerprint();
+// A digest of the content folder's files alone (relative paths and bytes): what a recording names.
+std::string ContentDigest();
 
 // CheckContent(), skipped when `stampFile` holds the fingerprint of this very folder that passed before;
 // a pass writes the stamp. An empty `stampFile` always checks.

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/core/PrivateFiles.h"
+
 namespace app {
 
 bool PrepareDataDir(const std::string& requested, std::string& out, std::string& error) {
@@ -17,14 +19,26 @@ bool PrepareDataDir(const std::string& requested, std::string& out, std::string&
     else
       dir = "vostrel-data";
   }
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec || !std::filesystem::is_directory(dir)) {
-    error = "data dir " + dir + " cannot be created: " + ec.message();
+  // 0700, this user's, and no one else may write it: a folder others can write could hold planted links.
+  const std::string why = engine::PrivateFiles::MakeFolder(dir);
+  if (!why.empty()) {
+    error = "data dir " + why;
     return false;
   }
-  out = std::filesystem::absolute(dir).string();
+  std::error_code ec;
+  out = std::filesystem::absolute(dir, ec).string();
   return true;
+}
+
+std::string PrepareCacheDir() {
+  const std::string dir = UserCacheDir();
+  if (dir.empty()) return {};
+  std::error_code ec;
+  // One that cannot be made only costs the caches; one that exists but is not private is refused.
+  const bool existed = std::filesystem::exists(dir, ec);
+  const std::string why = engine::PrivateFiles::MakeFolder(dir);
+  if (why.empty() || !existed) return existed ? why : std::string();
+  return "cache dir " + why;
 }
 
 std::string UserCacheDir() {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/PrivateFiles.h"
+
 namespace app {
 
 DataDirLock::~DataDirLock() { Release(); }
@@ -16,9 +18,11 @@ bool DataDirLock::Acquire(const std::string& dir, std::string& error) {
   Release();
   const std::string path = dir + "/vostrel.lock";
   // O_CLOEXEC: a program the game starts does not inherit (and so does not prolong) the lock.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // Never through a planted link (the pid below would be written into its target).
+  std::string why;
+  int fd = engine::PrivateFiles::OpenReadWrite(path, &why);
   if (fd < 0) {
-    error = "data dir " + dir + ": cannot create its lock file (" + std::strerror(errno) + ")";
+    error = "data dir " + dir + ": cannot create its lock file " + path + " (" + why + ")";
     return false;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

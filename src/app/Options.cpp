@@ -24,6 +24,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error, std::st
   cli.add_option("--content", o.contentDir, "Content folder");
   cli.add_flag("--autoplay", o.autoplay, "Let the built-in player play");
   cli.add_flag("--bot-ads", o.botAds, "The built-in player watches offered videos");
+  cli.add_option("--bot-skill", o.botSkill, "The built-in player plays like a person: expert, casual or novice")
+      ->check(CLI::IsMember({"expert", "casual", "novice"}));
   cli.add_option("--report", o.report, "Write a JSON report at exit");
   cli.add_option("--width", o.width, "Window width in points")->check(CLI::Range(90, 4000));
   cli.add_option("--height", o.height, "Window height in points")->check(CLI::Range(160, 8000));
@@ -34,6 +36,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error, std::st
                  "Check the store of data dir DIR (changes nothing); print each broken invariant and exit 1, "
                  "or \"store: ok\" and exit 0")
       ->check(CLI::ExistingDirectory);
+  cli.add_option("--record", o.record, "Write the session's recording to FILE (inputs, outside answers, checkpoints)");
+  cli.add_option("--replay", o.replay, "Play a recording again; exit 1 at the first frame that differs");
+  cli.add_option("--crash-at-frame", o.crashAtFrame, "Tests: end the run with SIGSEGV at frame N")
+      ->check(CLI::NonNegativeNumber);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -46,6 +52,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error, std::st
   if (seedOpt->count() > 0) o.seed = seed;
   if (clockOpt->count() > 0) o.clockStart = clockStart;
   if (o.nullRender) o.headless = true;
+  if (!o.record.empty() && !o.replay.empty()) {
+    error = "--record and --replay cannot be used together";
+    return false;
+  }
   return true;
 }
 

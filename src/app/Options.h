@@ -21,11 +21,15 @@ struct Options {
   std::string contentDir;     // content root (default: the source tree's content/)
   bool autoplay = false;      // the built-in player plays
   bool botAds = false;        // the built-in player watches offered videos
+  std::string botSkill;       // the built-in player's skill level ("": its own aimed play)
   std::string report;         // JSON report written at exit
   int width = 405, height = 720;  // window size in screen points (portrait 9:16)
   bool verbose = false;       // debug log lines
   bool checkContent = false;  // load every content file once, report, exit (no data dir, no window)
   std::string checkStore;     // check the store of this data dir, report, exit (changes nothing)
+  std::string record;         // write the session's recording here (a window records into the data dir anyway)
+  std::string replay;         // play this recording again and check it follows the same path
+  int64_t crashAtFrame = -1;  // tests: end the run by SIGSEGV at this frame (crash reports, replays of crashes)
 };
 
 // Parses argv. On a bad option returns false and sets `error` to one line; `--help` sets `helpText`.

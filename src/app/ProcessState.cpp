@@ -4,9 +4,12 @@
 #include "bonus/G_SpRewardConfig.h"
 #include "bonus/SpLevelController.h"
 #include "cashout/AndroidRedeem.h"
+#include "cashout/RedeemConfig.h"
 #include "cashout/RedeemLayer.h"
 #include "engine/core/Content.h"
 #include "engine/input/Input.h"
+#include "engine/record/Recording.h"
+#include "platform/StandinHost.h"
 #include "engine/render/ArtCache.h"
 #include "engine/scene/Screen.h"
 #include "engine/ui/EventSystem.h"
@@ -48,6 +51,7 @@ void ResetProcessState() {
   OVApplication::onApplicationWillEnterForeground = nullptr;
   GuidManager::mainMenuGuideHand = nullptr;
   AndroidRedeem::ResetProcessState();
+  RedeemConfig::ResetProcessState();  // its tables may come from the settings
   SDKManager::ResetProcessState();
 
   // Run flags and switches.
@@ -80,6 +84,9 @@ void ResetProcessState() {
   engine::Content::ClearCache();
   engine::Screen::Reset();
   engine::Input::Reset();
+  engine::Recording::Finish(false);
+  engine::Recording::SetCopyFolder("");
+  StandinHost::SetAnswersOnGameClock(false);
   engine::EventSystem::Reset();
 }
 

@@ -6,32 +6,27 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <thread>
 
 #include "backend/CurlMultiTransport.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "platform/StandinHost.h"
 
 using engine::Log;
 
 namespace {
+
+// Frames from a request to its answer in a run on the game clock (about a phone's round trip).
+constexpr int kGameClockAnswerFrames = 6;
 std::shared_ptr<HttpTransport>& InstalledTransport() {
   static std::shared_ptr<HttpTransport> t;
   return t;
 }
 
-std::vector<std::string>& LogSecrets() {
-  static std::vector<std::string> s;
-  return s;
-}
-
-std::string Redact(std::string s) {
-  for (const std::string& secret : LogSecrets()) {
-    if (secret.empty()) continue;
-    for (size_t at = s.find(secret); at != std::string::npos; at = s.find(secret, at + 3)) s.replace(at, secret.size(), "***");
-  }
-  return s;
-}
+// The log's own redaction (any letter case); applied here too so that the cut below never splits a secret.
+std::string Redact(const std::string& s) { return Log::Redact(s); }
 
 std::string JoinEscaped(const FormParams& params) {
   std::string out;
@@ -179,7 +174,17 @@ engine::Routine TNetwork::Run(std::shared_ptr<::Request> req, double delay) {
     // The wait captures a plain pointer: `answer` lives in this frame until the wait is over, and GCC 12
     // mishandles awaitable temporaries whose captures own resources (double release).
     const std::optional<HttpResult>* arrived = answer.get();
-    co_await engine::Until([arrived] { return arrived->has_value(); });
+    if (StandinHost::AnswersOnGameClock()) {
+      // A run that must repeat takes the answer a fixed number of frames after the request, waiting
+      // for the network there if it is slower (the transfer's own time-out bounds the wait).
+      for (int i = 0; i < kGameClockAnswerFrames; ++i) co_await engine::NextFrame();
+      while (!arrived->has_value()) {
+        transport_->Poll();
+        if (!arrived->has_value()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    } else {
+      co_await engine::Until([arrived] { return arrived->has_value(); });
+    }
 
     // Cancelled while in flight: the result is dropped and the handler never runs.
     if (req->Canceled) {
@@ -236,6 +241,8 @@ void TNetwork::RunAsync(std::function<void()> async, std::function<void()> compl
 
 engine::Routine TNetwork::WaitAsync(std::shared_ptr<std::future<void>> work, std::function<void()> completed) {
   co_await engine::NextFrame();
+  // On the game clock the next frame waits for the worker: its step then ends on a frame of the game's own.
+  if (work && StandinHost::AnswersOnGameClock()) work->wait();
   while (work && work->wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await engine::NextFrame();
   if (work) {
     try {
@@ -251,15 +258,11 @@ engine::Routine TNetwork::WaitAsync(std::shared_ptr<std::future<void>> work, std
 
 // ---------------------------------------------------------------- log lines
 
-void TNetwork::SetLogSecrets(std::vector<std::string> secrets) {
-  // Longest first, so that a secret containing another is replaced whole.
-  std::sort(secrets.begin(), secrets.end(), [](auto& a, auto& b) { return a.size() > b.size(); });
-  LogSecrets() = std::move(secrets);
-}
+void TNetwork::SetLogSecrets(std::vector<std::string> secrets) { Log::SetSecrets(std::move(secrets)); }
 
 std::string TNetwork::LogPrefix(const std::string& text) {
   // Redacted before cutting, so that a secret straddling the cut cannot leave a readable half.
-  size_t longest = LogSecrets().empty() ? 0 : LogSecrets().front().size();
+  size_t longest = Log::LongestSecret();
   std::string out = Redact(text.substr(0, kLogPrefixBytes + longest));
   bool cut = text.size() > kLogPrefixBytes || out.size() > kLogPrefixBytes;
   if (out.size() > kLogPrefixBytes) out.resize(kLogPrefixBytes);

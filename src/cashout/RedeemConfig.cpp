@@ -1,11 +1,13 @@
 #include "cashout/RedeemConfig.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "backend/ABTestManager.h"
 #include "cashout/RedeemLedger.h"
 #include "engine/core/Log.h"
+#include "engine/core/Settings.h"
 #include "engine/store/PlayerPrefs.h"
 #include "foundation/EventCenter.h"
 #include "foundation/EventConst.h"
@@ -36,10 +38,8 @@ constexpr int kOnce = 2;
 RedeemLimit Ad(int n) { return {n, "ad"}; }
 RedeemLimit Login(int n) { return {n, "login"}; }
 
-}  // namespace
-
-const std::vector<RedeemBean>& RedeemConfig::configs() {
-  static const std::vector<RedeemBean> t = {  // a constant table: built once, never changed
+std::vector<RedeemBean> BuiltInA() {
+  return {
       Tier(1, 653, 300, 30000, true, kOnce, {Ad(10)}),
       Tier(2, 653, 300, 30000, false, kDaily, {Ad(30)}),
       Tier(3, 654, 1000, 100000, false, kDaily, {Login(2), Ad(80)}),
@@ -51,11 +51,10 @@ const std::vector<RedeemBean>& RedeemConfig::configs() {
       Tier(9, 660, 100000, 10000000, false, kOnce, {Ad(6990)}),
       Tier(10, 661, 200000, 20000000, false, kOnce, {Ad(13980)}),
   };
-  return t;
 }
 
-const std::vector<RedeemBean>& RedeemConfig::configs_B() {
-  static const std::vector<RedeemBean> t = {  // a constant table: built once, never changed
+std::vector<RedeemBean> BuiltInB() {
+  return {
       Tier(1, 653, 300, 30000, true, kOnce, {Ad(15)}),
       Tier(2, 653, 300, 30000, false, kDaily, {Login(2), Ad(30)}),
       Tier(3, 654, 1000, 100000, false, kOnce, {Login(3), Ad(100)}),
@@ -64,7 +63,94 @@ const std::vector<RedeemBean>& RedeemConfig::configs_B() {
       Tier(9, 660, 100000, 10000000, false, kOnce, {Ad(6990)}),
       Tier(10, 661, 200000, 20000000, false, kOnce, {Ad(13980)}),
   };
+}
+
+// A table from the "cashout_tiers" setting (a what-if of the economy report), else the built-in one.
+std::vector<RedeemBean> FromSettings(const char* group, std::vector<RedeemBean> builtIn) {
+  const nlohmann::json all = engine::Settings::Get("cashout_tiers");
+  if (all.is_null()) return builtIn;
+  std::vector<RedeemBean> t;
+  std::string error;
+  if (!all.is_object() || !all.contains(group) || !RedeemConfig::ParseTable(all[group], t, error)) {
+    engine::Log::Error(std::string("settings: cashout_tiers: group ") + group + ": " +
+                       (error.empty() ? "missing" : error) + "; the built-in table is used");
+    return builtIn;
+  }
   return t;
+}
+
+// The game's two tables: built on first use (from the settings then) and constant until a new game.
+struct Tables {
+  bool built = false;
+  std::vector<RedeemBean> a, b;
+};
+Tables& TheTables() {
+  static Tables t;
+  if (!t.built) {
+    t.a = FromSettings("A", BuiltInA());
+    t.b = FromSettings("B", BuiltInB());
+    t.built = true;
+  }
+  return t;
+}
+
+}  // namespace
+
+std::vector<RedeemBean> RedeemConfig::BuiltIn(bool groupB) { return groupB ? BuiltInB() : BuiltInA(); }
+
+const std::vector<RedeemBean>& RedeemConfig::configs() { return TheTables().a; }
+const std::vector<RedeemBean>& RedeemConfig::configs_B() { return TheTables().b; }
+
+void RedeemConfig::ResetProcessState() {
+  Tables& t = TheTables();
+  t = Tables{};
+}
+
+bool RedeemConfig::ParseTable(const nlohmann::json& j, std::vector<RedeemBean>& out, std::string& error) {
+  out.clear();
+  if (!j.is_array() || j.empty()) return error = "a table is a non-empty list of tiers", false;
+  std::set<int> ids;
+  for (size_t i = 0; i < j.size(); ++i) {
+    const nlohmann::json& t = j[i];
+    const std::string at = "tier " + std::to_string(i + 1) + ": ";
+    if (!t.is_object()) return error = at + "not an object", false;
+    auto whole = [&](const char* key, int lo, int hi, int& v) {
+      if (!t.contains(key) || !t[key].is_number_integer() || t[key].get<int64_t>() < lo || t[key].get<int64_t>() > hi)
+        return error = at + key + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi),
+               false;
+      v = t[key].get<int>();
+      return true;
+    };
+    RedeemBean b;
+    if (!whole("id", 1, 1000, b.id) || !whole("sdk_id", 0, 1000000, b.sdk_id) ||
+        !whole("rupiah", 1, 100000000, b.in_amount) || !whole("tokens", 0, 2000000000, b.out_amount))
+      return false;
+    if (!ids.insert(b.id).second) return error = at + "id " + std::to_string(b.id) + " appears twice", false;
+    for (const char* flag : {"new_player", "daily"})
+      if (t.contains(flag) && !t[flag].is_boolean()) return error = at + flag + " must be true or false", false;
+    b.is_newuser = t.value("new_player", false);
+    b.limit_type = t.value("daily", false) ? kDaily : kOnce;
+    if (!t.contains("limits") || !t["limits"].is_array()) return error = at + "limits must be a list", false;
+    for (const nlohmann::json& l : t["limits"]) {
+      if (!l.is_object() || l.size() != 1 || !(l.contains("ad") || l.contains("login")) ||
+          !l.begin()->is_number_integer() || l.begin()->get<int64_t>() < 0 || l.begin()->get<int64_t>() > 1000000)
+        return error = at + "a limit is {\"ad\": N} or {\"login\": N} with N a whole number from 0", false;
+      b.limits.push_back({l.begin()->get<int>(), l.begin().key()});
+    }
+    out.push_back(b);
+  }
+  return true;
+}
+
+nlohmann::json RedeemConfig::TableJson(const std::vector<RedeemBean>& table) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const RedeemBean& b : table) {
+    nlohmann::json limits = nlohmann::json::array();
+    for (const RedeemLimit& l : b.limits) limits.push_back({{l.condition, l.limit}});
+    out.push_back({{"id", b.id}, {"sdk_id", b.sdk_id}, {"rupiah", b.in_amount}, {"tokens", b.out_amount},
+                   {"new_player", b.is_newuser}, {"daily", b.daily()}, {"limits", limits}});
+  }
+  return out;
 }
 
 bool RedeemConfig::GroupB() { return ABTestManager::GetAB(ABType::RedeemNew) == "B"; }

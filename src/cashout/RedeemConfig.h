@@ -4,11 +4,12 @@
 // not, why (Check: the one answer the cash-out panel's rows and taps, the pointers of the top bar and
 // the home screen, the autoplay bot and its report all use); and the bookkeeping after a successful
 // cash-out (the tier's allowance used, the count, the confirmation dialog, UpdateRedeem, which the
-// panel listens to). The tables are constant (built on first use); the cash-out screen sorts and fills
-// a copy of its own, so the rules always walk the tiers in the table's order. Tokens are never touched
+// panel listens to). The tables are constant (built on first use, from the "cashout_tiers" setting when
+// there is one); the cash-out screen sorts and fills a copy of its own, so the rules always walk the tiers in the table's order. Tokens are never touched
 // here: the cash-out SDK debits them through AndroidRedeem.
 // Static; main thread only.
 #pragma once
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,15 @@ class RedeemConfig {
   // The table of group "A" (also for an unassigned slot) and of group "B".
   static const std::vector<RedeemBean>& configs();
   static const std::vector<RedeemBean>& configs_B();
+  // A new game: the tables are built again (from the settings of then) at their next use.
+  static void ResetProcessState();
+  // The tables as built into the game, whatever the settings say.
+  static std::vector<RedeemBean> BuiltIn(bool groupB);
+  // A tier table in its settings form ("cashout_tiers": {"A": [...], "B": [...]}, each tier {"id",
+  // "sdk_id", "rupiah", "tokens", "new_player", "daily", "limits": [{"ad": N} | {"login": N}, ...]}).
+  // False with one line in `error` for anything else. The settings' table replaces the built-in one.
+  static bool ParseTable(const nlohmann::json& j, std::vector<RedeemBean>& out, std::string& error);
+  static nlohmann::json TableJson(const std::vector<RedeemBean>& table);
   // The table of the player's RedeemNew group.
   static const std::vector<RedeemBean>& GetConfig();
   // May tier `id` of the player's table be taken now, and if not, why; with the progress of its

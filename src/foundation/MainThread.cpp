@@ -2,6 +2,9 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
+#include "engine/record/Recording.h"
+
+#include <algorithm>
 
 VOSTREL_COMPONENT(MainThread, "MainThread");
 
@@ -27,8 +30,15 @@ void MainThread::Awake() {
 }
 
 void MainThread::Update() {
+  if (live_ != this) return;
+  // Tasks come from other threads, on whatever frame they finish: a recording keeps the frame each was
+  // taken on, and playback takes it on that frame again.
+  const size_t take = engine::Recording::Admit("main", [] {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    return std::min<size_t>(tasksQueue.size(), 1);
+  });
   std::lock_guard<std::recursive_mutex> hold(lock_);
-  if (live_ != this || tasksQueue.empty()) return;
+  if (take == 0 || live_ != this || tasksQueue.empty()) return;
   Task task = std::move(tasksQueue.front());
   tasksQueue.pop_front();
   if (task.handler) task.handler(task.arg);

@@ -1,6 +1,8 @@
 #include "native/BuglyTool.h"
 
 #include "engine/core/Log.h"
+#include "engine/store/PlayerPrefs.h"
+#include "native/Platform.h"
 #include "native/SDKConfig.h"
 #include "platform/CrashReporter.h"
 
@@ -29,5 +31,8 @@ bool BuglyTool::Init() {
   c.logFile = DataDir() + "/vostrel.log";
   c.version = VOSTREL_VERSION;
   c.appId = SDKConfig::BuglyID();
+  // The ids known by now stay out of the report; the advertising id is added when it arrives.
+  CrashReporter::AddPrivateId(engine::PlayerPrefs::GetString("User_Idfa"));
+  CrashReporter::AddPrivateId(Platform::AppflyersID());
   return CrashReporter::Start(c);
 }

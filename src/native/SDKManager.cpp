@@ -14,6 +14,7 @@
 #include "native/Platform.h"
 #include "native/SDKConfig.h"
 #include "platform/AdvertisingId.h"
+#include "platform/CrashReporter.h"
 #include "platform/LocalNotifications.h"
 #include "state/GameConst.h"
 #include "state/GameHooks.h"
@@ -54,6 +55,7 @@ void SDKManager::Setup() {
   // 1. The advertising id arrives later (or never); the login report waits for it.
   AdvertisingId::Request([](const std::string& id, bool, const std::string&) {
     idfa = id;
+    CrashReporter::AddPrivateId(id);
     AdminLogin();
     engine::PlayerPrefs::SetString("User_Idfa", id);
   });

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/PrivateFiles.h"
 #include "engine/core/Settings.h"
 #include "engine/random/Random.h"
 #include "engine/store/PlayerPrefs.h"
@@ -121,10 +122,9 @@ void AttributionStandin::SendEvent(const std::string& name, const std::map<std::
     warnedNoDir_ = true;
     return;
   }
-  std::ofstream out(file, std::ios::app | std::ios::binary);
-  out << line << '\n';
-  if (!out && !warnedWrite_) {
+  std::string why;
+  if (!engine::PrivateFiles::Append(file, line + "\n", &why) && !warnedWrite_) {
     warnedWrite_ = true;
-    engine::Log::Error("attribution stand-in: cannot append to " + file + "; events are kept in memory only");
+    engine::Log::Error("attribution stand-in: cannot append to " + file + " (" + why + "); events are kept in memory only");
   }
 }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/PrivateFiles.h"
 
 namespace {
 std::mutex g_fileMu;  // the stand-in's screen (main thread) and its SDK thread both append
@@ -15,10 +16,7 @@ bool CashoutHistory::Append(const CashoutHistoryEntry& e) const {
   std::lock_guard<std::mutex> hold(g_fileMu);
   nlohmann::json j = {{"trans_id", e.trans_id}, {"sdk_id", e.sdk_id},   {"rupiah", e.rupiah}, {"tokens", e.tokens},
                       {"account", e.account},   {"status", e.status}, {"time", e.time}};
-  std::ofstream out(path_, std::ios::app);
-  out << j.dump() << '\n';
-  out.flush();
-  if (!out) {
+  if (!engine::PrivateFiles::Append(path_, j.dump() + "\n")) {
     engine::Log::Error("cash-out stand-in: history file cannot be written; step " + e.status + " of " + e.trans_id +
                        " is only in the log");
     return false;

@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/record/Recording.h"
 #include "engine/time/Clock.h"
 #include "platform/CashoutSdkScreen.h"
 #include "platform/StandinHost.h"
@@ -75,7 +76,9 @@ CashoutStandin::Knobs CashoutStandin::KnobsFromSettings() {
   return k;
 }
 
-CashoutStandin::CashoutStandin(Knobs knobs) : knobs_(knobs), channel_(std::make_shared<Channel>()), gen_(knobs.seed) {
+CashoutStandin::CashoutStandin(Knobs knobs)
+    : knobs_(knobs), channel_(std::make_shared<Channel>()), gen_(knobs.seed), gameClock_(StandinHost::AnswersOnGameClock()) {
+  if (gameClock_) return;  // the SDK thread's work runs on the main thread, at frames of the game clock
   std::shared_ptr<Channel> ch = channel_;
   ch->thread = std::thread([ch] { ch->Run(); });
 }
@@ -101,6 +104,17 @@ void CashoutStandin::OnSdkThread(std::function<void(CashoutSdkHandler&)> job) {
     engine::Log::Warn("cash-out stand-in: no handler (init was not called); call dropped");
     return;
   }
+  if (gameClock_) {
+    // The next frame, in the order the calls were made (as the one SDK thread takes its jobs); the
+    // handler, called on the main thread, decides at once. A stand-in gone by then answers nothing.
+    std::weak_ptr<Channel> ch = channel_;
+    StandinHost::After(0, [ch, handler, job = std::move(job)] {
+      auto live = ch.lock();
+      if (!live || live->stop) return;
+      job(*handler);
+    });
+    return;
+  }
   {
     std::lock_guard<std::mutex> hold(channel_->mu);
     if (channel_->stop) return;
@@ -115,10 +129,20 @@ void CashoutStandin::Answer(std::function<void()> fn) {
 }
 
 void CashoutStandin::DrainAnswers() {
+  // The SDK thread's answers land on whichever frame is current; a recording keeps how many were taken
+  // on each frame, and playback takes that many on that frame.
+  std::shared_ptr<Channel> ch = channel_;
+  const size_t take = engine::Recording::Admit("cashout", [ch] {
+    std::lock_guard<std::mutex> hold(ch->mu);
+    return ch->answers.size();
+  });
   std::deque<std::function<void()>> batch;
   {
     std::lock_guard<std::mutex> hold(channel_->mu);
-    batch.swap(channel_->answers);
+    for (size_t i = 0; i < take && !channel_->answers.empty(); ++i) {
+      batch.push_back(std::move(channel_->answers.front()));
+      channel_->answers.pop_front();
+    }
   }
   for (auto& fn : batch) fn();
 }

@@ -6,7 +6,8 @@
 // game ended is finished at the next init, before onInitialized (paid, or failed and refunded), as the
 // SDK's payout service would have done meanwhile; queryCoupon answers from the history. Every handler call is made from
 // the stand-in's own thread ("the SDK thread"), never from the main thread, as on a phone. Each step is
-// appended to its history file (CashoutHistory) in the data dir.
+// appended to its history file (CashoutHistory) in the data dir. On the game clock (StandinHost) there is
+// no SDK thread: the same calls run on the main thread on the frame after they were asked for.
 //
 // Products (the SDK's product ids) and their prices in tokens and payouts in rupiah are the SDK's own
 // table (kProducts). Knobs under "standins" / "cashout": init_delay_seconds [0.5], init_failures [0]
@@ -98,5 +99,6 @@ class CashoutStandin : public CashoutSdk, public std::enable_shared_from_this<Ca
   std::string mode_;
   int inits_ = 0;
   int issued_ = 0;  // transaction ids made in this run
+  bool gameClock_ = false;  // no SDK thread: its work runs on the main thread (StandinHost)
   std::set<std::string> ownIds_;  // those ids, whose payouts this run's screens finish (under channel_->mu)
 };

@@ -5,6 +5,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include <backward.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/PrivateFiles.h"
 #include "engine/time/Clock.h"
 
 namespace {
@@ -41,6 +43,7 @@ struct Prepared {
   char logFile[kPath] = {};
   char version[kText] = {};
   char appId[kText] = {};
+  char recording[kPath] = {};
   char exceptionText[kText] = {};  // set by the terminate handler before it aborts
   void* frames[kFrames] = {};
   char logTail[kLogTail + 1] = {};
@@ -50,6 +53,12 @@ struct Prepared {
 };
 Prepared g;
 std::atomic<bool> g_inHandler{false};
+std::atomic<int64_t> g_frame{-1};
+// Ids the report must not show, lower-cased; the handler reads g_idCount entries.
+constexpr int kIds = 8;
+constexpr size_t kIdLen = 128;
+char g_ids[kIds][kIdLen] = {};
+std::atomic<int> g_idCount{0};
 // The handler's own stack: symbolising with libdw needs far more than a default signal stack. Mapped
 // once, untouched pages cost nothing.
 constexpr size_t kAltStack = 8 * 1024 * 1024;
@@ -132,6 +141,31 @@ const char* SignalName(int sig) {
   }
   return "unknown signal";
 }
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Replaces every private id in `text` by "***", in place (the text only shrinks).
+void RedactIds(char* text) {
+  const int count = g_idCount.load(std::memory_order_acquire);
+  for (int k = 0; k < count; ++k) {
+    const char* id = g_ids[k];
+    const size_t n = std::strlen(id);
+    if (n < 4) continue;
+    size_t len = std::strlen(text);
+    for (size_t at = 0; at + n <= len;) {
+      size_t i = 0;
+      while (i < n && LowerAscii(text[at + i]) == id[i]) ++i;
+      if (i < n) {
+        ++at;
+        continue;
+      }
+      std::memcpy(text + at, "***", 3);
+      std::memmove(text + at + 3, text + at + n, len - (at + n) + 1);
+      len -= n - 3;
+      at += 3;
+    }
+  }
+}
+
 // The last whole lines of the log, read with plain system calls.
 void PutLogTail(int fd) {
   if (!g.logFile[0]) return;
@@ -144,6 +178,7 @@ void PutLogTail(int fd) {
   ::close(in);
   if (got <= 0) return;
   g.logTail[got] = 0;
+  RedactIds(g.logTail);
   const char* start = g.logTail;
   if (from > 0) {
     const char* nl = std::strchr(g.logTail, '\n');
@@ -167,7 +202,9 @@ int OpenReport() {
       Append(path, sizeof path, n);
     }
     Append(path, sizeof path, ".txt");
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    // Owner-only, and never an existing name (a planted link included).
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) ::fchmod(fd, 0600);  // whatever the umask
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -195,7 +232,16 @@ void WriteReport(int sig, siginfo_t* info, void* context) {
   Put(fd, "\ntime: ");
   PutNum(n, engine::Clock::UnixSeconds(), 1);
   Put(fd, n);
-  Put(fd, " (Unix seconds)\n\nraw frames:\n");
+  Put(fd, " (Unix seconds)\n");
+  if (g.recording[0]) {
+    Put(fd, "recording: ");
+    Put(fd, g.recording);
+    Put(fd, "\nframe: ");
+    PutNum(n, g_frame.load(), 1);
+    Put(fd, n);
+    Put(fd, "\nplay it again: vostrel --replay <recording> --headless --fast\n");
+  }
+  Put(fd, "\nraw frames:\n");
   const int count = ::backtrace(g.frames, kFrames);
   ::backtrace_symbols_fd(g.frames, count, fd);
   Put(fd, "\nlast log lines:\n");
@@ -251,10 +297,9 @@ void OnTerminate() {
 
 bool CrashReporter::Start(const CrashReporterConfig& config) {
   if (g.running) Stop();
-  std::error_code ec;
-  std::filesystem::create_directories(config.crashDir, ec);
-  if (ec || !std::filesystem::is_directory(config.crashDir)) {
-    engine::Log::Warn("crash reporter: cannot make " + config.crashDir + "; crash reports are off");
+  const std::string why = engine::PrivateFiles::MakeFolder(config.crashDir);
+  if (!why.empty()) {
+    engine::Log::Warn("crash reporter: " + why + "; crash reports are off");
     return false;
   }
   CopyOut(g.crashDir, kPath, config.crashDir);
@@ -297,6 +342,20 @@ void CrashReporter::Stop() {
 
 bool CrashReporter::Running() { return g.running; }
 
+void CrashReporter::SetRecording(const std::string& path) { CopyOut(g.recording, kPath, path); }
+void CrashReporter::NoteFrame(int64_t frame) { g_frame.store(frame, std::memory_order_relaxed); }
+void CrashReporter::AddPrivateId(const std::string& id) {
+  if (id.size() < 4 || id.size() >= kIdLen) return;
+  std::string lower = id;
+  for (char& c : lower) c = LowerAscii(c);
+  const int count = g_idCount.load(std::memory_order_acquire);
+  for (int k = 0; k < count; ++k)
+    if (lower == g_ids[k]) return;
+  if (count >= kIds) return;
+  CopyOut(g_ids[count], kIdLen, lower);
+  g_idCount.store(count + 1, std::memory_order_release);
+}
+
 std::vector<std::string> CrashReporter::TakeWaitingReports(const std::string& crashDir) {
   namespace fs = std::filesystem;
   const fs::path seenPath = fs::path(crashDir) / ".announced";
@@ -314,8 +373,9 @@ std::vector<std::string> CrashReporter::TakeWaitingReports(const std::string& cr
   }
   std::sort(fresh.begin(), fresh.end());
   if (!fresh.empty()) {
-    std::ofstream out(seenPath, std::ios::app);
-    for (const auto& n : fresh) out << n << '\n';
+    std::string lines;
+    for (const auto& n : fresh) lines += n + '\n';
+    (void)engine::PrivateFiles::Append(seenPath.string(), lines);
   }
   return fresh;
 }

@@ -7,7 +7,10 @@
 // handler writes the first parts with plain system calls from buffers prepared at Start; only the
 // symbolising at the very end allocates, so a damaged heap costs at most that last section.
 // At the next launch Start logs one line per report not mentioned before. Main thread, once.
+// Reports are 0600 in a 0700 folder, and the log lines they quote carry no player or device id
+// (AddPrivateId) and no secret (the log redacts those before writing).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,14 @@ class CrashReporter {
   // Puts back the handlers that were there before Start (tests).
   static void Stop();
   static bool Running();
+  // The session's recording, named in a report so the crash can be played again ("" for none), and
+  // the frame the game is on (the app, every frame). Any time after Start.
+  static void SetRecording(const std::string& path);
+  static void NoteFrame(int64_t frame);
+  // An id of the player or the device (advertising id, attribution device id) that a report must not
+  // carry: every copy in the log lines it quotes becomes "***", whatever the letter case. Ids shorter
+  // than 4 characters are ignored; up to 8 are kept. Any time (main thread); kept across Start/Stop.
+  static void AddPrivateId(const std::string& id);
   // Report files in `crashDir` not yet announced; marks them announced. Start calls it and logs.
   static std::vector<std::string> TakeWaitingReports(const std::string& crashDir);
 };

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/PrivateFiles.h"
 #include "engine/time/Clock.h"
 #include "platform/StandinHost.h"
 
@@ -101,18 +102,9 @@ void DesktopNotifications::Save() const {
   for (size_t i = 0; i < scheduled_.size(); ++i) list.push_back(ToJson(scheduled_[i], next_[i]));
   const nlohmann::json j = {{"channels", channels}, {"notifications", list}};
   // Written next to the old file and renamed over it, so a crash mid-write keeps the previous schedule.
-  const std::string tmp = path_ + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << j.dump(2) << '\n';
-    if (!out) {
-      engine::Log::Warn("notifications: cannot write " + tmp);
-      return;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path_, ec);
-  if (ec) engine::Log::Warn("notifications: cannot replace " + path_ + ": " + ec.message());
+  std::string why;
+  if (!engine::PrivateFiles::WriteWhole(path_, j.dump(2) + "\n", false, &why))
+    engine::Log::Warn("notifications: cannot replace " + path_ + ": " + why);
 }
 
 void DesktopNotifications::CancelAll() {

@@ -27,7 +27,13 @@ class StandinHostComponent : public engine::Component {
   static inline engine::Ref<StandinHostComponent> instance;
 };
 
+// Set once at start-up, before any stand-in exists; read by the stand-ins as they are made.
+bool g_gameClock = false;
+
 }  // namespace
+
+void StandinHost::SetAnswersOnGameClock(bool on) { g_gameClock = on; }
+bool StandinHost::AnswersOnGameClock() { return g_gameClock; }
 
 void StandinHost::After(double realSeconds, std::function<void()> fn) {
   StandinHostComponent* host = StandinHostComponent::Get();

@@ -23,6 +23,8 @@
 #include "state/PlayerInfo.h"
 #include "state/PowerTimeManager.h"
 #include "ui/Toast.h"
+#include "ui/LanguageManager.h"
+#include "engine/record/Recording.h"
 #include "ui/UITool.h"
 
 VOSTREL_COMPONENT(DebugController, "DebugController");
@@ -85,6 +87,7 @@ void DebugController::Awake() {
   bind("Bg/Btns/btn_star", &DebugController::OnClickAddStar);
   bind("Bg/Btns/btn_login", &DebugController::AddLoginDays);
   bind("Bg/Btns/btn_push", &DebugController::PushTest);
+  bind("Bg/Btns/btn_save_session", &DebugController::SaveSession);
   // The only way to the e-mail entry dialog: no feature of the game opens it.
   UITool::BindClick(transform()->Find("Bg/Btns/btn_email"), [] {
     if (EmailUI* e = EmailUI::intance.Get()) e->showUI(2, 0, 0);
@@ -177,4 +180,18 @@ void DebugController::AddMoney() {
 
 void DebugController::PushTest() {
   if (SDKManager* s = SDKManager::Instance()) s->TestPush();
+}
+
+void DebugController::SaveSession() {
+  // A copy of this session's recording so far, for the studio to attach to a bug.
+  const std::string copy = engine::Recording::SaveCopy();
+  LanguageManager* lm = LanguageManager::Instance();
+  const std::string key = copy.empty() ? "string_session_not_saved" : "string_session_saved";
+  std::string text = lm ? lm->GetTextWithKey(key) : key;
+  if (!copy.empty()) {
+    engine::Log::Info("debug panel: session saved as " + copy);
+    const size_t at = text.find("{0}");
+    if (at != std::string::npos) text.replace(at, 3, copy.substr(copy.find_last_of('/') + 1));
+  }
+  Toast::ShowMessage(text);
 }

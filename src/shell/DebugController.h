@@ -1,5 +1,6 @@
 // DebugController: the developer panel — level, energy, gold, money, special-level progress, login days
-// and today's ad count changed through the normal setters, the NoAd switch and a test notification.
+// and today's ad count changed through the normal setters, the NoAd switch, a test notification and
+// "save this session" (a copy of the session's recording for a bug report).
 //
 // Part of the shell's panels; it exists only when the IsDebug setting is on: without it the component
 // destroys its object (button and body) when it wakes, so a player's run has no way to open it. Its
@@ -43,6 +44,8 @@ class DebugController : public engine::Component {
   void AddGold();
   void AddMoney();
   void PushTest();
+  // "Save this session": a copy of the running recording in DATA/saved-sessions, named in a toast.
+  void SaveSession();
 
   // Strict parsing: the whole text (blanks around allowed) is the number, else none.
   static std::optional<long long> ParseWhole(const std::string& text);

@@ -28,6 +28,7 @@ class AdminServerProcess {
 
   bool Running() const { return port_ > 0; }
   int Port() const { return port_; }
+  pid_t Pid() const { return pid_; }
   // "http://127.0.0.1:PORT/"
   std::string BaseUrl() const;
   const std::string& DbPath() const { return db_; }

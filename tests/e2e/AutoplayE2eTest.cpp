@@ -96,16 +96,13 @@ TEST(E2eAutoplay, TwoSimulatedMinutesClearALevelAndTheReportMatchesTheStore) {
 }
 
 // The built-in player plays on past the crowded, wildly turning targets of level 10 (where it once
-// stood idle for good), and the play screen never waits long for a throw. The level reached varies by a
-// few between runs of the same seed: the cash-out SDK stand-in answers from its own thread, so in a
-// --fast run its answers land on whichever frame is current when they arrive (levels 10 to 13 after
-// 3000 s, 14 to 15 after 4000 s were seen on a busy machine).
+// stood idle for good), and the play screen never waits long for a throw.
 TEST(E2eAutoplay, WithVideosItPlaysPastLevelTenAndNeverStandsIdle) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "over an hour of simulated play: release builds only (the sanitizers make it ten times slower)";
+  GTEST_SKIP() << "fifty simulated minutes: release builds only (the sanitizers make it ten times slower)";
 #endif
   TempDir tmp;
-  auto b = PlaySeeded(tmp, "long", 4000, 110, true);
+  auto b = PlaySeeded(tmp, "long", 3000, 110, true);
   ASSERT_TRUE(b.run.exitCode && *b.run.exitCode == 0) << b.run.described;
   ASSERT_TRUE(b.report) << b.error;
   const auto& r = *b.report;

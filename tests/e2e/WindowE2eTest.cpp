@@ -1,6 +1,7 @@
 // The game in a real window on a private Xvfb display, played with mouse clicks sent by xdotool: it
 // opens its window, a new player's tutorial overlays close on their buttons (and not on a tap beside
 // them), the run ends on its own with exit 0 and leaves a screenshot of the window's size.
+// A recorded window session replays headless to the same state; an edited input diverges at its frame.
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -185,4 +187,127 @@ TEST_F(E2eWindow, ClicksCloseTheTutorialOverlaysAndTheRunEndsCleanlyWithAScreens
   // What the clicks did is kept after the game has gone.
   EXPECT_EQ(Pref("PlayerGuideStep__3Bool"), "True");
   EXPECT_EQ(Pref("PlayerGuideStep__4Bool"), "True");
+}
+
+// A window records its session into the data dir by default. Played again headless and as fast as it
+// goes, the recording follows the same path to the same final state; with one byte of one input
+// changed (the press that closed the first tutorial overlay made a mere move), the replay stops at the
+// first checkpoint after it with one line naming the frame, and exit code 1.
+TEST_F(E2eWindow, ARecordedWindowSessionReplaysHeadlessAndAnEditedInputDivergesAtItsFrame) {
+  e2e::ChildEnv env = e2e::GameEnv(tmp.path());
+  env.set["DISPLAY"] = display;
+  env.set["SDL_FRAMEBUFFER_ACCELERATION"] = "0";
+  env.set["SDL_RENDER_DRIVER"] = "software";
+  env.unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
+  game = std::make_unique<ChildProcess>(
+      "vostrel",
+      std::vector<std::string>{e2e::BinPath("vostrel"), "--seconds", "20", "--data-dir", data, "--width",
+                               std::to_string(kWinW), "--height", std::to_string(kWinH)},
+      env, tmp.path());
+  ASSERT_TRUE(game->Started());
+  auto ids = e2e::Lines(Xdo({"search", "--sync", "--name", "Vostrel"}));
+  ASSERT_FALSE(ids.empty()) << "no Vostrel window appeared; game: " << game->Describe();
+  const std::string window = ids[0];
+  ASSERT_TRUE(WaitPref("PlayerGuideStep__1Bool", "True", kBound)) << game->Describe();
+  EXPECT_TRUE(ClickUntil(window, kStep3Button, "PlayerGuideStep__3Bool")) << game->Describe();
+  EXPECT_TRUE(ClickUntil(window, kStep4Button, "PlayerGuideStep__4Bool")) << game->Describe();
+  // Knives thrown at the target.
+  for (int i = 0; i < 6 && game->Running(); ++i) {
+    Click(window, kMiddle);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  }
+  auto code = game->Wait(kBound);
+  ASSERT_TRUE(code && *code == 0) << game->Describe();
+
+  std::vector<std::string> recordings;
+  for (const auto& e : std::filesystem::directory_iterator(data + "/recordings"))
+    recordings.push_back(e.path().string());
+  ASSERT_EQ(recordings.size(), 1u) << "one session, one recording";
+  const std::string text = e2e::ReadText(recordings[0]);
+  EXPECT_LT(text.size(), 200u * 1024) << "20 s of play should record in far less";
+  const size_t endAt = text.rfind("\nend ");
+  ASSERT_NE(endAt, std::string::npos) << "the session ended normally";
+  const auto endWords = e2e::Lines(text.substr(endAt + 1))[0];
+  const std::string finalDigest = endWords.substr(endWords.find_last_of(' ') + 1);
+
+  e2e::ChildEnv headless = e2e::GameEnv(tmp.path());
+  auto replay = [&](const std::string& rec, const std::string& dir) {
+    return e2e::Run("vostrel", {e2e::BinPath("vostrel"), "--replay", rec, "--headless", "--fast", "--data-dir", dir},
+                    headless, tmp.path(), kBound);
+  };
+  const auto same = replay(recordings[0], tmp / "replay");
+  ASSERT_TRUE(same.exitCode) << same.described;
+  EXPECT_EQ(*same.exitCode, 0) << same.described;
+  EXPECT_NE(same.out.find("final state " + finalDigest), std::string::npos) << same.out << "\nrecorded: " << finalDigest;
+  EXPECT_EQ(e2e::ReadPrefs(tmp / "replay/prefs.db"), e2e::ReadPrefs(data + "/prefs.db"));
+
+  // The last press on the first overlay's button is the one that closed it.
+  const std::string press = " D 0 " + std::to_string(kStep3Button.x) + " " + std::to_string(kStep3Button.y) + "\n";
+  size_t at = std::string::npos;
+  for (size_t p = text.find(press); p != std::string::npos; p = text.find(press, p + 1)) at = p;
+  ASSERT_NE(at, std::string::npos) << "no press at the overlay's button was recorded";
+  const size_t lineStart = text.rfind('\n', at) + 1;
+  const long long pressFrame = std::stoll(text.substr(lineStart + 2, at - lineStart - 2));
+  std::string edited = text;
+  edited[at + 1] = 'M';
+  const std::string editedPath = tmp / "edited.rec";
+  ASSERT_TRUE(e2e::WriteText(editedPath, edited));
+  const auto off = replay(editedPath, tmp / "replay-edited");
+  ASSERT_TRUE(off.exitCode) << off.described;
+  EXPECT_EQ(*off.exitCode, 1) << off.described;
+  std::vector<std::string> said;
+  for (const std::string& l : e2e::Lines(off.err + off.out))
+    if (l.rfind("replay:", 0) == 0) said.push_back(l);
+  ASSERT_EQ(said.size(), 1u) << off.err;
+  const long long frame = std::stoll(said[0].substr(std::string("replay: frame ").size()));
+  EXPECT_GE(frame, pressFrame) << said[0];
+  EXPECT_LT(frame, pressFrame + 300) << "the first checkpoint after the edit: " << said[0];
+  EXPECT_NE(said[0].find("differs from the recording in: "), std::string::npos) << said[0];
+}
+
+// In a window the cash-out SDK stand-in answers from its own thread, on whichever frame is current when
+// an answer arrives; the recording keeps those frames. The built-in player, starting on the home screen
+// from a store a seeded run left one step before its first cash-out, cashes out in the window; the
+// replay takes each of the SDK's answers on its recorded frame and ends in the same store and history.
+TEST_F(E2eWindow, ACashOutInAWindowReplaysHeadlessWithTheSdksAnswersOnTheirFrames) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "forty seconds of real-time play: release builds only";
+#endif
+  // The seeded run's clock start plus its 505 s (17 ms a frame): the window goes on on the same day.
+  const auto prep = e2e::RunGame({"--headless", "--fast", "--null-render", "--autoplay", "--bot-ads", "--seed", "7",
+                                  "--seconds", "505", "--data-dir", data},
+                                 tmp.path(), kBound);
+  ASSERT_TRUE(prep.exitCode && *prep.exitCode == 0) << prep.described;
+  e2e::ChildEnv env = e2e::GameEnv(tmp.path());
+  env.set["DISPLAY"] = display;
+  env.set["SDL_FRAMEBUFFER_ACCELERATION"] = "0";
+  env.set["SDL_RENDER_DRIVER"] = "software";
+  env.unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
+  game = std::make_unique<ChildProcess>(
+      "vostrel",
+      std::vector<std::string>{e2e::BinPath("vostrel"), "--scene", "HomeScene", "--clock-start", "1772442530",
+                               "--autoplay", "--bot-ads", "--seconds", "40", "--data-dir", data},
+      env, tmp.path());
+  ASSERT_TRUE(game->Started());
+  auto code = game->Wait(kBound + 60);
+  ASSERT_TRUE(code && *code == 0) << game->Describe();
+  const std::string history = e2e::ReadText(data + "/cashout_history.jsonl");
+  ASSERT_NE(history.find("\"status\":\"paid\""), std::string::npos)
+      << "the player did not cash out in the window; history: " << history;
+
+  std::vector<std::string> recordings;
+  for (const auto& e : std::filesystem::directory_iterator(data + "/recordings")) recordings.push_back(e.path().string());
+  ASSERT_EQ(recordings.size(), 1u);
+  const std::string text = e2e::ReadText(recordings[0]);
+  EXPECT_NE(text.find(" cashout 1\n"), std::string::npos) << "the SDK thread's answers were not recorded";
+  EXPECT_NE(text.find(" main 1\n"), std::string::npos);
+
+  const auto replay = e2e::Run("vostrel",
+                               {e2e::BinPath("vostrel"), "--replay", recordings[0], "--headless", "--fast",
+                                "--data-dir", tmp / "replay"},
+                               e2e::GameEnv(tmp.path()), tmp.path(), kBound);
+  ASSERT_TRUE(replay.exitCode) << replay.described;
+  EXPECT_EQ(*replay.exitCode, 0) << replay.described;
+  EXPECT_EQ(e2e::ReadPrefs(tmp / "replay/prefs.db"), e2e::ReadPrefs(data + "/prefs.db"));
+  EXPECT_EQ(e2e::ReadText(tmp / "replay/cashout_history.jsonl"), history);
 }

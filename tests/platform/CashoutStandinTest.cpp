@@ -13,6 +13,7 @@
 #include "harness/Harness.h"
 #include "platform/CashoutSdkScreen.h"
 #include "platform/CashoutStandin.h"
+#include "platform/StandinHost.h"
 
 namespace {
 
@@ -23,9 +24,10 @@ struct RecordingHandler : CashoutSdkHandler {
   int64_t tokens = 50000;
   bool callsOnMainThread = false;
   std::thread::id mainThread = std::this_thread::get_id();
+  const int64_t* frame = nullptr;  // when set, each call is noted with the frame it came on
   void Note(const std::string& c) {
     std::lock_guard<std::mutex> hold(mu);
-    calls.push_back(c);
+    calls.push_back(frame ? c + " @" + std::to_string(*frame) : c);
     if (std::this_thread::get_id() == mainThread) callsOnMainThread = true;
   }
   void onInitialized(bool ok) override { Note(std::string("onInitialized ") + (ok ? "true" : "false")); }
@@ -136,6 +138,44 @@ TEST_F(CashoutStandinTest, ACashOutDebitsFromItsOwnThreadPaysOutAndCloses) {
   EXPECT_EQ(entries[0].account, "0812****7890");
   EXPECT_EQ(entries[0].tokens, 30000);
   EXPECT_FALSE(entries[0].trans_id.empty());
+}
+
+// On the game clock (seeded runs) there is no SDK thread: the same calls come on the main thread, each
+// on a frame that the game's own steps decide, so two runs see them on the same frames.
+TEST_F(CashoutStandinTest, OnTheGameClockTheSameCallsComeOnTheMainThreadOnTheSameFrames) {
+  StandinHost::SetAnswersOnGameClock(true);
+  auto run = [&] {
+    handler = std::make_shared<RecordingHandler>();
+    int64_t frame = 0;
+    handler->frame = &frame;
+    std::filesystem::remove(CashoutStandin::HistoryFile());
+    Make(0.0);
+    auto step = [&](int n) {
+      for (int i = 0; i < n; ++i, ++frame) h.Step();
+    };
+    step(30);
+    sdk->startCouponToTarget("653");
+    CashoutSdkScreen* s = CashoutSdkScreen::Current();
+    EXPECT_NE(s, nullptr);
+    if (!s) return std::vector<std::string>{};
+    s->field->SetText("081234567890");
+    s->OnNext();
+    s->OnConfirm();
+    step(200);
+    EXPECT_TRUE(s->succeeded());
+    s->OnDone();
+    step(3);
+    EXPECT_TRUE(handler->callsOnMainThread);
+    sdk.reset();
+    h.Step();
+    return handler->Calls();
+  };
+  const auto first = run(), second = run();
+  StandinHost::SetAnswersOnGameClock(false);
+  ASSERT_EQ(first.size(), 5u) << ::testing::PrintToString(first);
+  EXPECT_EQ(first[0].rfind("onInitialized true @", 0), 0u) << first[0];
+  EXPECT_EQ(first[2].rfind("handlerPay token 30000 @", 0), 0u) << first[2];
+  EXPECT_EQ(first, second);
 }
 
 TEST_F(CashoutStandinTest, AFailedPayoutIsRefundedAndClosesUnsuccessful) {

@@ -4,6 +4,7 @@
 // process still dies of its signal; the next start announces each report once.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -99,6 +100,37 @@ TEST_F(CrashReporterTest, AnUncaughtExceptionIsReportedWithItsTextUnderTheAbortS
   const std::string r = Read(reports[0]);
   EXPECT_NE(r.find("SIGABRT"), std::string::npos) << r;
   EXPECT_NE(r.find("uncaught exception: the ledger is gone"), std::string::npos) << r;
+}
+
+TEST_F(CrashReporterTest, AReportIsOwnerOnlyAndQuotesTheLogWithoutThePlayersIds) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const std::string idfa = "3f2a9c4e-1b7d-4e8a-9c0f-5d6e7a8b9c01", device = "1767225600000-1234567890123456789";
+  std::ofstream(config.logFile, std::ios::app)
+      << "[debug] AdminService: stored advertising id '" << idfa << "'\n"
+      << "[debug] login af_id=" << device << "&idfa=3F2A9C4E-1B7D-4E8A-9C0F-5D6E7A8B9C01\n"
+      << "[info] the line just before the crash\n";
+  const mode_t old = ::umask(0);
+  EXPECT_EXIT(
+      {
+        CrashReporter::AddPrivateId(idfa);
+        CrashReporter::AddPrivateId(device);
+        CrashReporter::AddPrivateId("ab");  // too short to mean anything: ignored
+        CrashReporter::Start(config);
+        WriteToAForbiddenPageOnPurpose();
+      },
+      ::testing::KilledBySignal(SIGSEGV), "");
+  ::umask(old);
+  const auto reports = Reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(fs::status(reports[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(config.crashDir).permissions() & fs::perms::all, fs::perms::owner_all);
+  // Up to the stack trace (whose source snippets quote this test's own text).
+  const std::string all = Read(reports[0]);
+  const std::string r = all.substr(0, all.find("stack trace:"));
+  EXPECT_NE(r.find("the line just before the crash"), std::string::npos) << r;
+  EXPECT_NE(r.find("stored advertising id '***'"), std::string::npos) << r;
+  EXPECT_NE(r.find("af_id=***&idfa=***"), std::string::npos) << r;
+  for (std::string id : {idfa, device, std::string("3F2A9C4E")}) EXPECT_EQ(r.find(id), std::string::npos) << id;
 }
 
 TEST_F(CrashReporterTest, TheNextStartAnnouncesEachWaitingReportOnce) {

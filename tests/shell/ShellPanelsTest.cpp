@@ -5,12 +5,17 @@
 // and the e-mail check.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/record/Recording.h"
+#include "engine/scene/UIText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Toggle.h"
@@ -284,3 +289,40 @@ INSTANTIATE_TEST_SUITE_P(Addresses, EmailCheck,
                                            MailCase{"user@@host.com", false}, MailCase{"", false}));
 
 }  // namespace
+
+// "Save this session" copies the recording so far into the copy folder and names the copy in a toast in
+// the player's language; a session that is not recorded says so.
+TEST_F(ShellPanelsTest, TheDebugPanelSavesACopyOfTheSessionsRecording) {
+  namespace fs = std::filesystem;
+  GameConst::IsDebug = true;
+  LoadHome();
+  Click("Shell/ShellPanels/DebugController/btn_open");
+  const std::string button = "Shell/ShellPanels/DebugController/Bg/Btns/btn_save_session";
+  EXPECT_EQ(Find(button + "/Label")->GetComponent<engine::UIText>()->text, "Simpan sesi ini");
+  Click(button);
+  EXPECT_EQ(Toast::instance->Current(), "Sesi ini tidak sedang direkam");
+
+  const fs::path dir = fs::path(::testing::TempDir()) / "vostrel-saved-session";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string error;
+  ASSERT_TRUE(engine::Recording::StartRecording((dir / "session-1.rec").string(), {{"vostrel_recording", 1}}, error))
+      << error;
+  engine::Recording::SetCopyFolder((dir / "saved").string());
+  engine::Recording::SetFrame(42);
+  engine::Recording::NoteScreen(405, 720);
+  h.Step(600);  // the first toast goes
+  Click(button);
+  h.Step(2);
+  const fs::path copy = dir / "saved" / "session-1-frame42.rec";
+  ASSERT_TRUE(fs::exists(copy));
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(read(copy), read(dir / "session-1.rec"));
+  EXPECT_NE(read(copy).find("s 42 405 720\n"), std::string::npos);
+  EXPECT_EQ(Toast::instance->Current(), "Sesi disimpan: session-1-frame42.rec");
+  engine::Recording::Finish(false);
+  fs::remove_all(dir);
+}

@@ -2,7 +2,10 @@
 // accepted and recorded in arrival order; a wrong signature or key gets the 401 answer and leaves a
 // bounded row; ad worth answers a number; unknown paths are refused; only loopback is served. Then the
 // hardening: size checked before anything is stored, strict field names, NUL and non-UTF-8 refused, the
-// timestamp window, repeated nonces, idle connections, owner-only files.
+// timestamp window, repeated nonces, idle connections, owner-only files. Then the second round: heads
+// bounded at 8 KiB (414/431) and costing no memory past it, chunked bodies, a whole-request deadline
+// that trickling peers cannot stretch, a required nonce, get_setting for the signed user only, and the
+// rotation of refused rows.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -15,9 +18,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "backend/AdminServerProcess.h"
 
@@ -419,3 +425,227 @@ TEST_F(AdminServer, DataFilesAreOwnerOnly) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- heads, deadlines and forms (second round)
+
+namespace {
+
+// A form signed here for any fields whose values need no escaping (letters and digits).
+std::string SignForm(std::vector<std::pair<std::string, std::string>> fields) {
+  auto sorted = fields;
+  std::sort(sorted.begin(), sorted.end());
+  std::string text;
+  for (auto& [k, v] : sorted) text += k + (v.empty() ? "" : "=" + v) + "&";
+  text += std::string("app_key=") + kKey + kSecret;
+  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string body;
+  for (auto& [k, v] : fields) body += (body.empty() ? "" : "&") + k + "=" + v;
+  return body + "&signature=" + Md5UpperHex(text) + "&app_key=" + kKey;
+}
+
+std::vector<std::pair<std::string, std::string>> Common(const std::string& nonce) {
+  return {{"bundle_id", "tessaly.spin.toss.rewards"}, {"timestamp", std::to_string(NowSeconds())},
+          {"version", "6"}, {"nonce", nonce}};
+}
+
+// Sends raw bytes on a new connection and returns the status of the answer (0 when none came).
+int RawStatus(int port, const std::string& bytes) {
+  int fd = ConnectIdle(port);
+  if (fd < 0) return 0;
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) break;  // the server may cut a peer that goes on past the bound
+    sent += static_cast<size_t>(n);
+  }
+  std::string answer;
+  char buf[4096];
+  pollfd p{fd, POLLIN, 0};
+  while (::poll(&p, 1, 10000) == 1) {
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    answer.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (answer.rfind("HTTP/1.1 ", 0) != 0) return 0;
+  return std::atoi(answer.c_str() + 9);
+}
+
+int64_t PeakMegabytes(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6) / 1024;
+  return -1;
+}
+
+}  // namespace
+
+TEST_F(AdminServer, HeadsPastEightKiBAreRefusedBeforeTheyAreKept) {
+  const std::string form = SignedBody(NowSeconds(), "Hd01Ab");
+  auto request = [&](const std::string& target, const std::string& headers) {
+    return "POST " + target + " HTTP/1.1\r\nHost: x\r\n" + headers +
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(form.size()) +
+           "\r\n\r\n" + form;
+  };
+  std::string manyHeaders;
+  for (int i = 0; i < 100; ++i) manyHeaders += "X-Header-" + std::to_string(i) + ": " + std::string(80, 'v') + "\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int status;
+  } cases[] = {
+      {"a head just under the bound", request("/api/ab_test_tag", "X-Pad: " + std::string(7800, 'p') + "\r\n"), 200},
+      {"a long request line", request("/api/ab_test_tag?" + std::string(9000, 'q'), ""), 414},
+      {"one long header line", request("/api/ab_test_tag", "X-Big: " + std::string(9000, 'h') + "\r\n"), 431},
+      {"many headers, each short", request("/api/ab_test_tag", manyHeaders), 431},
+      {"a chunk-size line past its bound",
+       "POST /api/ab_test_tag HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(5000, '0') + "1\r\nx\r\n0\r\n\r\n",
+       400},
+      {"a header line folded onto the next", request("/api/ab_test_tag", "X-A: 1\r\n folded\r\n"), 400},
+      {"both Content-Length and chunked", request("/api/ab_test_tag", "Transfer-Encoding: chunked\r\n"), 400},
+  };
+  for (auto& c : cases) EXPECT_EQ(RawStatus(server->Port(), c.bytes), c.status) << c.what;
+  // Every refusal left its bounded row; the one accepted request was stored.
+  EXPECT_EQ(ScalarQuery("SELECT COUNT(*) FROM requests WHERE signature_ok = 1"), 1);
+  for (auto& r : Rows()) {
+    if (!r.refusal.empty()) EXPECT_EQ(r.params, "{}") << r.refusal;
+    EXPECT_LE(r.path.size(), 80u);
+  }
+}
+
+TEST_F(AdminServer, AChunkedSignedFormIsAccepted) {
+  const std::string form = SignedBody(NowSeconds(), "Ck01Ab");
+  const std::string half = form.substr(0, form.size() / 2), rest = form.substr(form.size() / 2);
+  auto hex = [](size_t n) {
+    char b[20];
+    std::snprintf(b, sizeof b, "%zx", n);
+    return std::string(b);
+  };
+  const std::string bytes = "POST /api/ab_test_tag HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n" + hex(half.size()) +
+                            ";ext=1\r\n" + half + "\r\n" + hex(rest.size()) + "\r\n" + rest + "\r\n0\r\nX-T: 1\r\n\r\n";
+  EXPECT_EQ(RawStatus(server->Port(), bytes), 200);
+  EXPECT_EQ(server->Requests("api/ab_test_tag").size(), 1u);
+}
+
+TEST_F(AdminServer, AHeaderLineOf64MiBCostsTheServerNoMemory) {
+  const int64_t before = PeakMegabytes(server->Pid());
+  ASSERT_GT(before, 0);
+  std::string bytes = "POST /api/login HTTP/1.1\r\nX-Big: " + std::string(64u << 20, 'a') + "\r\n\r\n";
+  const int status = RawStatus(server->Port(), bytes);
+  // The server answers 431 as soon as the bound is passed; a peer still sending may be cut instead.
+  EXPECT_TRUE(status == 431 || status == 0) << status;
+  const int64_t after = PeakMegabytes(server->Pid());
+  EXPECT_LT(after - before, 16) << "peak " << after << " MB (was " << before << " MB)";
+  auto ok = Post("/api/ab_test_tag", SignedBody(NowSeconds()));
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->status, 200);
+}
+
+TEST(AdminServerDeadline, TricklingPeersLoseTheirConnectionAndNeverDelayARealRequest) {
+  AdminServerProcess server(kKey, kSecret, {"--deadline", "2"});
+  ASSERT_TRUE(server.Running()) << server.StartError();
+  // More trickling peers than the server has workers, each sending a header line every 300 ms.
+  std::vector<int> slow;
+  for (int i = 0; i < 200; ++i) {
+    int fd = ConnectIdle(server.Port());
+    ASSERT_GE(fd, 0);
+    ::send(fd, "POST /api/login HTTP/1.1\r\n", 26, MSG_NOSIGNAL);
+    slow.push_back(fd);
+  }
+  auto trickle = [&] {
+    for (int fd : slow) ::send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL | MSG_DONTWAIT);
+  };
+  httplib::Client client("127.0.0.1", server.Port());
+  client.set_read_timeout(10, 0);
+  const auto start = std::chrono::steady_clock::now();
+  for (int round = 0; round < 4; ++round) {
+    trickle();
+    const auto t0 = std::chrono::steady_clock::now();
+    auto res = client.Post("/api/ab_test_tag", SignedBody(NowSeconds(), "Tr00" + std::to_string(10 + round)),
+                           "application/x-www-form-urlencoded");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ASSERT_TRUE(res) << round;
+    EXPECT_EQ(res->status, 200);
+    EXPECT_LT(seconds, 1.0) << "round " << round;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  // Whatever they trickle, the peers are cut once their deadline has passed.
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2600)) {
+    trickle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  int closed = 0;
+  for (int fd : slow) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 2000) == 1 && ClosedByPeer(fd)) ++closed;
+    ::close(fd);
+  }
+  EXPECT_EQ(closed, 200);
+}
+
+TEST_F(AdminServer, SignedFormsWithoutANonceAreRefused) {
+  auto fields = Common("");
+  fields.insert(fields.begin(), {{"af_id", "u1"}, {"test_no", "1"}});
+  for (int i = 0; i < 2; ++i) {
+    auto res = Post("/api/ab_test_tag", SignForm(fields));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400);
+    EXPECT_EQ(res->body, R"({"status":0,"msg":"the form has no nonce"})");
+  }
+  fields.erase(std::remove_if(fields.begin(), fields.end(), [](auto& f) { return f.first == "nonce"; }), fields.end());
+  auto absent = Post("/api/ab_test_tag", SignForm(fields));
+  ASSERT_TRUE(absent);
+  EXPECT_EQ(absent->status, 400);
+  EXPECT_EQ(ScalarQuery("SELECT COUNT(*) FROM requests WHERE signature_ok = 1"), 0);
+  EXPECT_EQ(ScalarQuery("SELECT COUNT(*) FROM requests WHERE refusal = 'no nonce'"), 3);
+}
+
+TEST_F(AdminServer, GetSettingAnswersOnlyTheSignedUsersOwnSettings) {
+  auto form = [](const std::string& user, const std::string& nonce,
+                 std::vector<std::pair<std::string, std::string>> own) {
+    std::vector<std::pair<std::string, std::string>> f = {{"af_id", ""}, {"idfa", ""}, {"user_id", user}};
+    f.insert(f.end(), own.begin(), own.end());
+    for (auto& c : Common(nonce)) f.push_back(c);
+    return SignForm(f);
+  };
+  ASSERT_EQ(Post("/api/save_setting", form("alice", "Sv0001", {{"content", "aliceOnly"}}))->status, 200);
+  struct Case {
+    const char* what;
+    std::string user, field;
+    int status;
+    std::string content;
+  } cases[] = {
+      {"alice, by user_id", "alice", "user_id", 200, "aliceOnly"},
+      {"alice, no identify_field", "alice", "", 200, "aliceOnly"},
+      {"mallory, by user_id", "mallory", "user_id", 200, ""},
+      {"mallory, naming the content field", "mallory", "content", 400, ""},
+      {"mallory, naming af_id", "mallory", "af_id", 400, ""},
+  };
+  int n = 0;
+  for (auto& c : cases) {
+    std::vector<std::pair<std::string, std::string>> own;
+    if (!c.field.empty()) own.push_back({"identify_field", c.field});
+    auto res = Post("/api/get_setting", form(c.user, "Gs00" + std::to_string(10 + n++), own));
+    ASSERT_TRUE(res) << c.what;
+    EXPECT_EQ(res->status, c.status) << c.what << ": " << res->body;
+    if (c.status == 200) {
+      auto j = nlohmann::json::parse(res->body);
+      EXPECT_EQ(j["data"]["user_id"], c.user) << c.what;
+      EXPECT_EQ(j["data"]["content"], c.content) << c.what;
+    }
+    EXPECT_EQ(res->body.find("aliceOnly") != std::string::npos, c.content == "aliceOnly") << c.what;
+  }
+}
+
+TEST(AdminServerRows, OnlyTheNewestRefusedRowsAreKept) {
+  AdminServerProcess server(kKey, kSecret, {"--max-refused", "5"});
+  ASSERT_TRUE(server.Running()) << server.StartError();
+  httplib::Client client("127.0.0.1", server.Port());
+  for (int i = 0; i < 30; ++i)
+    ASSERT_EQ(client.Post(("/api/nothing" + std::to_string(i)).c_str(), "a=1", "text/plain")->status, 404);
+  ASSERT_EQ(client.Post("/api/ab_test_tag", SignedBody(NowSeconds()), "application/x-www-form-urlencoded")->status, 200);
+  auto rows = server.Requests();
+  ASSERT_EQ(rows.size(), 6u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(rows[i].path, "api/nothing" + std::to_string(25 + i));
+  EXPECT_TRUE(rows[5].signatureOk) << "an accepted request is never rotated away";
+}

@@ -18,9 +18,10 @@ std::string BoundedPath(const std::string& path) {
 }
 }  // namespace
 
-bool RequestStore::Open(const std::string& path, std::string* error) {
+bool RequestStore::Open(const std::string& path, std::string* error, int64_t maxRefused) {
+  maxRefused_ = maxRefused;
   // Created owner-only before SQLite sees it: SQLite gives its -wal and -shm files the same mode.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     if (error) *error = "cannot create the file";
     return false;
@@ -56,6 +57,8 @@ bool RequestStore::Open(const std::string& path, std::string* error) {
   // A file from an older build lacks the two newer columns; adding them fails harmlessly when present.
   sqlite3_exec(db_, "ALTER TABLE requests ADD COLUMN body_size INTEGER NOT NULL DEFAULT 0", nullptr, nullptr, nullptr);
   sqlite3_exec(db_, "ALTER TABLE requests ADD COLUMN refusal TEXT NOT NULL DEFAULT ''", nullptr, nullptr, nullptr);
+  sqlite3_exec(db_, "CREATE INDEX IF NOT EXISTS refused_rows ON requests(id) WHERE refusal != ''", nullptr, nullptr,
+               nullptr);
   sqlite3_busy_timeout(db_, 2000);  // tests read the file while the server writes
   return true;
 }
@@ -94,6 +97,15 @@ void RequestStore::RecordRefused(const std::string& path, uint64_t bodySize, con
                                  int64_t receivedAtMs) {
   std::lock_guard<std::mutex> lock(mu_);
   Insert(db_, BoundedPath(path), "{}", "", false, receivedAtMs, bodySize, refusal.substr(0, 120));
+  // A rotation: the newest maxRefused_ refused rows stay.
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db_,
+                     "DELETE FROM requests WHERE refusal != '' AND id <= "
+                     "(SELECT id FROM requests WHERE refusal != '' ORDER BY id DESC LIMIT 1 OFFSET ?)",
+                     -1, &st, nullptr);
+  sqlite3_bind_int64(st, 1, maxRefused_);
+  sqlite3_step(st);
+  sqlite3_finalize(st);
 }
 
 void RequestStore::SaveSetting(const std::string& userId, const std::string& content) {

@@ -7,7 +7,8 @@
 //   refusal (empty for an accepted request, else why it was refused).
 //   A refused request (unknown path, too large, malformed, unsigned, outside the time window, reused
 //   nonce) is a bounded row: its path cut to kMaxStoredPath printable bytes, its size and time, the
-//   reason; params "{}", signed_names "" — never its body.
+//   reason; params "{}", signed_names "" — never its body. Only the newest `maxRefused` such rows are
+//   kept (older ones are deleted as new ones come), so refused requests cannot grow the file.
 // Table `settings`: the last content saved per user_id ("api/save_setting", read by "api/get_setting").
 // Table `nonces`: the first answer per (user, nonce) of accepted requests, for answering the game's
 //   retries of an identical form; `replays` counts them. Rows older than twice the window are pruned.
@@ -27,7 +28,7 @@ class RequestStore {
   static constexpr size_t kMaxStoredPath = 64;
 
   // Opens or creates the file; false with `error` set when it cannot.
-  bool Open(const std::string& path, std::string* error);
+  bool Open(const std::string& path, std::string* error, int64_t maxRefused = 1000);
   ~RequestStore();
 
   void Record(const std::string& path, const std::string& paramsJson, const std::string& signedNames,
@@ -49,6 +50,7 @@ class RequestStore {
  private:
   std::mutex mu_;
   sqlite3* db_ = nullptr;
+  int64_t maxRefused_ = 1000;
 };
 
 }  // namespace admin

@@ -7,17 +7,17 @@
 // {"status":1,"data":{...}}, or {"status":0,"msg":"bad signature"} with HTTP 401. `--port 0` picks a free
 // port; the first stdout line is always "listening on 127.0.0.1:PORT".
 //
-// Hardening, in the order a request meets it: the path and the announced size are checked before any of
-// the body is read (404, 413); the body is read up to --max-body bytes (413 past it); the form must have
-// names of letters, digits and underscore, each once, and values without NUL and in UTF-8 (400); the
-// signature (401); the timestamp within --window seconds of now (401); a nonce the same user already used
-// gets the first answer again without a new row (the game's retries resend the identical form), or 409
-// when the form differs. Refused requests leave a bounded row only. Idle connections are closed after a
-// few seconds, and the worker pool is large enough that idle peers cannot hold up a real request.
-#include <httplib.h>
+// Hardening, in the order a request meets it (HttpFront.h reads the requests): a head (request line and
+// headers) past 8 KiB gets 414 or 431 before it is kept, and a whole request must arrive within
+// --deadline seconds; the path and the announced size are checked before any of the body is read (404,
+// 413); the body is read up to --max-body bytes (413 past it); the form must have names of letters,
+// digits and underscore, each once, and values without NUL and in UTF-8 (400); the signature (401); the
+// timestamp within --window seconds of now (401); a nonce is required (400); a nonce the same user
+// already used gets the first answer again without a new row (the game's retries resend the identical
+// form), or 409 when the form differs. "api/get_setting" answers only the signed user_id's settings.
+// Refused requests leave a bounded row, and only the newest --max-refused of them are kept.
 #include <pthread.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -34,6 +34,7 @@
 #include <thread>
 
 #include "admin/AdminSigning.h"
+#include "admin/HttpFront.h"
 #include "admin/RequestStore.h"
 
 namespace {
@@ -49,13 +50,10 @@ struct Options {
   std::map<std::string, std::string> answers;  // path -> canned body
   size_t maxBody = 64 * 1024;                    // every content type
   int64_t windowSeconds = 24 * 60 * 60;          // accepted distance of `timestamp` from now
+  int deadlineMs = 5000;                         // a whole request must arrive within this
+  int64_t maxRefused = 1000;                     // refused-request rows kept (the newest)
 };
 
-constexpr size_t kWorkers = 128;              // far more than the idle connections a peer can hold open
-constexpr time_t kReadTimeoutSeconds = 3;     // a request must arrive this soon after the connection
-constexpr time_t kKeepAliveSeconds = 3;       // an idle kept-alive connection is closed after this
-constexpr uint64_t kDrainMax = 128ull << 20;  // a refused body is read and dropped up to this, so the
-                                              // client sees the answer; past it the connection is cut
 
 void Usage() {
   std::fprintf(stderr,
@@ -65,7 +63,9 @@ void Usage() {
                "  --worth X       data.worth answered by api/ad_worth (default 0.01)\n"
                "  --answer P=J    answer path P (e.g. api/ad_worth) with body J instead (rehearse odd answers)\n"
                "  --max-body N    largest request body in bytes (default 65536)\n"
-               "  --window S      accepted distance of timestamp from now in seconds (default 86400)\n");
+               "  --window S      accepted distance of timestamp from now in seconds (default 86400)\n"
+               "  --deadline S    a whole request (head and body) must arrive within S seconds (default 5)\n"
+               "  --max-refused N refused-request rows kept, the newest (default 1000)\n");
 }
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -91,6 +91,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.maxBody = static_cast<size_t>(std::strtoull(v.c_str(), nullptr, 10));
     } else if (a == "--window" && next(v)) {
       o.windowSeconds = std::atoll(v.c_str());
+    } else if (a == "--deadline" && next(v)) {
+      o.deadlineMs = static_cast<int>(std::atof(v.c_str()) * 1000);
+    } else if (a == "--max-refused" && next(v)) {
+      o.maxRefused = std::atoll(v.c_str());
     } else if (a == "--answer" && next(v)) {
       auto eq = v.find('=');
       if (eq == std::string::npos) return false;
@@ -101,7 +105,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
   }
   if (o.secret.empty())
     if (const char* s = std::getenv("VOSTREL_ADMIN_SECRET")) o.secret = s;
-  return o.port >= 0 && o.port <= 65535 && !o.db.empty() && !o.appKey.empty() && !o.secret.empty();
+  return o.port >= 0 && o.port <= 65535 && !o.db.empty() && !o.appKey.empty() && !o.secret.empty() &&
+         o.deadlineMs > 0 && o.maxRefused > 0;
 }
 
 // ---------------------------------------------------------------- answers
@@ -122,7 +127,8 @@ nlohmann::ordered_json DataFor(const std::string& path, const admin::Fields& f, 
   } else if (path == "api/save_setting") {
     store.SaveSetting(FieldOf(f, "user_id"), FieldOf(f, "content"));
   } else if (path == "api/get_setting") {
-    std::string user = FieldOf(f, FieldOf(f, "identify_field").empty() ? "user_id" : FieldOf(f, "identify_field"));
+    // Only the signed user's own settings: the lookup is always by the form's user_id.
+    std::string user = FieldOf(f, "user_id");
     data["user_id"] = user;
     data["content"] = store.GetSetting(user).value_or("");
   } else if (path == "api/init_conf") {
@@ -136,23 +142,10 @@ int64_t NowMillis() {
       .count();
 }
 
-std::optional<uint64_t> DeclaredLength(const httplib::Request& req) {
-  if (!req.has_header("Content-Length")) return std::nullopt;
-  const std::string v = req.get_header_value("Content-Length");
-  if (v.empty() || v.size() > 19 || v.find_first_not_of("0123456789") != std::string::npos)
-    return std::numeric_limits<uint64_t>::max();  // unreadable: treated as too large
-  return std::stoull(v);
-}
-
 // A decimal Unix time, or nullopt.
 std::optional<int64_t> ParseTimestamp(const std::string& s) {
   if (s.empty() || s.size() > 12 || s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
   return std::stoll(s);
-}
-
-void Answer(httplib::Response& res, int status, const std::string& body) {
-  res.status = status;
-  res.set_content(body, "application/json");
 }
 
 std::string Refusal(const std::string& msg) {
@@ -161,6 +154,8 @@ std::string Refusal(const std::string& msg) {
   j["msg"] = msg;
   return j.dump();
 }
+
+admin::HttpAnswer Refused(int status, const std::string& msg) { return {status, Refusal(msg)}; }
 
 }  // namespace
 
@@ -175,7 +170,7 @@ int main(int argc, char** argv) {
   }
   admin::RequestStore store;
   std::string error;
-  if (!store.Open(opt.db, &error)) {
+  if (!store.Open(opt.db, &error, opt.maxRefused)) {
     std::fprintf(stderr, "vostrel-admin: cannot open %s: %s\n", opt.db.c_str(), error.c_str());
     return 1;
   }
@@ -187,68 +182,43 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  httplib::Server svr;
-  svr.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-  svr.set_read_timeout(kReadTimeoutSeconds, 0);
-  svr.set_write_timeout(kReadTimeoutSeconds, 0);
-  svr.set_keep_alive_timeout(kKeepAliveSeconds);
-  svr.set_keep_alive_max_count(100);
-  // The library listens with a backlog of 5: a burst of connections (idle peers) overflows it and
-  // later connects, real ones included, wait for SYN retries. The listening socket is noted here and
-  // its backlog raised once bound (listen() again on Linux only changes the backlog).
-  int listenFd = -1;
-  svr.set_socket_options([&listenFd](socket_t sock) {
-    httplib::default_socket_options(sock);
-    listenFd = sock;
-  });
-
-  // A client that asks before sending (curl does for large bodies) is refused before the body travels.
-  svr.set_expect_100_continue_handler([&](const httplib::Request& req, httplib::Response& res) {
-    std::string path = req.path.empty() ? "" : req.path.substr(1);
-    auto declared = DeclaredLength(req);
-    if (req.method == "POST" && kEndpoints.count(path) && declared && *declared > opt.maxBody) {
-      store.RecordRefused(path, *declared, "too large", NowMillis());
-      Answer(res, 413, Refusal("request too large"));
-      return 413;
+  admin::HttpFrontOptions fo;
+  fo.maxBody = opt.maxBody;
+  fo.deadlineMs = opt.deadlineMs;
+  // Refused as soon as the head is read, before any of the body: other methods, unknown paths and
+  // announced bodies past the limit. A client that asked before sending (Expect) never sends it.
+  fo.early = [&](const admin::HttpHead& head, uint64_t announced) -> std::optional<admin::HttpAnswer> {
+    const std::string target = head.target.substr(0, head.target.find('?'));
+    const std::string path = target.substr(1);
+    if (head.method != "POST") return Refused(404, "unknown path");  // not recorded: only POSTs are requests
+    if (!kEndpoints.count(path)) {
+      store.RecordRefused(path, announced, "unknown path", NowMillis());
+      return Refused(404, "unknown path");
     }
-    return 100;
-  });
-
+    if (announced > opt.maxBody) {
+      store.RecordRefused(path, announced, "too large", NowMillis());
+      return Refused(413, "request too large");
+    }
+    return std::nullopt;
+  };
+  fo.refused = [&](int status, const std::string& target, uint64_t size, const std::string& why) {
+    store.RecordRefused(target.empty() ? "" : target.substr(1), size,
+                        status == 413 ? "too large" : "bad request: " + why, NowMillis());
+  };
   // Checks and the nonce memory of signed requests run one at a time, so that two copies of the same
   // form arriving together are still stored once.
   std::mutex signedMu;
-  svr.Post(R"(/(.*))", [&](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+  fo.handle = [&](const admin::HttpRequest& req) -> admin::HttpAnswer {
     const int64_t nowMs = NowMillis();
-    const std::string path = req.matches[1];
-    const auto declared = DeclaredLength(req);
-    uint64_t received = 0;
-    std::string body;
-    bool tooLarge = declared && *declared > opt.maxBody;
-    // Unknown paths and oversized bodies are read and dropped (bounded), never kept.
-    const bool keep = kEndpoints.count(path) && !tooLarge;
-    bool readOk = reader([&](const char* data, size_t n) {
-      received += n;
-      if (keep && !tooLarge) {
-        if (body.size() + n > opt.maxBody) {
-          tooLarge = true;
-          std::string().swap(body);
-        } else {
-          body.append(data, n);
-        }
-      }
-      return received <= kDrainMax;
-    });
-    const uint64_t size = declared && *declared != std::numeric_limits<uint64_t>::max() ? std::max(*declared, received) : received;
+    const std::string path = req.path.substr(1);
     auto refuse = [&](int status, const std::string& msg, const std::string& reason) {
-      store.RecordRefused(path, size, reason, nowMs);
-      Answer(res, status, Refusal(msg));
+      store.RecordRefused(path, req.bodySize, reason, nowMs);
+      return Refused(status, msg);
     };
-    if (!kEndpoints.count(path)) return refuse(404, "unknown path", "unknown path");
-    if (tooLarge) return refuse(413, "request too large", "too large");
-    if (!readOk) return refuse(400, "unreadable body", "unreadable body");
+    if (req.tooLarge) return refuse(413, "request too large", "too large");
 
     std::string why;
-    auto parsed = admin::ParseFormStrict(body, &why);
+    auto parsed = admin::ParseFormStrict(req.body, &why);
     if (!parsed) return refuse(400, "malformed form: " + why, "malformed: " + why);
     const admin::Fields& fields = *parsed;
     if (!admin::SignatureOk(fields, opt.appKey, opt.secret)) return refuse(401, "bad signature", "bad signature");
@@ -256,22 +226,28 @@ int main(int argc, char** argv) {
     auto ts = ParseTimestamp(FieldOf(fields, "timestamp"));
     if (!ts || *ts < now - opt.windowSeconds || *ts > now + opt.windowSeconds)
       return refuse(401, "timestamp outside the accepted window", "timestamp outside window");
+    const std::string nonce = FieldOf(fields, "nonce");
+    // Without a nonce a captured form could be sent again for as long as its timestamp is accepted.
+    if (nonce.empty()) return refuse(400, "the form has no nonce", "no nonce");
+    if (path == "api/get_setting") {
+      const std::string field = FieldOf(fields, "identify_field");
+      if (!field.empty() && field != "user_id")
+        return refuse(400, "identify_field must be user_id", "identify_field not user_id");
+    }
 
     std::lock_guard<std::mutex> lock(signedMu);
     const std::string user = FieldOf(fields, "af_id") + "\n" + FieldOf(fields, "user_id");
-    const std::string nonce = FieldOf(fields, "nonce");
     const std::string signature = FieldOf(fields, "signature");
     if (auto first = store.FindNonce(user, nonce)) {
       if (first->signature != signature) return refuse(409, "nonce already used", "nonce reused");
       store.CountReplay(user, nonce);
-      Answer(res, first->status, first->body);  // a retry of the identical form: the same answer, no new row
-      return;
+      return {first->status, first->body};  // a retry of the identical form: the same answer, no new row
     }
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
     for (auto& [k, v] : fields) params[k] = v;
     std::string names;
     for (auto& n : admin::SignedNames(fields)) names += (names.empty() ? "" : ",") + n;
-    store.Record(path, params.dump(), names, true, nowMs, size);
+    store.Record(path, params.dump(), names, true, nowMs, req.bodySize);
 
     std::string answerBody;
     if (auto it = opt.answers.find(path); it != opt.answers.end()) {
@@ -283,21 +259,15 @@ int main(int argc, char** argv) {
       answerBody = answer.dump();
     }
     store.RememberNonce(user, nonce, {signature, 200, answerBody}, *ts, now - 2 * opt.windowSeconds);
-    Answer(res, 200, answerBody);
-  });
+    return {200, answerBody};
+  };
 
-  int port = opt.port;
-  if (port == 0) {
-    port = svr.bind_to_any_port("127.0.0.1");
-    if (port <= 0) {
-      std::fprintf(stderr, "vostrel-admin: cannot bind 127.0.0.1\n");
-      return 1;
-    }
-  } else if (!svr.bind_to_port("127.0.0.1", port)) {
-    std::fprintf(stderr, "vostrel-admin: cannot bind 127.0.0.1:%d\n", port);
+  admin::HttpFront front(std::move(fo));
+  const int port = front.Bind(opt.port, &error);
+  if (port <= 0) {
+    std::fprintf(stderr, "vostrel-admin: cannot bind 127.0.0.1:%d: %s\n", opt.port, error.c_str());
     return 1;
   }
-  if (listenFd >= 0) ::listen(listenFd, SOMAXCONN);
   std::printf("listening on 127.0.0.1:%d\n", port);
   std::fflush(stdout);
 
@@ -306,9 +276,9 @@ int main(int argc, char** argv) {
     int sig = 0;
     sigwait(&stopSignals, &sig);
     signalled = true;
-    svr.stop();
+    front.Stop();
   });
-  bool served = svr.listen_after_bind();
+  const bool served = front.Run();
   // The server ended on its own: wake the stopper (the signal is blocked everywhere, so it only wakes it).
   if (!signalled) pthread_kill(stopper.native_handle(), SIGTERM);
   stopper.join();

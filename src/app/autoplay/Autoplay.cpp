@@ -23,6 +23,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/random/Random.h"
 #include "engine/scene/SpriteRenderer.h"
 #include "engine/scene/Screen.h"
 #include "engine/ui/Button.h"
@@ -64,6 +65,16 @@ struct Facts {
 
 Facts g_facts;
 bool g_watchAds = false;
+Skill g_skill;            // all zero: the bot's own play
+bool g_hasSkill = false;
+engine::EngineGenerator g_skillRandom{1};
+int g_carelessTaps = 0;
+
+// A normal draw of the skill's own generator (Box-Muller on two uniform words).
+double Gauss() {
+  const double u = std::max(g_skillRandom.Unit(), 1e-12), v = g_skillRandom.Unit();
+  return std::sqrt(-2.0 * std::log(u)) * std::cos(6.283185307179586 * v);
+}
 bool g_installed = false;
 double g_busyUntil = 0;  // the driver's pause after a tap, as feature steps extend it
 engine::Ref<engine::GameObject> g_botObject;
@@ -164,6 +175,11 @@ class BotDriver : public engine::Component {
   double failSince_ = -1;    // the continue offer appeared at this time
   bool continueTried_ = false;
   std::vector<engine::Ref<engine::Button>> videoPressed_;  // video buttons already tried
+  // With a skill: the tap the bot has decided on lands at this time (-1: none), for this knife.
+  double tapAt_ = -1;
+  engine::Ref<Knife> tapKnife_;
+  bool careless_ = false;     // this knife goes without waiting for a gap
+  double turnSeenAt_ = -1e9;  // the target last changed its turn (the bot reacts after reactionMs)
 };
 
 void BotDriver::Tap(engine::Vec2 canvas, float cooldown) {
@@ -307,6 +323,7 @@ bool BotDriver::TryThrow(GamePlayManager* gm) {
     stepIndex_ = c->currentRoationIndex;
     stepSeenAt_ = now_;
     stepKnown_ = true;
+    turnSeenAt_ = now_;
   }
   // The target grows in when it is spawned: wait until its size holds.
   const engine::Vec2 scale = c->transform()->localScale;
@@ -318,12 +335,42 @@ bool BotDriver::TryThrow(GamePlayManager* gm) {
   if (std::fabs(k->transform()->localPosition.y) > 1.0f) return false;  // still sliding into place
   if (!steady || !rotation_.Ready()) return false;
   engine::Vec2 spot;
-  if (!FreeSpot(spot)) return false;
+  if (!FreeSpot(spot)) {
+    tapAt_ = -1;
+    return false;
+  }
+  // A tap already decided on lands when its moment comes, whatever the target did meanwhile.
+  if (tapAt_ >= 0) {
+    if (tapKnife_.Get() != k) {
+      tapAt_ = -1;
+    } else if (now_ + 1e-9 >= tapAt_) {
+      tapAt_ = -1;
+      Tap(spot, 2.0f / 60.0f);
+      g_facts.idleSince = -1;
+      ready_.Reset();
+      return true;
+    } else {
+      return true;
+    }
+  }
 
   if (ready_.Get() != k) {
     ready_ = k;
     readySince_ = now_;
     patience_.Reset();
+    careless_ = g_hasSkill && g_skillRandom.Unit() < g_skill.carelessTap;
+  }
+  if (g_hasSkill) {
+    const double reaction = g_skill.reactionMs / 1000.0;
+    if (now_ - readySince_ < reaction || now_ - turnSeenAt_ < reaction) return false;
+    if (careless_) {
+      ++g_carelessTaps;
+      careless_ = false;
+      Tap(spot, 2.0f / 60.0f);
+      g_facts.idleSince = -1;
+      ready_.Reset();
+      return true;
+    }
   }
   if (!flightGuessed_) {
     flight_ = FlightTimer(FlightGuess(gm, c, k));
@@ -338,7 +385,10 @@ bool BotDriver::TryThrow(GamePlayManager* gm) {
     if (width < 0) width += 360;
     in.arcs.push_back({r.ag, width, r.type});
   }
-  const float T = flight_.estimate();
+  // A person's tap lands around the moment chosen: the bot aims for a tap one noise deviation from now and
+  // draws when it lands, early or late.
+  const float lead = g_hasSkill ? g_skill.timingNoiseMs / 1000.0f : 0.0f;
+  const float T = flight_.estimate() + lead;
   const float jitter = flight_.samples() > 0 ? 1.5f / 60.0f : 0.06f;
   const float early = HandleTime(c, k) + jitter;
   // The programme tells the turn best, once its timing is known and it agrees with what is seen.
@@ -372,6 +422,12 @@ bool BotDriver::TryThrow(GamePlayManager* gm) {
       f.byProgramme = byProgramme;
       f.clearance = choice.clearance;
     }
+  if (g_hasSkill && lead > 0) {
+    tapAt_ = now_ + std::clamp(static_cast<double>(lead) * (1.0 + Gauss()), 0.0, 4.0 * lead);
+    tapKnife_ = k;
+    if (tapAt_ > now_) return true;
+    tapAt_ = -1;
+  }
   Tap(spot, 2.0f / 60.0f);
   g_facts.idleSince = -1;
   ready_.Reset();
@@ -507,11 +563,26 @@ void BotDriver::Update() {
 
 // ---------------------------------------------------------------- Bot
 
-void Bot::Install(engine::World& world, bool watchAds) {
+bool SkillByName(const std::string& name, Skill& out) {
+  // Chosen so that the three span how often players of the genre fail (10-minute sessions, three seeds):
+  // an expert plays about as well as the aimed play (0-1 lives on the first levels, 9-11 at level 12), a
+  // casual player fails about twice as often once levels get hard (17-19 at level 12), a novice fails
+  // the first levels too (2-5 lives, a level fewer) and takes a continue video for most failures.
+  static const Skill kLevels[] = {{"expert", 15, 200, 0.005f}, {"casual", 35, 300, 0.03f}, {"novice", 60, 450, 0.08f}};
+  for (const Skill& s : kLevels)
+    if (s.name == name) return out = s, true;
+  return false;
+}
+
+void Bot::Install(engine::World& world, bool watchAds, const Skill* skill, uint64_t seed) {
   g_watchAds = watchAds;
   if (g_installed && g_botObject) return;
   g_installed = true;
   g_facts = Facts{};
+  g_hasSkill = skill != nullptr;
+  g_skill = skill ? *skill : Skill{};
+  g_skillRandom.Seed(seed ^ 0x5bd1e9955bd1e995ULL);
+  g_carelessTaps = 0;
   g_facts.adsAtStart = GCache::GetTotalAds();
   RewardsPlay::Reset();
   BonusPlay::Reset();
@@ -552,6 +623,8 @@ nlohmann::json Bot::Report() {
   // Impressions of full-screen ads (each video that came up, paid or not): what the ad networks pay for.
   j["rewarded_shown"] = g_facts.rewardedShown;
   j["interstitials_shown"] = g_facts.interstitialsShown;
+  j["skill"] = g_hasSkill ? g_skill.name : "";
+  j["careless_taps"] = g_carelessTaps;
   j.update(RewardsPlay::Report());
   j.update(BonusPlay::Report());
   j.update(CashoutPlay::Report());
@@ -605,6 +678,9 @@ void Bot::Uninstall() {
   g_installed = false;
   g_watchAds = false;
   g_facts = Facts{};
+  g_hasSkill = false;
+  g_skill = Skill{};
+  g_carelessTaps = 0;
   RewardsPlay::Reset();
   BonusPlay::Reset();
 }

@@ -53,13 +53,28 @@ bool PressButton(engine::Button* b, float cooldown);
 // or removed): the steps ask several times a frame. Valid until the next change.
 const std::vector<engine::Button*>& TreeButtons();
 
+// How well the bot plays. Without a skill it aims at safe gaps with the game's own knowledge (about one
+// life lost per 1000 s); a skill makes it play like a person: each throw lands `timingNoiseMs` (standard
+// deviation) early or late of the moment it chose, it needs `reactionMs` after a knife is loaded or the
+// target changes its turn before it throws, and a knife is thrown carelessly, without waiting for a gap,
+// with the chance `carelessTap`.
+struct Skill {
+  std::string name;
+  float timingNoiseMs = 0;
+  float reactionMs = 0;
+  float carelessTap = 0;
+};
+// The three levels by name ("expert", "casual", "novice"); false for another name.
+bool SkillByName(const std::string& name, Skill& out);
+
 class Bot {
  public:
-  // App start-up: begins playing in `world` (once; a second call only updates watchAds).
-  static void Install(engine::World& world, bool watchAds);
+  // App start-up: begins playing in `world` (once; a second call only updates watchAds). A skill draws
+  // from its own generator seeded by `seed`, so it never disturbs the game's random stream.
+  static void Install(engine::World& world, bool watchAds, const Skill* skill = nullptr, uint64_t seed = 0);
   // App exit: the run's game facts (levels_completed, level, stage, knives_thrown, knives_stuck,
   // lives_lost, bombs_hit, gold, money, sp_level_progress, videos_watched, continues, restarts,
-  // aim_error_deg, longest_idle_seconds, and what the features' steps add: the daily rewards' and the
+  // aim_error_deg, longest_idle_seconds, skill, careless_taps, and what the features' steps add: the daily rewards' and the
   // bonus modes' sp_levels_played, sp_chests_broken, wheels_spun, wheels_multiplied, spin_boxes_claimed).
   static nlohmann::json Report();
   // Tests: forget the installed bot and its counts.

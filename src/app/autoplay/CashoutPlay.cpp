@@ -12,6 +12,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/time/Clock.h"
 #include "engine/scene/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
@@ -23,7 +24,9 @@
 #include "platform/StandinVideo.h"
 #include "shell/GeneralFunction.h"
 #include "shell/MainMenu.h"
+#include "state/GCache.h"
 #include "state/GameManager.h"
+#include "state/PlayerInfo.h"
 #include "ui/DialogLayerManager.h"
 
 namespace autoplay {
@@ -35,6 +38,17 @@ double g_lastVisit = -1e9;         // the panel was last opened by the bot at th
 bool g_tappedThisVisit = false;    // a tier was tapped since the panel opened
 engine::Ref<engine::GameObject> g_videoDialog;  // the prerequisite dialog whose video was asked for
 constexpr double kLookEvery = 90;  // seconds between looks at the panel for its videos
+
+// A cash-out in progress: the tier tapped and the player's figures at that moment (tokens before the
+// debit). The confirmation dialog opens only on a payout that went through, so seeing it confirms it.
+struct Tapped {
+  int tier = 0;
+  int rupiah = 0;
+  int64_t time = 0;
+  int videos = 0, level = 0, tokens = 0;
+};
+Tapped g_pending;
+nlohmann::json g_paid = nlohmann::json::array();  // this run's confirmed cash-outs
 
 bool Press(engine::Transform* t, double now, double& busyUntil, double cooldown = 0.5) {
   engine::Button* b = t ? t->gameObject()->GetComponent<engine::Button>() : nullptr;
@@ -103,12 +117,21 @@ void CashoutPlay::Begin() {
   g_lastVisit = -1e9;
   g_tappedThisVisit = false;
   g_videoDialog.Reset();
+  g_pending = {};
+  g_paid = nlohmann::json::array();
 }
 
 bool CashoutPlay::Step(double now, bool watchAds, double& busyUntil) {
   if (CashoutSdkScreen* s = CashoutSdkScreen::Current()) return DriveSdk(s, now, busyUntil);
   if (StandinVideo::IsShowing()) return false;
-  if (engine::Transform* tips = OpenDialog("RedeemTipsLayer")) return Press(tips->Find("Bg/Btn_Ok"), now, busyUntil);
+  if (engine::Transform* tips = OpenDialog("RedeemTipsLayer")) {
+    if (g_pending.tier) {
+      g_paid.push_back({{"tier", g_pending.tier}, {"rupiah", g_pending.rupiah}, {"time", g_pending.time},
+                        {"videos", g_pending.videos}, {"level", g_pending.level}, {"tokens", g_pending.tokens}});
+      g_pending = {};
+    }
+    return Press(tips->Find("Bg/Btn_Ok"), now, busyUntil);
+  }
   if (AnswerPrerequisite(watchAds, now, busyUntil)) return true;
 
   RedeemLayer* panel = RedeemLayer::instance.Get();
@@ -120,6 +143,11 @@ bool CashoutPlay::Step(double now, bool watchAds, double& busyUntil) {
                         block == RedeemBlock::VideosToday || block == RedeemBlock::VideosTotal;
     if (!g_tappedThisVisit && tier && useful) {
       g_tappedThisVisit = true;
+      g_pending = {};
+      for (const RedeemBean& b : RedeemConfig::GetConfig())
+        if (b.id == tier)
+          g_pending = {tier, b.in_amount, engine::Clock::UnixSeconds(), GCache::GetTotalAds(), GameManager::Level(),
+                       GameManager::Gold()};
       return Press(panel->RowOf(tier) ? panel->RowOf(tier)->Find("btn_redeem") : nullptr, now, busyUntil, 1.0);
     }
     return Press(panel->transform()->Find("Bg/btn_back"), now, busyUntil);
@@ -158,8 +186,12 @@ nlohmann::json CashoutPlay::Report() {
   return {{"cashouts", cashouts},
           {"rupiah_paid", rupiah},
           {"tokens_debited", tokens},
+          {"cashout_list", g_paid},
           {"next_tier", next.tier},
-          {"next_tier_blocked_by", next.condition}};
+          {"next_tier_blocked_by", next.condition},
+          {"videos_total", GCache::GetTotalAds()},
+          {"videos_today", GCache::GetDailyAds()},
+          {"login_days", PlayerInfo::UserLoginDays()}};
 }
 
 }  // namespace autoplay

@@ -16,8 +16,10 @@ class CashoutPlay {
   // nothing else may be pressed; `busyUntil` is pushed past the tap's handling time.
   static bool Step(double now, bool watchAds, double& busyUntil);
   // cashouts, rupiah_paid (from the SDK's history of this run) and tokens_debited (from the game's
-  // ledger for those transactions, refunds taken off); next_tier and next_tier_blocked_by, what holds
-  // the player back at the end (RedeemConfig::NextTierBlock).
+  // ledger for those transactions, refunds taken off); cashout_list, each confirmed cash-out with its tier
+  // id, rupiah, game-clock time and the lifetime videos, level and tokens when its tier was tapped;
+  // next_tier and next_tier_blocked_by, what holds the player back at the end
+  // (RedeemConfig::NextTierBlock); videos_total, videos_today and login_days.
   static nlohmann::json Report();
   // Bot install: this run starts here (the history so far is not this run's).
   static void Begin();

@@ -18,6 +18,7 @@
 
 #include "engine/audio/Music.h"
 #include "engine/audio/NullAudioDevice.h"
+#include "engine/audio/SoundCache.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/Log.h"
 
@@ -140,7 +141,6 @@ namespace {
 
 // Bump when the synthesiser's output for the same parameters changes.
 constexpr uint32_t kSynthVersion = 1;
-constexpr char kCacheMagic[8] = {'V', 'S', 'N', 'D', 'P', 'C', 'M', '1'};
 
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -163,72 +163,6 @@ std::string CachePath(const std::string& dir, const std::string& clipsPath, cons
   char name[40];
   std::snprintf(name, sizeof name, "sound-%016llx.pcm", static_cast<unsigned long long>(h));
   return dir + "/" + name;
-}
-
-template <class T>
-void Put(std::ostream& o, T v) {
-  o.write(reinterpret_cast<const char*>(&v), sizeof v);
-}
-template <class T>
-bool Take(std::istream& in, T& v) {
-  return static_cast<bool>(in.read(reinterpret_cast<char*>(&v), sizeof v));
-}
-
-// Reads a cache file; false (and nothing in `out`) when it is missing, short or not ours.
-bool ReadCache(const std::string& path, const std::set<std::string>& expected, Synthesised& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  char magic[8];
-  uint32_t count = 0;
-  if (!in.read(magic, 8) || std::memcmp(magic, kCacheMagic, 8) != 0 || !Take(in, count) ||
-      count != expected.size())
-    return false;
-  Synthesised got;
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t nameLen = 0, channels = 0, rate = 0;
-    uint64_t samples = 0;
-    if (!Take(in, nameLen) || nameLen > 256) return false;
-    std::string name(nameLen, '\0');
-    if (!in.read(name.data(), nameLen) || !expected.count(name)) return false;
-    if (!Take(in, channels) || !Take(in, rate) || !Take(in, samples) || channels == 0 || channels > 2 ||
-        samples > (uint64_t{1} << 28))
-      return false;
-    Pcm pcm;
-    pcm.channels = static_cast<int>(channels);
-    pcm.sampleRate = static_cast<int>(rate);
-    pcm.samples.resize(static_cast<size_t>(samples));
-    if (!in.read(reinterpret_cast<char*>(pcm.samples.data()), static_cast<std::streamsize>(samples * 2)))
-      return false;
-    got.emplace_back(std::move(name), std::move(pcm));
-  }
-  out = std::move(got);
-  return true;
-}
-
-// Writes the cache next to its final name and renames it, so a reader never sees half a file.
-void WriteCache(const std::string& path, const Synthesised& clips) {
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  std::string tmp = path + ".tmp" + std::to_string(reinterpret_cast<uintptr_t>(&clips));
-  {
-    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-    o.write(kCacheMagic, 8);
-    Put(o, static_cast<uint32_t>(clips.size()));
-    for (const auto& [name, pcm] : clips) {
-      Put(o, static_cast<uint32_t>(name.size()));
-      o.write(name.data(), static_cast<std::streamsize>(name.size()));
-      Put(o, static_cast<uint32_t>(pcm.channels));
-      Put(o, static_cast<uint32_t>(pcm.sampleRate));
-      Put(o, static_cast<uint64_t>(pcm.samples.size()));
-      o.write(reinterpret_cast<const char*>(pcm.samples.data()), static_cast<std::streamsize>(pcm.samples.size() * 2));
-    }
-    if (!o) {
-      std::filesystem::remove(tmp, ec);
-      return;  // a cache that cannot be written only costs the next start its synthesis
-    }
-  }
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) std::filesystem::remove(tmp, ec);
 }
 
 }  // namespace
@@ -262,15 +196,17 @@ bool Audio::LoadClipsImpl(const std::string& contentDir, bool background) {
       dev.AddClipLength(name, static_cast<double>(SynthesizedFrames(tune, rate)) / rate);
     return true;
   }
-  std::set<std::string> names = s.clips;
-  names.insert(s.tunes.begin(), s.tunes.end());
+  // What a kept file must hold: every clip (mono, at most a minute) and tune (at most its loop cap).
+  std::map<std::string, SoundCacheEntry> names;
+  for (const auto& [name, params] : clips) names[name] = {1, ClipSeconds(params) + 1};
+  for (const auto& [name, tune] : tunes) names[name] = {kMusicChannels, tune.LoopSeconds() + 1};
   std::string cache = s.cacheDir.empty() ? std::string() : CachePath(s.cacheDir, clipsPath, musicPath, rate);
   s.cancel = std::make_shared<std::atomic<bool>>(false);
   // The parameters were validated above; synthesis itself cannot fail, so it may run off the main thread.
   auto work = [clips = std::move(clips), tunes = std::move(tunes), rate, cache, names = std::move(names),
                cancel = s.cancel]() {
     Synthesised out;
-    if (!cache.empty() && ReadCache(cache, names, out)) return out;
+    if (!cache.empty() && ReadSoundCache(cache, rate, names, out)) return out;
     for (const auto& [name, params] : clips) {
       if (cancel->load()) return Synthesised{};
       out.emplace_back(name, Pcm{Synthesize(params, rate), 1, rate});
@@ -279,7 +215,7 @@ bool Audio::LoadClipsImpl(const std::string& contentDir, bool background) {
       if (cancel->load()) return Synthesised{};
       out.emplace_back(name, Pcm{Synthesize(tune, rate), kMusicChannels, rate});
     }
-    if (!cache.empty()) WriteCache(cache, out);
+    if (!cache.empty()) WriteSoundCache(cache, out);
     return out;
   };
   s.pending = std::async(background ? std::launch::async : std::launch::deferred, std::move(work));

@@ -391,7 +391,9 @@ GameObject* Content::Instantiate(const std::string& templateName, Transform* par
   try {
     return InstantiateOrThrow(templateName, parent);
   } catch (const ContentError& e) {
-    Log::Error(e.what());
+    // The program prints the fault once, as its own line, when it ends the run.
+    Log::Write(LogLevel::Error, e.what(), !World::Exists());
+    if (World::Exists()) World::Get().ReportContentFault(e.what());
     return nullptr;
   }
 }

@@ -415,7 +415,9 @@ bool World::LoadSceneNow(const std::string& name, std::string* error) {
     delete holder;
     CompactComponents();
     if (error) *error = e.what();
-    Log::Error(e.what());
+    // Logged without an echo: the program prints the fault once, as its own line, when it ends the run.
+    Log::Write(LogLevel::Error, e.what(), false);
+    ReportContentFault(e.what());
     return false;
   }
   ClearScene();

@@ -115,6 +115,12 @@ class World {
   // Quit request (back key exit, --frames reached).
   void Quit() { quit_ = true; }
   bool QuitRequested() const { return quit_; }
+  // A content error met while the game runs (a scene or template that does not build): the first one's
+  // line is kept, and the program ends the run with it (exit 2), as the start-up check would have.
+  void ReportContentFault(const std::string& line) {
+    if (contentFault_.empty()) contentFault_ = line;
+  }
+  const std::string& ContentFault() const { return contentFault_; }
   // Focus change from the window; delivered to every component's OnApplicationFocus.
   void SetFocus(bool focused);
 
@@ -161,6 +167,7 @@ class World {
   float fixedAccumulator_ = 0;
   RoutineId nextRoutineId_ = 1;
   bool quit_ = false;
+  std::string contentFault_;
   bool inFrame_ = false;
   bool compact_ = false;
 };

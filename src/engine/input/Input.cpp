@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/record/Recording.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Screen.h"
 
@@ -22,6 +23,7 @@ struct Queued {
   int code = 0;  // button or key
   Vec2 pos;
   std::string text;
+  bool outside = false;  // from the player (the event pump or a recording), not injected by the game
 };
 
 constexpr int kButtons = 3;
@@ -125,7 +127,38 @@ int MapButton(Uint8 b) {
   }
 }
 
+void Note(const Queued& q) {
+  Recording::Input in;
+  switch (q.kind) {
+    case Ev::PointerDown: in.what = 'D'; break;
+    case Ev::PointerUp: in.what = 'U'; break;
+    case Ev::PointerMove: in.what = 'M'; break;
+    case Ev::KeyDown: in.kind = 'k', in.what = 'D'; break;
+    case Ev::KeyUp: in.kind = 'k', in.what = 'U'; break;
+    case Ev::Text: in.kind = 't'; break;
+  }
+  in.code = q.code;
+  in.x = q.pos.x;
+  in.y = q.pos.y;
+  in.text = q.text;
+  Recording::NoteInput(in);
+}
+
 }  // namespace
+
+void Input::FeedRecorded(const Recording::Input& in) {
+  Queued q;
+  q.outside = true;
+  q.code = in.code;
+  q.pos = {in.x, in.y};
+  q.text = in.text;
+  if (in.kind == 'p') q.kind = in.what == 'D' ? Ev::PointerDown : in.what == 'U' ? Ev::PointerUp : Ev::PointerMove;
+  else if (in.kind == 'k') q.kind = in.what == 'D' ? Ev::KeyDown : Ev::KeyUp;
+  else q.kind = Ev::Text;
+  if (q.kind == Ev::KeyDown || q.kind == Ev::KeyUp)
+    if (q.code < 0 || q.code >= kKeys) return;  // a damaged recording cannot press a key that is not there
+  Push(std::move(q));
+}
 
 void Input::Install(World& world) {
   Reset();
@@ -146,8 +179,14 @@ void Input::BeginFrame() {
   s.text.clear();
   s.lastPos = s.pos;
   size_t i = 0;
-  for (; i < s.queue.size(); ++i)
+  for (; i < s.queue.size(); ++i) {
     if (!Apply(s.queue[i])) break;
+    // What the player did, as the frame took it in: a recording plays it back at this frame. Of moves
+    // in a row only the last counts (a move only sets the position), so only that one is kept.
+    const bool overwritten = s.queue[i].kind == Ev::PointerMove && i + 1 < s.queue.size() &&
+                             s.queue[i + 1].kind == Ev::PointerMove && s.queue[i + 1].outside;
+    if (s.queue[i].outside && !overwritten && Recording::mode() == Recording::Mode::Record) Note(s.queue[i]);
+  }
   s.queue.erase(s.queue.begin(), s.queue.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
@@ -169,22 +208,22 @@ void Input::Feed(const SDL_Event& ev) {
       int b = MapButton(ev.button.button);
       if (b < 0) return;
       Push({ev.type == SDL_MOUSEBUTTONDOWN ? Ev::PointerDown : Ev::PointerUp, b,
-            {ev.button.x * k, ev.button.y * k}, {}});
+            {ev.button.x * k, ev.button.y * k}, {}, true});
       return;
     }
     case SDL_MOUSEMOTION:
-      Push({Ev::PointerMove, 0, {ev.motion.x * k, ev.motion.y * k}, {}});
+      Push({Ev::PointerMove, 0, {ev.motion.x * k, ev.motion.y * k}, {}, true});
       return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       if (ev.key.repeat) return;
       Key key;
       if (!MapKey(ev.key.keysym.sym, key)) return;
-      Push({ev.type == SDL_KEYDOWN ? Ev::KeyDown : Ev::KeyUp, static_cast<int>(key), {}, {}});
+      Push({ev.type == SDL_KEYDOWN ? Ev::KeyDown : Ev::KeyUp, static_cast<int>(key), {}, {}, true});
       return;
     }
     case SDL_TEXTINPUT:
-      Push({Ev::Text, 0, {}, ev.text.text});
+      Push({Ev::Text, 0, {}, ev.text.text, true});
       return;
     default:
       return;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/core/Math.h"
+#include "engine/record/Recording.h"
 
 union SDL_Event;
 
@@ -28,6 +29,8 @@ class Input {
   static void Install(World& world);
   // One event from the app's pump: mouse buttons and motion, keys, text input. Others are ignored.
   static void Feed(const SDL_Event& ev);
+  // Playback: one input of a recording, as the event pump would have fed it (output pixels).
+  static void FeedRecorded(const Recording::Input& in);
   // Window points -> output pixels for fed mouse events (high-DPI windows); default 1.
   static void SetPointScale(float pixelsPerPoint);
 

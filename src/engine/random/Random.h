@@ -34,6 +34,10 @@ class EngineGenerator : public RandomSource {
   explicit EngineGenerator(uint64_t seed);
   uint32_t NextU32() override;
   void Seed(uint64_t seed);
+  // Its whole state as one number (a recording's checkpoints compare it).
+  uint64_t StateDigest() const {
+    return (static_cast<uint64_t>(s_[0]) << 32 | s_[1]) ^ ((static_cast<uint64_t>(s_[2]) << 32 | s_[3]) * 0x9e3779b97f4a7c15ULL);
+  }
 
  private:
   uint32_t s_[4];

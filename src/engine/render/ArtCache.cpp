@@ -1,9 +1,13 @@
 #include "engine/render/ArtCache.h"
 
 #include <cairo.h>
+#include <fcntl.h>
 #include <librsvg/rsvg.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cassert>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -12,6 +16,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/PrivateFiles.h"
 
 namespace engine {
 namespace {
@@ -74,13 +79,29 @@ std::string& DiskDir() {
 }
 
 // The kept raster of one SVG at one scale: a fixed header, then width x height RGBA pixels.
-constexpr char kMagic[8] = {'V', 'A', 'R', 'T', 'R', 'A', 'W', '1'};
+constexpr char kMagic[8] = {'V', 'A', 'R', 'T', 'R', 'A', 'W', '2'};
 struct RasterHeader {
   char magic[8];
   uint32_t width, height;
   float sizeX, sizeY, pivotX, pivotY;
   uint64_t svgBytes;  // length of the SVG it was drawn from (a second check next to the key)
+  uint64_t pixelSum;  // PixelSum of the pixels: a damaged or rewritten file is drawn again
 };
+constexpr float kMaxUnits = 4096;  // no sprite is larger (the canvas is 720 x 1280)
+
+// A checksum over the pixels, eight bytes at a time (catches damage and rewriting; not a key).
+uint64_t PixelSum(const uint8_t* p, size_t n) {
+  uint64_t h = 0x9e3779b97f4a7c15ULL ^ n;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    h = (h ^ w) * 0x100000001b3ULL;
+    h ^= h >> 29;
+  }
+  for (; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ULL;
+  return h;
+}
 
 // FNV-1a over everything the pixels depend on: the SVG's bytes, the scale, the drawing libraries.
 std::string RasterKey(const std::string& svg, float pixelsPerUnit) {
@@ -89,7 +110,7 @@ std::string RasterKey(const std::string& svg, float pixelsPerUnit) {
     const auto* p = static_cast<const unsigned char*>(data);
     for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
   };
-  const std::string versions = "raster-1 rsvg " LIBRSVG_VERSION " cairo " + std::string(cairo_version_string());
+  const std::string versions = "raster-2 rsvg " LIBRSVG_VERSION " cairo " + std::string(cairo_version_string());
   mix(versions.data(), versions.size());
   uint32_t bits;
   std::memcpy(&bits, &pixelsPerUnit, sizeof bits);
@@ -100,51 +121,75 @@ std::string RasterKey(const std::string& svg, float pixelsPerUnit) {
   return hex;
 }
 
-bool ReadRaster(const std::string& file, size_t svgBytes, Vec2& size, Vec2& pivot, Image& out) {
-  std::ifstream in(file, std::ios::binary);
-  RasterHeader hd{};
-  if (!in || !in.read(reinterpret_cast<char*>(&hd), sizeof hd)) return false;
-  if (std::memcmp(hd.magic, kMagic, sizeof kMagic) != 0 || hd.svgBytes != svgBytes || hd.width == 0 ||
-      hd.height == 0 || hd.width > 16384 || hd.height > 16384)
-    return false;
-  out.Resize(static_cast<int>(hd.width), static_cast<int>(hd.height));
-  if (!in.read(reinterpret_cast<char*>(out.rgba.data()), static_cast<std::streamsize>(out.rgba.size())) ||
-      in.peek() != std::char_traits<char>::eof())
-    return false;  // short or overlong: draw it again
-  size = {hd.sizeX, hd.sizeY};
-  pivot = {hd.pivotX, hd.pivotY};
-  return true;
-}
-
 void WriteRaster(const std::string& file, size_t svgBytes, const Vec2& size, const Vec2& pivot, const Image& img) {
   namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::create_directories(fs::path(file).parent_path(), ec);
+  static std::string madeDir;  // checked once per folder and process
+  const std::string dir = fs::path(file).parent_path().string();
+  if (dir != madeDir) {
+    if (!PrivateFiles::MakeFolder(dir).empty()) return;
+    madeDir = dir;
+  }
   RasterHeader hd{};
   std::memcpy(hd.magic, kMagic, sizeof kMagic);
   hd.width = static_cast<uint32_t>(img.width);
   hd.height = static_cast<uint32_t>(img.height);
   hd.sizeX = size.x, hd.sizeY = size.y, hd.pivotX = pivot.x, hd.pivotY = pivot.y;
   hd.svgBytes = svgBytes;
-  const std::string tmp = file + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(&hd), sizeof hd);
-    out.write(reinterpret_cast<const char*>(img.rgba.data()), static_cast<std::streamsize>(img.rgba.size()));
-    if (!out.flush()) {
-      static bool told = false;
-      if (!told) Log::Debug("art: rasters cannot be kept in " + fs::path(file).parent_path().string());
-      told = true;
-      out.close();
-      fs::remove(tmp, ec);
-      return;
-    }
+  hd.pixelSum = PixelSum(img.rgba.data(), img.rgba.size());
+  std::string bytes(reinterpret_cast<const char*>(&hd), sizeof hd);
+  bytes.append(reinterpret_cast<const char*>(img.rgba.data()), img.rgba.size());
+  std::string why;
+  if (!PrivateFiles::WriteWhole(file, bytes, false, &why)) {
+    static bool told = false;
+    if (!told) Log::Debug("art: rasters cannot be kept in " + dir + " (" + why + ")");
+    told = true;
   }
-  fs::rename(tmp, file, ec);  // whole or absent
-  if (ec) fs::remove(tmp, ec);
 }
 
 }  // namespace
+
+// A kept raster is untrusted: every header field is checked against what was asked for (the scale, the
+// SVG's length) and against the file's own length before anything is allocated from it.
+bool ArtCache::ReadKept(const std::string& file, float pixelsPerUnit, size_t svgBytes, Vec2& size, Vec2& pivot,
+                        Image& out) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  RasterHeader hd{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) < sizeof hd ||
+      ::pread(fd, &hd, sizeof hd, 0) != static_cast<ssize_t>(sizeof hd))
+    return false;
+  if (std::memcmp(hd.magic, kMagic, sizeof kMagic) != 0 || hd.svgBytes != svgBytes) return false;
+  if (!(hd.sizeX > 0 && hd.sizeX <= kMaxUnits && hd.sizeY > 0 && hd.sizeY <= kMaxUnits) ||
+      !(hd.pivotX >= 0 && hd.pivotX <= 1 && hd.pivotY >= 0 && hd.pivotY <= 1))
+    return false;
+  // The size asked for: the sprite's size at this scale, as Rasterise makes it.
+  const auto px = [&](float units) {
+    return static_cast<uint32_t>(std::max(1, static_cast<int>(std::ceil(units * pixelsPerUnit - 1e-4))));
+  };
+  if (hd.width != px(hd.sizeX) || hd.height != px(hd.sizeY)) return false;
+  const uint64_t pixels = uint64_t{hd.width} * hd.height * 4;
+  if (static_cast<uint64_t>(st.st_size) != sizeof hd + pixels) return false;  // short or overlong
+  Image img;
+  img.Resize(static_cast<int>(hd.width), static_cast<int>(hd.height));
+  size_t got = 0;
+  while (got < img.rgba.size()) {
+    const ssize_t n = ::pread(fd, img.rgba.data() + got, img.rgba.size() - got, static_cast<off_t>(sizeof hd + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<size_t>(n);
+  }
+  if (PixelSum(img.rgba.data(), img.rgba.size()) != hd.pixelSum) return false;
+  out = std::move(img);
+  size = {hd.sizeX, hd.sizeY};
+  pivot = {hd.pivotX, hd.pivotY};
+  return true;
+}
+
 
 void ArtCache::SetDiskCache(const std::string& dir) { DiskDir() = dir; }
 const std::string& ArtCache::DiskCache() { return DiskDir(); }
@@ -159,7 +204,7 @@ bool ArtCache::RasteriseCached(const std::string& path, float pixelsPerUnit, boo
   if (!in) return Rasterise(path, pixelsPerUnit, size, pivot, &out, error);  // it names the fault
   const std::string svg = bytes.str();
   const std::string file = dir + "/art-" + RasterKey(svg, pixelsPerUnit) + ".raw";
-  if (ReadRaster(file, svg.size(), size, pivot, out)) return true;
+  if (ReadKept(file, pixelsPerUnit, svg.size(), size, pivot, out)) return true;
   if (!Rasterise(path, pixelsPerUnit, size, pivot, &out, error)) return false;
   if (keep) WriteRaster(file, svg.size(), size, pivot, out);
   return true;

@@ -44,6 +44,11 @@ class ArtCache {
   static void SetDiskCache(const std::string& dir);
   static const std::string& DiskCache();
 
+  // Reads a raster kept in the disk cache for an SVG of `svgBytes` bytes drawn at `pixelsPerUnit`. The
+  // file is untrusted: false (nothing allocated from it) unless every header field holds — the size at
+  // this scale, the file's exact length, pivots in [0,1], the pixels' checksum. Then it is drawn again.
+  static bool ReadKept(const std::string& file, float pixelsPerUnit, size_t svgBytes, Vec2& size, Vec2& pivot,
+                       Image& out);
   // Rasterises one SVG file at `pixelsPerUnit` into `out`; fills `size` (reference units) and `pivot`.
   // Skips drawing when `out` is nullptr. False, with `error` set, for a missing or broken file.
   static bool Rasterise(const std::string& path, float pixelsPerUnit, Vec2& size, Vec2& pivot, Image* out,

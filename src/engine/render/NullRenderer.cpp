@@ -12,6 +12,12 @@ class NullRenderer final : public Renderer {
   NullRenderer(int w, int h) : w_(w), h_(h) {}
   int Width() const override { return w_; }
   int Height() const override { return h_; }
+  bool Resize(int w, int h) override {
+    if (w <= 0 || h <= 0) return false;
+    w_ = w;
+    h_ = h;
+    return true;
+  }
   TextureId CreateTexture(int w, int h, const uint8_t*, int) override {
     assert(w > 0 && h > 0);
     (void)w;

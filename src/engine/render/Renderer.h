@@ -73,6 +73,12 @@ class Renderer {
   virtual bool SaveScreenshot(const std::string& path) = 0;
   // True when this renderer draws nothing (the null renderer): callers may skip work.
   virtual bool IsNull() const { return false; }
+  // Playback of a recording: the output takes the size the recorded window had. False when it cannot.
+  virtual bool Resize(int w, int h) {
+    (void)w;
+    (void)h;
+    return false;
+  }
 };
 
 }  // namespace engine

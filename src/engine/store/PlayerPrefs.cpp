@@ -1,5 +1,6 @@
 #include "engine/store/PlayerPrefs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/PrivateFiles.h"
 #include "engine/time/Clock.h"
 
 namespace engine {
@@ -330,7 +332,24 @@ bool SyncNewStore(const std::string& path) {
 }
 
 // Opens the file, checks it thoroughly and loads every row into s.mirror. On failure nothing stays open.
+// The store and its companions owner-only, whatever the umask: the file is made 0600 before SQLite sees
+// it (SQLite gives new -wal and -shm files the file's own mode), and companions left by older builds are
+// narrowed. Nothing here follows a link planted under these names.
+void MakeStoreFilesPrivate(const std::string& path) {
+  std::string why;
+  const int fd = PrivateFiles::OpenReadWrite(path, &why);
+  if (fd >= 0) ::close(fd);
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    const int c = ::open((path + suffix).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (c < 0) continue;
+    struct stat st {};
+    if (::fstat(c, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0600) (void)::fchmod(c, 0600);
+    ::close(c);
+  }
+}
+
 OpenError TryOpen(Store& s, const std::string& path, size_t* skippedRows, std::vector<std::string>* notes) {
+  MakeStoreFilesPrivate(path);
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
@@ -559,7 +578,10 @@ void FlushPending(Store& s, Guard& g) {
     NoteFailure(s, g, "delayed values", err);
     return;
   }
-  for (const std::string& key : s.pending) {
+  // In key order, not the set's: the rows' order in the file is then the same on every machine.
+  std::vector<std::string> keys(s.pending.begin(), s.pending.end());
+  std::sort(keys.begin(), keys.end());
+  for (const std::string& key : keys) {
     err = WriteKey(s, key);
     if (!err.empty()) {
       NoteFailure(s, g, "key '" + key + "'", err);
@@ -946,6 +968,57 @@ bool PlayerPrefs::RetryOpen() {
   g.Add(LogLevel::Info, "PlayerPrefs: " + s.path + " opened at last; " + std::to_string(s.pending.empty() ? 0 : s.pending.size()) +
                             " value(s) still waiting to be stored");
   return true;
+}
+
+uint64_t PlayerPrefs::Digest() {
+  std::lock_guard<std::mutex> lock(S().mu);
+  std::vector<const std::pair<const std::string, Value>*> rows;
+  rows.reserve(S().mirror.size());
+  for (const auto& kv : S().mirror) rows.push_back(&kv);
+  std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->first < b->first; });
+  // FNV-1a over key, type and value bytes, with the lengths, so no two stores digest alike by accident.
+  uint64_t h = 1469598103934665603ULL;
+  auto feed = [&h](const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ULL;
+  };
+  for (const auto* kv : rows) {
+    const uint64_t n = kv->first.size();
+    feed(&n, sizeof n);
+    feed(kv->first.data(), n);
+    const auto type = static_cast<uint8_t>(kv->second.index());
+    feed(&type, 1);
+    if (const auto* i = std::get_if<int32_t>(&kv->second)) feed(i, sizeof *i);
+    else if (const auto* f = std::get_if<float>(&kv->second)) feed(f, sizeof *f);
+    else {
+      const std::string& t = std::get<std::string>(kv->second);
+      const uint64_t tn = t.size();
+      feed(&tn, sizeof tn);
+      feed(t.data(), tn);
+    }
+  }
+  return h;
+}
+
+std::vector<PlayerPrefs::Row> PlayerPrefs::Snapshot() {
+  std::vector<Row> rows;
+  {
+    std::lock_guard<std::mutex> lock(S().mu);
+    rows.reserve(S().mirror.size());
+    for (const auto& [key, v] : S().mirror) {
+      if (const auto* i = std::get_if<int32_t>(&v)) {
+        rows.push_back({key, 'i', std::to_string(*i)});
+      } else if (const auto* f = std::get_if<float>(&v)) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.9g", static_cast<double>(*f));
+        rows.push_back({key, 'f', b});
+      } else {
+        rows.push_back({key, 's', std::get<std::string>(v)});
+      }
+    }
+  }
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+  return rows;
 }
 
 std::vector<std::string> PlayerPrefs::UnsavedKeys() {

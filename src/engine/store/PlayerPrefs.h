@@ -63,6 +63,16 @@ class PlayerPrefs {
   static bool FileUnavailable();
   static bool RetryOpen();
   static std::vector<std::string> UnsavedKeys();
+  // A digest of every key and value (in key order): a recording's checkpoints compare it.
+  static uint64_t Digest();
+  // Every key with its type ('i', 'f', 's') and value as text (floats exactly), in key order: a
+  // recording starts from the store its session started from.
+  struct Row {
+    std::string key;
+    char type;
+    std::string value;
+  };
+  static std::vector<Row> Snapshot();
   // Tests only: `probe` runs before every statement that changes the file (each key written, each
   // commit), so a test can stop the process at any write. Pass nullptr to remove it.
   static void SetWriteProbeForTests(std::function<void()> probe);

@@ -3,6 +3,7 @@
 #include "engine/audio/Audio.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -273,19 +274,25 @@ TEST(AudioCacheTest, SecondStartReadsTheCacheAndChangedOrDamagedFilesAreSynthesi
   auto files = CacheFiles(cache);
   ASSERT_EQ(files.size(), 1u) << "one cache file, no temporary left behind";
 
-  // Mark one sample in the file (the last two bytes are the last sample of the last entry): a second
-  // start that reads the cache hands the marked sample to the device.
+  // A second start reads the file back: the same samples, and the file is not written again.
+  auto inode = [](const std::filesystem::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const auto first = inode(files[0]);
+  EXPECT_EQ(LoadWithCache(content.Dir(), cache), fresh);
+  EXPECT_EQ(inode(files[0]), first) << "an intact cache was synthesised and written again";
+
+  // A sample changed in the file (the last eight bytes are its checksum, the two before them the last
+  // sample) is never played: everything is synthesised again and the file rebuilt.
   {
     std::fstream f(files[0], std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(-2, std::ios::end);
+    f.seekp(-10, std::ios::end);
     const int16_t mark = 12345;
     f.write(reinterpret_cast<const char*>(&mark), 2);
   }
-  auto cached = LoadWithCache(content.Dir(), cache);
-  ASSERT_EQ(cached.size(), 4u);
-  int marked = 0;
-  for (auto& [name, s] : cached) marked += !s.empty() && s.back() == 12345 && fresh[name].back() != 12345;
-  EXPECT_EQ(marked, 1) << "the second start played the cached samples";
+  EXPECT_EQ(LoadWithCache(content.Dir(), cache), fresh);
+  EXPECT_NE(inode(files[0]), first);
 
   // Changed parameters: a new key, synthesised afresh (the marked file is not used).
   TempContent changed(R"({"beep": {"wave":"sine","sustain":0.07,"decay":0.05},

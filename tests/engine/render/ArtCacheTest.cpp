@@ -1,7 +1,10 @@
 // ArtCache: SVG sizes and pivots, texture sizes per display scale, pixel colours, and missing or broken art.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -148,6 +151,12 @@ TEST(ArtCache, NullRendererStillReportsSizes) {
   EXPECT_EQ(s->source, Rect(0, 0, 23, 12));
 }
 
+// The identity of a file (a rewritten kept raster is a new file: it is written aside and renamed).
+ino_t Inode(const std::filesystem::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 TEST(ArtCache, KeptRastersAreReadBackUntilTheSvgChangesAndBrokenOnesAreDrawnAgain) {
   namespace fs = std::filesystem;
   const fs::path root = fs::path(::testing::TempDir()) / "art-disk-cache";
@@ -174,7 +183,13 @@ TEST(ArtCache, KeptRastersAreReadBackUntilTheSvgChangesAndBrokenOnesAreDrawnAgai
   ASSERT_EQ(kept().size(), 1u);
   const fs::path file = kept()[0];
 
-  // Paint the kept pixels white: the next start shows white, so it read them instead of drawing.
+  // The next start reads it back: the same pixels, and the file is not written again.
+  const ino_t first = Inode(file);
+  EXPECT_TRUE(Near(shown(), {255, 0, 0, 255}));
+  EXPECT_EQ(Inode(file), first) << "an intact kept raster was drawn and written again";
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+  // Kept pixels painted white by someone else are never shown: the sprite is drawn again and kept anew.
   std::string bytes;
   {
     std::ifstream in(file, std::ios::binary);
@@ -182,9 +197,14 @@ TEST(ArtCache, KeptRastersAreReadBackUntilTheSvgChangesAndBrokenOnesAreDrawnAgai
   }
   const size_t pixels = 80u * 40u * 4u;
   ASSERT_GT(bytes.size(), pixels);
+  const std::string good = bytes;
   std::fill(bytes.end() - static_cast<std::ptrdiff_t>(pixels), bytes.end(), '\xff');
   WriteFile(file.string(), bytes);
-  EXPECT_TRUE(Near(shown(), {255, 255, 255, 255}));
+  EXPECT_TRUE(Near(shown(), {255, 0, 0, 255}));
+  {
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), good) << "the bad entry was rebuilt";
+  }
 
   // A kept raster cut short is drawn again.
   WriteFile(file.string(), bytes.substr(0, bytes.size() - 7));
@@ -207,5 +227,73 @@ TEST(ArtCache, KeptRastersAreReadBackUntilTheSvgChangesAndBrokenOnesAreDrawnAgai
   }
   EXPECT_EQ(kept().size(), before);
   ArtCache::SetDiskCache("");
+  fs::remove_all(root);
+}
+
+// Planted kept rasters: each is refused before anything is allocated from it (ReadKept false), so the
+// sprite is drawn again and the entry rebuilt.
+TEST(ArtCache, PlantedKeptRastersAreRefused) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(::testing::TempDir()) / "art-planted";
+  fs::remove_all(root);
+  fs::create_directories(root / "art");
+  fs::copy_file(kArt + "/blocks.svg", root / "art" / "blocks.svg");
+  const fs::path cacheDir = root / "cache";
+  ArtCache::SetDiskCache(cacheDir.string());
+  auto r = CreateHeadlessRenderer(80, 40);
+  ASSERT_TRUE(r);
+  { ArtCache(*r, (root / "art").string(), 2.0f).Get("blocks"); }
+  ArtCache::SetDiskCache("");
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(cacheDir)) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  std::string good;
+  {
+    std::ifstream in(files[0], std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const size_t svgBytes = fs::file_size(root / "art" / "blocks.svg");
+  Vec2 size, pivot;
+  Image img;
+  ASSERT_TRUE(ArtCache::ReadKept(files[0].string(), 2.0f, svgBytes, size, pivot, img));
+  EXPECT_EQ(img.width, 80);
+
+  // Header: magic 8, width 4, height 4, sizeX 4, sizeY 4, pivotX 4, pivotY 4, svgBytes 8, pixel sum 8.
+  auto with = [&](size_t at, auto v) {
+    std::string b = good;
+    std::memcpy(b.data() + at, &v, sizeof v);
+    return b;
+  };
+  std::string white = good;
+  std::fill(white.begin() + 48, white.end(), '\xff');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    float scale = 2.0f;
+  } cases[] = {
+      {"rewritten pixels", white},
+      {"16384 x 16384 on a short file", with(8, uint64_t{16384} | (uint64_t{16384} << 32))},
+      {"a size other than the one asked for", with(8, uint32_t{81})},
+      {"the right size for another scale", good, 1.0f},
+      {"a sprite size past any sprite", with(16, 100000.0f)},
+      {"a sprite size that is not a number", with(16, std::numeric_limits<float>::quiet_NaN())},
+      {"a pivot outside [0,1]", with(24, 3.0f)},
+      {"another SVG's length", with(32, uint64_t{svgBytes + 1})},
+      {"a changed checksum", with(40, uint64_t{1})},
+      {"cut short", good.substr(0, good.size() - 1)},
+      {"one byte more", good + "x"},
+      {"only a header", good.substr(0, 48)},
+  };
+  for (auto& c : cases) {
+    WriteFile(files[0].string(), c.bytes);
+    Image got;
+    EXPECT_FALSE(ArtCache::ReadKept(files[0].string(), c.scale, svgBytes, size, pivot, got)) << c.what;
+    EXPECT_TRUE(got.rgba.empty()) << c.what;
+  }
+  // And a link planted under the kept name is not read through.
+  WriteFile((root / "elsewhere").string(), good);
+  fs::remove(files[0]);
+  fs::create_symlink(root / "elsewhere", files[0]);
+  EXPECT_FALSE(ArtCache::ReadKept(files[0].string(), 2.0f, svgBytes, size, pivot, img));
   fs::remove_all(root);
 }
