@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <vector>
 
@@ -45,9 +46,8 @@ std::vector<std::string> Files(const std::string& dir, const std::string& ext, b
 
 std::string Stem(const std::string& rel) { return fs::path(rel).stem().string(); }
 
-}  // namespace
-
-std::string CheckContent() {
+// Every *.json parses, the scenes the game loads exist, every scene and template builds.
+std::string CheckBuilds() {
   try {
     for (const std::string& f : Files("", ".json", true)) (void)engine::Content::Json(f);
     // The first scene and the scenes the code loads by name must be there; then every scene file builds.
@@ -63,12 +63,22 @@ std::string CheckContent() {
   } catch (const engine::ContentError& e) {
     return e.what();
   }
+  return {};
+}
+
+// Every SVG reads and has a size. Touches nothing of the engine, so it may run on a worker thread.
+std::string CheckArt() {
   for (const std::string& f : Files("art", ".svg", true)) {
     engine::Vec2 size, pivot;
     std::string error;
     if (!engine::ArtCache::Rasterise(engine::Content::Path(f), 1.0f, size, pivot, nullptr, error))
       return "content: " + f + ": " + error;
   }
+  return {};
+}
+
+// Every CSV is a text table with a KEY column and rows under it.
+std::string CheckTables() {
   for (const std::string& f : Files("CSV", ".csv", true)) {
     std::ifstream in(engine::Content::Path(f), std::ios::binary);
     std::stringstream text;
@@ -84,6 +94,16 @@ std::string CheckContent() {
     if (rows.size() < 2) return "content: " + f + ": no rows under the header";
   }
   return {};
+}
+
+}  // namespace
+
+std::string CheckContent() {
+  // The order of the faults named: what builds, then the art, then the tables.
+  std::string error = CheckBuilds();
+  if (error.empty()) error = CheckArt();
+  if (error.empty()) error = CheckTables();
+  return error;
 }
 
 namespace {
@@ -136,23 +156,42 @@ std::string Digest(bool withProgram) {
 std::string ContentFingerprint() { return Digest(true); }
 std::string ContentDigest() { return Digest(false); }
 
-std::string CheckContentUnlessUnchanged(const std::string& stampFile) {
-  if (stampFile.empty()) return CheckContent();
-  const std::string print = ContentFingerprint();
-  {
-    std::string kept;
-    if (engine::PrivateFiles::Read(stampFile, kept, 4096) && kept == print + "\n") {
-      engine::Log::Info("content: the same as at its last check, not checked again");
-      return {};
+ContentCheckRun::ContentCheckRun(std::string stampFile) : stampFile_(std::move(stampFile)) {
+  // The fingerprint and the SVGs are the check's slow half and need nothing the start-up is still making
+  // (the store, the window, the engine modules): they run meanwhile on their own thread.
+  early_ = std::async(std::launch::async, [stamp = stampFile_] {
+    Early e;
+    if (!stamp.empty()) {
+      e.print = ContentFingerprint();
+      std::string kept;
+      e.unchanged = engine::PrivateFiles::Read(stamp, kept, 4096) && kept == e.print + "\n";
     }
+    if (!e.unchanged) e.artError = CheckArt();
+    return e;
+  });
+}
+
+ContentCheckRun::~ContentCheckRun() {
+  if (early_.valid()) early_.wait();
+}
+
+std::string ContentCheckRun::Finish() {
+  Early e = early_.get();
+  if (e.unchanged) {
+    engine::Log::Info("content: the same as at its last check, not checked again");
+    return {};
   }
-  std::string error = CheckContent();
-  if (!error.empty()) return error;
+  std::string error = CheckBuilds();
+  if (error.empty()) error = e.artError;
+  if (error.empty()) error = CheckTables();
+  if (!error.empty() || stampFile_.empty()) return error;
   // Written whole and renamed into place: a stamp is either absent or complete.
   std::string why;
-  if (!engine::PrivateFiles::WriteWhole(stampFile, print + "\n", false, &why))
-    engine::Log::Debug("content: the check's stamp cannot be written to " + stampFile + " (" + why + ")");
+  if (!engine::PrivateFiles::WriteWhole(stampFile_, e.print + "\n", false, &why))
+    engine::Log::Debug("content: the check's stamp cannot be written to " + stampFile_ + " (" + why + ")");
   return {};
 }
+
+std::string CheckContentUnlessUnchanged(const std::string& stampFile) { return ContentCheckRun(stampFile).Finish(); }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -318,6 +319,20 @@ Decoded DecodeRow(sqlite3_stmt* st) {
   return d;
 }
 
+// fdatasync of the store file and its log, then fsync of their folder. False when one fails.
+bool SyncNewStore(const std::string& path) {
+  auto syncOne = [](const std::string& p, int flags) {
+    const int fd = ::open(p.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT && (flags & O_DIRECTORY) == 0;  // no log yet: nothing to sync
+    const bool ok = (flags & O_DIRECTORY ? ::fsync(fd) : ::fdatasync(fd)) == 0;
+    ::close(fd);
+    return ok;
+  };
+  std::string dir = std::filesystem::path(path).parent_path().string();
+  if (dir.empty()) dir = ".";
+  return syncOne(path, O_RDONLY) && syncOne(path + "-wal", O_RDONLY) && syncOne(dir, O_RDONLY | O_DIRECTORY);
+}
+
 // Opens the file, checks it thoroughly and loads every row into s.mirror. On failure nothing stays open.
 // The store and its companions owner-only, whatever the umask: the file is made 0600 before SQLite sees
 // it (SQLite gives new -wal and -shm files the file's own mode), and companions left by older builds are
@@ -388,14 +403,19 @@ OpenError TryOpen(Store& s, const std::string& path, size_t* skippedRows, std::v
     if (!(hasKey && hasValue && hasType)) return corrupt("no prefs(key, value, type) table");
   }
 
-  // A new file gets 1 KiB pages: rows are small, and every write appends one page to the log, so smaller
-  // pages make writes and checkpoints cheaper (a page size only takes before the first table exists).
-  if (objects == 0) sqlite3_exec(db, "PRAGMA page_size=1024", nullptr, nullptr, nullptr);
+  const bool fresh = objects == 0;
+  if (fresh) {
+    // A new file gets 1 KiB pages: rows are small, and every write appends one page to the log, so smaller
+    // pages make writes and checkpoints cheaper (a page size only takes before the first table exists).
+    sqlite3_exec(db, "PRAGMA page_size=1024", nullptr, nullptr, nullptr);
+    // An empty store has nothing to lose: it is made without a journal file and without a sync per step
+    // (six syncs and a journal deletion, tens of milliseconds of the first start), then synced once below.
+    sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
+  }
   rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fail(rc, "journal_mode");
-  rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return fail(rc, "synchronous");
-  if (objects == 0) {
+  if (fresh) {
     // WITHOUT ROWID: the key is the b-tree key, so a write touches one page instead of table + index.
     rc = sqlite3_exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value, type TEXT NOT NULL) WITHOUT ROWID",
                       nullptr, nullptr, nullptr);
@@ -418,6 +438,15 @@ OpenError TryOpen(Store& s, const std::string& path, size_t* skippedRows, std::v
                             "SELECT key, value, type, ?2 FROM prefs WHERE key = ?1",
                             -1, SQLITE_PREPARE_PERSISTENT, &s.copyAside, nullptr);
   if (rc != SQLITE_OK) return fail(rc, "prepare");
+  // The new file, its log and the folder's entries for both reach the disk before the first value is
+  // written: what a power loss can take from here on is what synchronous=NORMAL allows, as for any store.
+  if (fresh && !SyncNewStore(path)) {
+    OpenError e{OpenResult::Failed, std::string("sync: ") + std::strerror(errno)};
+    FinalizeAndClose(s);
+    return e;
+  }
+  rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(rc, "synchronous");
 
   s.mirror.clear();
   s.unreadable.clear();

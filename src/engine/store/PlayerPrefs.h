@@ -4,6 +4,7 @@
 // Reads come from the mirror; every write goes to SQLite at once (WAL, synchronous=NORMAL), so a process
 // killed right after a write keeps it. A file that cannot be opened or is corrupt is moved aside
 // (prefs.db.corrupt-<unix time>) with one log line, and a fresh store starts.
+// A fresh store is made without syncs and then synced once (file, log, folder) before the first write.
 // Thread safety: reads and writes are safe from any thread (one mutex); the game writes on the main thread.
 // Damaged values: a read of a key stored with another type gives that value when its text parses as the
 // asked type (the text '50000' read as an int is 50000), else the default; a number past the 32-bit range
