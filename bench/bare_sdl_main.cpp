@@ -1,6 +1,6 @@
 // The machine's baseline for bench/idle.sh: a bare SDL window that presents a cleared frame at 60 fps,
 // made the way the game makes its window (software rendering without GL when there is no GPU device).
-//   bench_bare_sdl --seconds S
+//   bench_bare_sdl --seconds S     (or --frames N: present N frames, then exit; the start-up baseline)
 #include <SDL.h>
 
 #include <cstdlib>
@@ -10,8 +10,11 @@
 
 int main(int argc, char** argv) {
   double seconds = 10;
-  for (int i = 1; i + 1 < argc; ++i)
+  long frames = -1;
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
+    if (std::strcmp(argv[i], "--frames") == 0) frames = std::atol(argv[i + 1]);
+  }
   std::error_code ec;
   if (!std::filesystem::exists("/dev/dri", ec)) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -23,7 +26,8 @@ int main(int argc, char** argv) {
   if (!r) return 1;
   const Uint64 freq = SDL_GetPerformanceFrequency(), start = SDL_GetPerformanceCounter();
   Uint64 next = start;
-  for (int frame = 0; SDL_GetPerformanceCounter() - start < static_cast<Uint64>(seconds * freq); ++frame) {
+  for (long frame = 0; frames >= 0 ? frame < frames : SDL_GetPerformanceCounter() - start < static_cast<Uint64>(seconds * freq);
+       ++frame) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
     }

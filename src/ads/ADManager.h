@@ -75,6 +75,7 @@ class ADManager {
   static Pending RewardPending() { return request.pending; }
 
   // ---- state ----
+  // static: the ad requests of the process; cleared by the app reset (ADManager::ResetForTests)
   static inline bool isRace = false;        // both sources ready: the native SDK decides which plays
   static inline ADRequest request;            // written by this class only
   static inline std::map<ADType, bool> mADlock;  // placements whose rewarded video is open
@@ -91,5 +92,6 @@ class ADManager {
   static void ResetForTests();
 
  private:
+  // static: the ad requests of the process; cleared by the app reset (ADManager::ResetForTests)
   static inline int nativeSubscriptions_[2] = {0, 0};
 };

@@ -87,6 +87,11 @@ bool App::Start(std::string& error) {
     return false;
   }
   if (!session_.CheckReplay(error)) return false;
+  // All content once, before play: a broken folder is refused before the first scene, not in the middle
+  // of a level. A folder that passed at an earlier start and has not changed since is not read again.
+  // Its slow half runs while the store, the renderer and the modules are made.
+  const std::string cache = UserCacheDir();
+  ContentCheckRun contentCheck(cache.empty() ? std::string() : cache + "/content-checked");
 
   // A window records its session by default (into the data dir); --record FILE records any run.
   const bool willRecord = !opt_.record.empty() || (opt_.replay.empty() && !opt_.headless && HaveDisplay());
@@ -100,7 +105,8 @@ bool App::Start(std::string& error) {
   (void)moved;  // the store logs where a corrupt file went
   // Crash testing (tests/e2e): the run dies right after that commit of the store, as a killed phone app.
   if (!session_.RestoreStore(dataDir_, error)) return false;
-  if (const int64_t n = engine::Settings::GetInt("killAfterCommit", 0); n > 0) engine::PlayerPrefs::KillAfterCommit(n);
+  if (const int64_t n = engine::Settings::GetInt("killAfterCommit", 0); n > 0)
+    engine::PlayerPrefs::KillAfterCommit(n, engine::Settings::GetString("killAfterCommitWith", ""));
 
   // Renderer: a window when asked and possible; otherwise headless (software) or null.
   if (!opt_.headless) {
@@ -147,10 +153,8 @@ bool App::Start(std::string& error) {
   world_->SetRenderer(renderer_.get());
   ModuleContext mc{world_.get(), renderer_.get(), &opt_, dataDir_};
   if (!InstallModules(mc, error)) return false;
-  // All content once, before play: a broken folder is refused here, not in the middle of a level.
-  // A folder that passed at an earlier start and has not changed since is not read again.
-  const std::string cache = UserCacheDir();
-  error = CheckContentUnlessUnchanged(cache.empty() ? std::string() : cache + "/content-checked");
+  // The scenes and templates are built once the clip names are known (the modules are installed).
+  error = contentCheck.Finish();
   if (!error.empty()) return false;
 
   // The player's language, before the first scene: its labels are filled from the table as they appear.
@@ -197,6 +201,7 @@ bool App::Start(std::string& error) {
 namespace {
 // Set by SIGTERM, SIGHUP or SIGINT: the loop ends as when the window is closed (store committed, report
 // written, exit 0). Only a flag is touched in the handler.
+// static: a flag the signal handler may write; holds no game state
 volatile sig_atomic_t g_stopSignal = 0;
 void OnStopSignal(int sig) { g_stopSignal = sig; }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <future>
 #include <sstream>
 #include <vector>
 
@@ -96,9 +97,8 @@ std::string CheckTexts(const std::string& file, const nlohmann::json& node, cons
   return {};
 }
 
-}  // namespace
-
-std::string CheckContent() {
+// Every *.json parses, the scenes the game loads exist, every scene and template builds.
+std::string CheckBuilds() {
   try {
     for (const std::string& f : Files("", ".json", true)) (void)engine::Content::Json(f);
     // The first scene and the scenes the code loads by name must be there; then every scene file builds.
@@ -114,12 +114,22 @@ std::string CheckContent() {
   } catch (const engine::ContentError& e) {
     return e.what();
   }
+  return {};
+}
+
+// Every SVG reads and has a size. Touches nothing of the engine, so it may run on a worker thread.
+std::string CheckArt() {
   for (const std::string& f : Files("art", ".svg", true)) {
     engine::Vec2 size, pivot;
     std::string error;
     if (!engine::ArtCache::Rasterise(engine::Content::Path(f), 1.0f, size, pivot, nullptr, error))
       return "content: " + f + ": " + error;
   }
+  return {};
+}
+
+// Every CSV is a text table with a KEY column and rows under it.
+std::string CheckTables() {
   for (const std::string& f : Files("CSV", ".csv", true)) {
     std::ifstream in(engine::Content::Path(f), std::ios::binary);
     std::stringstream text;
@@ -140,7 +150,11 @@ std::string CheckContent() {
       if (item.IND.empty()) return "content: " + f + ": row \"" + item.KEY + "\" has no IND text";
     }
   }
-  // Texts a player sees come from the game's table: scenes and templates hold no literal words.
+  return {};
+}
+
+// Texts a player sees come from the game's table: scenes and templates hold no literal words.
+std::string CheckSceneTexts() {
   std::map<std::string, LanguageItem> rows;
   if (engine::Content::Exists(std::string("CSV/") + LanguageManager::mCfgPath + ".csv")) {
     std::ifstream in(engine::Content::Path(std::string("CSV/") + LanguageManager::mCfgPath + ".csv"), std::ios::binary);
@@ -164,6 +178,17 @@ std::string CheckContent() {
     return e.what();
   }
   return {};
+}
+
+}  // namespace
+
+std::string CheckContent() {
+  // The order of the faults named: what builds, then the art, then the tables, then the scenes' words.
+  std::string error = CheckBuilds();
+  if (error.empty()) error = CheckArt();
+  if (error.empty()) error = CheckTables();
+  if (error.empty()) error = CheckSceneTexts();
+  return error;
 }
 
 namespace {
@@ -216,23 +241,43 @@ std::string Digest(bool withProgram) {
 std::string ContentFingerprint() { return Digest(true); }
 std::string ContentDigest() { return Digest(false); }
 
-std::string CheckContentUnlessUnchanged(const std::string& stampFile) {
-  if (stampFile.empty()) return CheckContent();
-  const std::string print = ContentFingerprint();
-  {
-    std::string kept;
-    if (engine::PrivateFiles::Read(stampFile, kept, 4096) && kept == print + "\n") {
-      engine::Log::Info("content: the same as at its last check, not checked again");
-      return {};
+ContentCheckRun::ContentCheckRun(std::string stampFile) : stampFile_(std::move(stampFile)) {
+  // The fingerprint and the SVGs are the check's slow half and need nothing the start-up is still making
+  // (the store, the window, the engine modules): they run meanwhile on their own thread.
+  early_ = std::async(std::launch::async, [stamp = stampFile_] {
+    Early e;
+    if (!stamp.empty()) {
+      e.print = ContentFingerprint();
+      std::string kept;
+      e.unchanged = engine::PrivateFiles::Read(stamp, kept, 4096) && kept == e.print + "\n";
     }
+    if (!e.unchanged) e.artError = CheckArt();
+    return e;
+  });
+}
+
+ContentCheckRun::~ContentCheckRun() {
+  if (early_.valid()) early_.wait();
+}
+
+std::string ContentCheckRun::Finish() {
+  Early e = early_.get();
+  if (e.unchanged) {
+    engine::Log::Info("content: the same as at its last check, not checked again");
+    return {};
   }
-  std::string error = CheckContent();
-  if (!error.empty()) return error;
+  std::string error = CheckBuilds();
+  if (error.empty()) error = e.artError;
+  if (error.empty()) error = CheckTables();
+  if (error.empty()) error = CheckSceneTexts();
+  if (!error.empty() || stampFile_.empty()) return error;
   // Written whole and renamed into place: a stamp is either absent or complete.
   std::string why;
-  if (!engine::PrivateFiles::WriteWhole(stampFile, print + "\n", false, &why))
-    engine::Log::Debug("content: the check's stamp cannot be written to " + stampFile + " (" + why + ")");
+  if (!engine::PrivateFiles::WriteWhole(stampFile_, e.print + "\n", false, &why))
+    engine::Log::Debug("content: the check's stamp cannot be written to " + stampFile_ + " (" + why + ")");
   return {};
 }
+
+std::string CheckContentUnlessUnchanged(const std::string& stampFile) { return ContentCheckRun(stampFile).Finish(); }
 
 }  // namespace app

@@ -19,7 +19,6 @@ class DataDirLock {
   // it or the lock file cannot be made.
   bool Acquire(const std::string& dir, std::string& error);
   void Release();
-  bool Held() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;

@@ -23,6 +23,7 @@
 namespace app {
 
 namespace {
+// static: the modules the app built for the process; replaced by the next app::BuildModules
 ModuleContext g_ctx{};
 bool g_renderEnabled = true;
 std::unique_ptr<engine::Graphics> g_graphics;

@@ -20,7 +20,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error, std::st
   int64_t clockStart = 0;
   auto* clockOpt = cli.add_option("--clock-start", clockStart,
                                   "Start the game's clock at this Unix time (seconds); it then runs with game time")
-                       ->check(CLI::Range(int64_t{0}, int64_t{253402300799}));
+                       // Years 1 to 9999: a device clock may be set before 1970 as well as far ahead.
+                       ->check(CLI::Range(int64_t{-62135596800}, int64_t{253402300799}));
   cli.add_option("--content", o.contentDir, "Content folder");
   cli.add_flag("--autoplay", o.autoplay, "Let the built-in player play");
   cli.add_flag("--bot-ads", o.botAds, "The built-in player watches offered videos");

@@ -1,6 +1,7 @@
 #include "app/ProcessState.h"
 
 #include "ads/ADManager.h"
+#include "backend/GameDeviceInfo.h"
 #include "bonus/G_SpRewardConfig.h"
 #include "bonus/SpLevelController.h"
 #include "cashout/AndroidRedeem.h"
@@ -33,6 +34,7 @@
 #include "state/GameManager.h"
 #include "state/PowerTimeManager.h"
 #include "ui/DialogLayerManager.h"
+#include "ui/LanguageManager.h"
 #include "ui/SoundManager.h"
 #include "ui/Toast.h"
 #include "ui/LanguageManager.h"
@@ -66,6 +68,9 @@ void ResetProcessState() {
   GameConst::IsTest = false;
   GameConst::IsDebug = false;
   GameConst::NoAd = false;
+  LanguageManager::SetStartLanguage("IND");
+  GameDeviceInfo::_idfa = "id_fa";
+  GameDeviceInfo::idfaEnabled = false;
 
   // Weak handles (they read null once their object is gone; cleared so none outlives its World).
   GamePlayManager::instance.Reset();

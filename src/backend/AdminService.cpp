@@ -30,6 +30,7 @@ struct Config {
   std::optional<double> lastWorth;
 };
 Config& C() {
+  // static: the backend settings and the reports on the wire; set again by AdminService::Setup
   static Config c;
   return c;
 }
@@ -64,6 +65,7 @@ std::string PathOf(const Response& r) {
 
 // Test names whose report is on the wire in this process: a second call meanwhile sends nothing.
 std::set<std::string>& ABReportsInFlight() {
+  // static: the backend settings and the reports on the wire; set again by AdminService::Setup
   static std::set<std::string> s;
   return s;
 }

@@ -18,6 +18,7 @@ struct CurlMultiTransport::Transfer {
 
 namespace {
 void GlobalInit() {
+  // static: a lock or flag shared by the threads; it holds no game state
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }

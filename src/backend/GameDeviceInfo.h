@@ -29,6 +29,7 @@ class GameDeviceInfo {
   // "1" on every platform but iOS, whose build would ask its native side.
   static std::string CountryCode();
 
+  // static: the device's advertising id, asked once per process; cleared by app::ResetProcessState
   static inline std::string _idfa = "id_fa";
   static inline bool idfaEnabled = false;
 };

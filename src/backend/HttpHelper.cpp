@@ -33,6 +33,7 @@ size_t OnBody(char* data, size_t size, size_t n, void* user) {
 }
 
 std::string Exchange(const std::string& url, const std::string* postBody, std::string* error) {
+  // static: a lock or flag shared by the threads; it holds no game state
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   CURL* e = curl_easy_init();
@@ -86,6 +87,7 @@ std::string Exchange(const std::string& url, const std::string* postBody, std::s
 class Pool {
  public:
   static Pool& Get() {
+    // static: the helper's worker pool, one per process; it holds no game state
     static Pool pool;
     return pool;
   }

@@ -21,6 +21,7 @@ namespace {
 // Frames from a request to its answer in a run on the game clock (about a phone's round trip).
 constexpr int kGameClockAnswerFrames = 6;
 std::shared_ptr<HttpTransport>& InstalledTransport() {
+  // static: the transport a test installs (null: libcurl), for the next runner
   static std::shared_ptr<HttpTransport> t;
   return t;
 }
@@ -85,42 +86,36 @@ size_t TNetwork::PendingCount() {
 
 // ---------------------------------------------------------------- requests
 
-void TNetwork::Send(std::shared_ptr<::Request> req) {
+void TNetwork::Send(std::string url, const char* method, std::optional<FormParams> form,
+                    const std::optional<Headers>& headers, ResponseHandler handler, RequestTag tag, int retryTimes,
+                    float retryInterval, int timeout) {
   TNetwork* n = Instance();
   if (!n) {
-    Log::Error("TNetwork: no runner (engine not running); request to " + LogUrl(req->Url) + " not sent");
+    Log::Error("TNetwork: no runner (engine not running); request to " + LogUrl(url) + " not sent");
     return;
   }
+  auto req = std::make_shared<::Request>();
+  req->Url = std::move(url);
+  req->Method = method;
+  req->Form = std::move(form);
+  req->Headers = headers;
+  req->Handler = std::move(handler);
+  req->Tag = tag;
+  req->RetryTimes = retryTimes;
+  req->RetryInterval = retryInterval;
+  req->Timeout = timeout;
   n->StartCoroutine(n->Run(std::move(req), 0));
 }
 
 void TNetwork::Get(const std::string& url, const FormParams& queryParams, const std::optional<Headers>& headers,
                    ResponseHandler handler, RequestTag tag, int retryTimes, float retryInterval, int timeout) {
-  auto req = std::make_shared<::Request>();
-  req->Url = queryParams.empty() ? url : url + "?" + JoinEscaped(queryParams);
-  req->Method = "get";
-  req->Headers = headers;
-  req->Handler = std::move(handler);
-  req->Tag = tag;
-  req->RetryTimes = retryTimes;
-  req->RetryInterval = retryInterval;
-  req->Timeout = timeout;
-  Send(std::move(req));
+  Send(queryParams.empty() ? url : url + "?" + JoinEscaped(queryParams), "get", std::nullopt, headers,
+       std::move(handler), tag, retryTimes, retryInterval, timeout);
 }
 
 void TNetwork::Post(const std::string& url, const FormParams& formParams, const std::optional<Headers>& headers,
                     ResponseHandler handler, RequestTag tag, int retryTimes, float retryInterval, int timeout) {
-  auto req = std::make_shared<::Request>();
-  req->Url = url;
-  req->Method = "post";
-  req->Form = formParams;
-  req->Headers = headers;
-  req->Handler = std::move(handler);
-  req->Tag = tag;
-  req->RetryTimes = retryTimes;
-  req->RetryInterval = retryInterval;
-  req->Timeout = timeout;
-  Send(std::move(req));
+  Send(url, "post", formParams, headers, std::move(handler), tag, retryTimes, retryInterval, timeout);
 }
 
 void TNetwork::Request(const std::string& baseUrl, const std::string& path, const std::string& method,

@@ -118,11 +118,16 @@ class TNetwork : public engine::Component {
   void OnDestroy() override;
 
  private:
-  static void Send(std::shared_ptr<::Request> req);
+  // Get and Post: starts the request on the runner (logged and dropped when there is none). `form` is
+  // the POST body's fields; none for GET.
+  static void Send(std::string url, const char* method, std::optional<FormParams> form,
+                   const std::optional<Headers>& headers, ResponseHandler handler, RequestTag tag, int retryTimes,
+                   float retryInterval, int timeout);
   engine::Routine Run(std::shared_ptr<::Request> req, double delay);
   engine::Routine WaitAsync(std::shared_ptr<std::future<void>> work, std::function<void()> completed);
   void Unlist(const std::shared_ptr<::Request>& req);
 
+  // static: a weak handle to the one live object; it reads null once the object is gone
   static inline engine::Ref<TNetwork> sInstance;
   std::vector<std::shared_ptr<::Request>> mRequests;
   std::shared_ptr<HttpTransport> transport_;

@@ -18,6 +18,7 @@
 class G_SpRewardConfig : public engine::Component {
  public:
   // The first one created (the game scene's special level).
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<G_SpRewardConfig> instance;
 
   std::vector<SpLevelRewardItem> goldConfigList;        // per-hit gold of a gold chest

@@ -46,6 +46,7 @@ class UIText;
 
 class SpLevelController : public engine::Component {
  public:
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<SpLevelController> instance;
   static constexpr const char* kOwedBreak = "special_level";  // a broken chest's amount until it is banked
 

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "cashout/RedeemConfig.h"
+#include "cashout/RedeemLedger.h"
 #include "engine/core/Log.h"
+#include "engine/store/PlayerPrefs.h"
 #include "foundation/EventCenter.h"
 #include "foundation/EventConst.h"
 #include "foundation/GameTools.h"
@@ -25,6 +27,7 @@ namespace {
 
 // ---------------------------------------------------------------- waiting for the main thread
 
+// static: the thread the bridge answers on; set again by AndroidRedeem::ResetForTests
 std::thread::id g_mainThread = std::this_thread::get_id();
 
 bool OnMainThread() { return std::this_thread::get_id() == g_mainThread; }
@@ -85,6 +88,25 @@ std::string FloatText(float v) {
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
+}
+
+// Settles a paid cash-out and counts it. Its tier's allowance was used by the debit, on the day of the
+// debit: a payout that ends after the UTC+8 day changed leaves the new day's allowance of a daily tier
+// as it was (counting it marks today's).
+bool SettlePaidCashout(const std::string& id) {
+  const auto pending = RedeemLedger::FindPending(id);
+  return RedeemLedger::SettlePaid(id, [&pending](int tier) {
+    const std::string today = RedeemConfig::AllowanceKey(tier);
+    const bool keepToday = pending && !pending->allowanceKey.empty() && !today.empty() && today != pending->allowanceKey;
+    const bool had = keepToday && engine::PlayerPrefs::HasKey(today);
+    const int32_t before = had ? engine::PlayerPrefs::GetInt(today) : 0;
+    RedeemConfig::CountCashout(tier);
+    if (!keepToday) return;
+    if (had)
+      engine::PlayerPrefs::SetInt(today, before);
+    else
+      engine::PlayerPrefs::DeleteKey(today);
+  });
 }
 
 }  // namespace
@@ -165,7 +187,7 @@ void AndroidRedeem::CloseOnMain(bool success) {
   }
   if (success) {
     // The close says paid: its debit is settled so.
-    for (const auto& p : mine) RedeemLedger::SettlePaid(p.transId, [](int tier) { RedeemConfig::CountCashout(tier); });
+    for (const auto& p : mine) SettlePaidCashout(p.transId);
     RedeemConfig::ShowCashoutDone();
   }
   // A failed close may leave a payout still going, or refused: the SDK tells.
@@ -187,7 +209,7 @@ void AndroidRedeem::SettleOnMain(const std::string& id, const std::string& statu
   if (redeemSdkId != 0 && pending->tier == redeemLocalId) return;  // the open cash-out's close decides
   namespace st = cashout_status;
   if (status == st::kPaid) {
-    if (RedeemLedger::SettlePaid(id, [](int tier) { RedeemConfig::CountCashout(tier); }))
+    if (SettlePaidCashout(id))
       EventCenter::Get(GameElement::Default).Dispatch(EventConst::UpdateRedeem);
     return;
   }

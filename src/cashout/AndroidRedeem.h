@@ -23,13 +23,16 @@
 class AndroidRedeem {
  public:
   // ---- state ----
+  // static: the cash-out bridge's state; cleared by AndroidRedeem::ResetProcessState
   static inline bool initialized = false;  // the SDK reported a successful start (cash-outs never wait for it)
   static inline std::string initKey;       // kept for re-initialisation
   // The cash-out started and not yet closed: its tier id and SDK product id (0: none pending). The
   // ledger holds them (RedeemLedger::openTier/openSdkId), so the tier rules see an open cash-out too.
+  // static: aliases of the ledger's open cash-out (no storage of their own)
   static inline int& redeemLocalId = RedeemLedger::openTier;
   static inline int& redeemSdkId = RedeemLedger::openSdkId;
   // How long the SDK's thread waits for the main thread's decision (seconds).
+  // static: the cash-out bridge's state; cleared by AndroidRedeem::ResetProcessState
   static inline double waitSeconds = 3.0;
 
   // Start-up: keeps `key`, then SetDebug and "init" with the attribution id and a new handler. Captures
@@ -47,6 +50,7 @@ class AndroidRedeem {
   // The SDK's state of `transId` (cashout_status) decided: paid, refunded, or asked again later.
   static void SettleOnMain(const std::string& transId, const std::string& status);
   // How long after a "pending" answer the SDK is asked again (seconds of game time).
+  // static: the cash-out bridge's state; cleared by AndroidRedeem::ResetProcessState
   static inline float requerySeconds = 10.0f;
   static constexpr const char* kBusyKey = "string_redeem_busy";
   static constexpr const char* kBusyToast = "Penarikan sebelumnya masih diproses";  // without the table
@@ -61,6 +65,7 @@ class AndroidRedeem {
   // The SDK's handler ("com.ovaro.coupon.SdkHandler").
   class SDKHandler : public CashoutSdkHandler {
    public:
+    // static: the cash-out bridge's state; cleared by AndroidRedeem::ResetProcessState
     static inline int retryTimes = 0;  // failed initialisations since the game started
     void onInitialized(bool success) override;
     void onCloseSDK(bool success) override;

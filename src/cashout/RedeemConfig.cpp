@@ -85,6 +85,7 @@ struct Tables {
   std::vector<RedeemBean> a, b;
 };
 Tables& TheTables() {
+  // static: built once per game from the settings, constant after; the process reset rebuilds it
   static Tables t;
   if (!t.built) {
     t.a = FromSettings("A", BuiltInA());

@@ -31,6 +31,7 @@ class IntNumAttr;
 
 class RedeemLayer : public engine::Component {
  public:
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<RedeemLayer> instance;
 
   // ---- configuration ----

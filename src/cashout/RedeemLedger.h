@@ -56,6 +56,7 @@ class RedeemLedger {
   // The cash-out started on the SDK's screens and not yet closed: its tier and the SDK's product id
   // (0: none). Set and cleared by the bridge (AndroidRedeem); kept here with the saga's other steps so
   // the rules can tell a busy cash-out without calling up into the bridge.
+  // static: the open cash-out; cleared by AndroidRedeem::ResetProcessState
   static inline int openTier = 0;
   static inline int openSdkId = 0;
   // A cash-out is open on the SDK's screens or waits for its settlement: no other one may start.

@@ -52,11 +52,13 @@ class BaseSingleton : public engine::Component {
     }
   }
 
+  // static: a weak handle to the one live object; it reads null once the object is gone
   static inline engine::Ref<T> mInstance;
   static inline engine::Ref<engine::GameObject> go;
   static inline bool isQuit = false;
 
  private:
   // The World the instance was destroyed in (its persistent root); null once that World is gone.
+  // static: a weak handle to the one live object; it reads null once the object is gone
   static inline engine::Ref<engine::Transform> quitWorld_;
 };

@@ -96,5 +96,6 @@ class EventCenter {
   static void ResultMismatch(int pId);
 
   std::map<int, std::shared_ptr<const HandlerList>> mEventPool;
+  // static: the event channels; cleared by the app reset (EventCenter::ClearData)
   static inline std::map<GameElement, std::unique_ptr<EventCenter>> sEvent;
 };

@@ -11,6 +11,7 @@ namespace {
 
 class DelayRunner : public engine::Component {};
 
+// static: a weak handle to the one live object; it reads null once the object is gone
 engine::Ref<DelayRunner> g_runner;
 
 DelayRunner* Runner() {

@@ -22,6 +22,7 @@ class MainThread : public engine::Component {
   };
 
   // The most recently created MainThread (null once destroyed). Main thread only; workers use PostTask.
+  // static: a weak handle to the one live object; it reads null once the object is gone
   static inline engine::Ref<MainThread> instance_;
 
   // Any thread: queues `handler(arg)` for the main thread.
@@ -34,7 +35,10 @@ class MainThread : public engine::Component {
   void OnDestroy() override;
 
  private:
+  // static: a lock or flag shared by the threads; it holds no game state
   static inline std::recursive_mutex lock_;
+
+  // static: tasks posted for the main thread; emptied when the draining MainThread is destroyed
   static inline std::deque<Task> tasksQueue;
   // The draining instance as the workers see it: set and cleared under the lock (never dereferenced
   // off the main thread).

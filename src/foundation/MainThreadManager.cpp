@@ -66,10 +66,12 @@ class MainThreadPump : public engine::Component {
 
 namespace {
 // Guards m_mainThreadContext: Init (main thread) may replace it while a worker reads it.
+// static: a lock or flag shared by the threads; it holds no game state
 std::mutex g_contextMu;
 }  // namespace
 
 MainThreadManager& MainThreadManager::Instance() {
+  // static: the one manager of the process; its context is set again by Init
   static MainThreadManager instance;
   return instance;
 }

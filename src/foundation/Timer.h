@@ -13,6 +13,7 @@ class Timer {
   using Task = std::function<void()>;
 
   // The component on whose behalf the last delayed call was started.
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<engine::Component> behaviour;
 
   // Any component: runs `task` after `delay` scaled seconds, unless `_behaviour` goes first.

@@ -39,6 +39,7 @@ class BalanceBox : public engine::Component {
  public:
   // The live box of the game scene: the first one started while no other lives. Reads null once its
   // scene is gone, so the next scene's box registers itself.
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<BalanceBox> instance;
 
   // ---- in-box amounts (process-wide) ----
@@ -131,6 +132,7 @@ class BalanceBox : public engine::Component {
   void SpawnRewardText(const std::string& tmpl, const std::string& text);
 
   bool listening_ = false;  // the Animator's completion is hooked
+  // static: the box's collected amounts; cleared by BalanceBox::ResetProcessState
   static inline int _inboxGolds = 0;
   static inline float _inboxMoneys = 0;
 };

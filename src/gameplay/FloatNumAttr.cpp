@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
-#include "engine/core/Time.h"
 #include "engine/scene/UIText.h"
 #include "ui/LanguageManager.h"
 #include "engine/core/Texts.h"
 
-
 VOSTREL_COMPONENT(FloatNumAttr, "FloatNumAttr");
-
 
 std::string FloatNumAttr::CurrencySign() { return LanguageManager::GetHB(); }
 
@@ -47,22 +43,6 @@ std::string FloatNumAttr::FixedDecimals(float v, int decimals) {
   return (negative && !zero ? "-" : "") + out;
 }
 
-void FloatNumAttr::Configure(const nlohmann::json& j, engine::ContentContext& ctx) {
-  ctx.Read(j, "prestr", prestr);
-}
-
-void FloatNumAttr::Awake() {
-  if (!label) label = GetComponent<engine::UIText>();
-}
-
-void FloatNumAttr::Init(float amount, const std::string& pre) {
-  prestr = pre;
-  SetText(amount);
-  current = amount;
-  target = amount;
-  count = maxCount = 0;
-}
-
 void FloatNumAttr::SetTarget(float num) {
   target = num;
   if (num < current) {
@@ -83,21 +63,7 @@ void FloatNumAttr::SetText(float r) {
   if (engine::UIText* t = label.Get()) t->text = prestr + CurrencySign() + FixedDecimals(r, 2);
 }
 
+// Runs while the figure differs from the target, either way.
 void FloatNumAttr::Update() {
-  if (current == target) return;
-  const float now = static_cast<float>(engine::Time::realtimeSinceStartup());
-  if (now - last_change_time <= kStepTime) return;
-  if (maxCount <= 0) {  // a target written straight into the field
-    current = target;
-    SetText(current);
-    return;
-  }
-  current += (target - current) / static_cast<float>(maxCount);
-  count += 1;
-  last_change_time = now;
-  SetText(current);
-  if (count >= maxCount) {
-    current = target;
-    SetText(current);
-  }
+  if (current != target) Step();
 }

@@ -7,34 +7,16 @@
 // Content: {"type":"FloatNumAttr", "prestr":"+"} on an object with a Text.
 // Main thread only.
 #pragma once
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
+#include "gameplay/CountingLabel.h"
 
-namespace engine {
-class UIText;
-}
-
-class FloatNumAttr : public engine::Component {
+class FloatNumAttr : public CountingLabel<float> {
  public:
-  engine::Ref<engine::UIText> label;  // its own Text
-  float current = 0;                  // the amount shown
-  float target = 0;                   // where the count ends
-  std::string prestr;                 // prefix before the currency sign
-  float last_change_time = 0;         // real-time seconds of the last step
-  int maxCount = 0;                   // steps of the running count (0: show the target at once)
-  int count = 0;                      // steps taken
-
-  // Owners at set-up: shows `amount` at once, with prefix `pre`.
-  void Init(float amount, const std::string& pre = "");
-  // Balance setters and dialogs: count toward `num`.
+  // Balance setters and dialogs: count toward `num` (a rise below 0.1 has no step: it shows at once).
   void SetTarget(float num);
   // Shows prefix + currency sign + `r` with two decimals and a comma.
-  void SetText(float r);
-
-  static constexpr float kStepTime = 0.05f;
+  void SetText(float r) override;
 
   // The currency sign before money figures ("$" in English, none in Indonesian). Money labels of the
   // balance box use it too.
@@ -43,7 +25,5 @@ class FloatNumAttr : public engine::Component {
   // shortest decimal form (so 0.005f reads "0,01" as a player expects), whatever the process locale.
   static std::string FixedDecimals(float v, int decimals);
 
-  void Configure(const nlohmann::json& j, engine::ContentContext& ctx) override;
-  void Awake() override;
   void Update() override;
 };

@@ -52,6 +52,7 @@ class GamePlayManager : public engine::Component {
 
   // The first controller created; a later one does not replace it while it lives. Reads null once its
   // scene is gone, so the next game scene's controller takes the place.
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<GamePlayManager> instance;
 
   // ---- configuration (scene content; read, never written) ----

@@ -39,6 +39,7 @@ struct GuideRewardAngle {
 class GuidManager : public engine::Component {
  public:
   // The most recently created service.
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<GuidManager> instance;
   // The main menu fills this to show its guiding hand (TriggerGuideStep1); null: no main menu.
   static inline std::function<void()> mainMenuGuideHand;

@@ -7,38 +7,16 @@
 // Content: {"type":"IntNumAttr", "prestr":"+"} on an object with a Text.
 // Main thread only.
 #pragma once
-#include <nlohmann/json_fwd.hpp>
-#include <string>
+#include "gameplay/CountingLabel.h"
 
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
-
-namespace engine {
-class UIText;
-}
-
-class IntNumAttr : public engine::Component {
+class IntNumAttr : public CountingLabel<int> {
  public:
-  engine::Ref<engine::UIText> label;  // its own Text
-  int current = 0;                    // the figure shown
-  int target = 0;                     // where the count ends
-  std::string prestr;                 // prefix before the figure
-  float last_change_time = 0;         // real-time seconds of the last step
-  int maxCount = 0;                   // steps of the running count
-  int count = 0;                      // steps taken
-  bool soundPlaying = false;          // a rise is counting (the owner may play a counting sound)
+  bool soundPlaying = false;  // a rise is counting (the owner may play a counting sound)
 
-  // Owners at set-up: shows `amount` at once, with prefix `pre`.
-  void Init(int amount, const std::string& pre = "");
   // Balance setters and dialogs: count toward `num`; `times` > 0 fixes the number of steps.
   void SetTarget(int num, int times = 0);
   // Shows prefix + `r` with "." thousands separators.
-  void SetText(int r);
+  void SetText(int r) override;
 
-  // Seconds of real time between two steps.
-  static constexpr float kStepTime = 0.05f;
-
-  void Configure(const nlohmann::json& j, engine::ContentContext& ctx) override;
-  void Awake() override;
   void Update() override;
 };

@@ -20,6 +20,7 @@
 class KnifeCounter : public engine::Component {
  public:
   // The first counter created; reads null once it is gone.
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<KnifeCounter> intance;
 
   std::string knifeIcon;                                  // icon template

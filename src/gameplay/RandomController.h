@@ -13,6 +13,7 @@
 class RandomController : public engine::Component {
  public:
   // The first controller created; reads null once it is gone.
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<RandomController> instance;
 
   // Circle::SpawnReward: exactly `count` rewards in order, each money (type 1, value G_Configs::Money)

@@ -11,6 +11,7 @@
 
 namespace {
 // The receivers this tool registered with Platform (replaced, never doubled, by a later Setup).
+// static: the sinks this tool registered; a later Setup replaces them
 int g_eventSink = 0;
 int g_revenueSink = 0;
 

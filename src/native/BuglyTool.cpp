@@ -12,6 +12,7 @@
 
 namespace {
 std::string& DataDir() {
+  // static: the folder crash reports go to, set by the app at start-up
   static std::string d;
   return d;
 }

@@ -30,7 +30,6 @@ class NativeEvent {
   }
   // Tests and shut-down: drops every handler.
   void Clear() { list_.reset(); }
-  bool HasHandlers() const { return list_ && !list_->empty(); }
   // The bridge: calls every handler in subscription order (a snapshot of the list).
   void Invoke(Args... args) const {
     auto snapshot = list_;

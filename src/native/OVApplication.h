@@ -14,6 +14,7 @@
 class OVApplication : public engine::Component {
  public:
   static constexpr const char* kObjectName = "_OVLibraryUnity_";
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<OVApplication> AppInstance;
   // Posted by the SDK as "ApplicationDidEnterBackground" / "ApplicationWillEnterForeground"; nothing sets them.
   static inline std::function<void()> onApplicationDidEnterBackground;

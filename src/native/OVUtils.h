@@ -184,8 +184,10 @@ class OVUtils {
   static inline NativeEvent<const std::string&, int> OnAdJoeRewardCallBack;
 
   // ---- static state ----
+  // static: the native bridge's state; cleared by the app reset (OVUtils::ResetForTests)
   static inline OnActionCallbackDelegate last_callback_delegate;
   static inline const std::vector<std::string> ACTION_MESSAGE_SEPARATOR{"#$#"};
+  // static: the native bridge's state; cleared by the app reset (OVUtils::ResetForTests)
   static inline std::map<std::string, bool> s_getFreeUnlockedMap;
   static inline std::string s_lastWatchGetFreeLockKey;
   static inline std::map<std::string, float> s_canClickLastTimeMap;

@@ -12,9 +12,11 @@ struct Sinks {
   std::function<std::string()> deviceId;
 };
 Sinks& S() {
+  // static: the analytics sinks; emptied by the app reset (Platform::ClearSinks)
   static Sinks s;
   return s;
 }
+// static: the analytics sinks; emptied by the app reset (Platform::ClearSinks)
 int g_lastId = 0;
 
 template <class V>

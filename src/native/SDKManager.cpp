@@ -23,6 +23,7 @@
 
 namespace {
 constexpr int64_t kDayMillis = 86400000;
+// static: the sinks SDKManager registered; removed by SDKManager::ResetProcessState
 int g_nativeEventSink = 0;
 int g_nativeRevenueSink = 0;
 

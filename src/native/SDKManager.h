@@ -34,6 +34,7 @@ struct SDKManagerHooks {
 
 class SDKManager : public BaseSingleton<SDKManager> {
  public:
+  // static: the SDK start-up's state; cleared by SDKManager::ResetProcessState
   static inline SDKManagerHooks hooks;
   static inline std::string idfa;      // the advertising id, once the platform delivers it
   static inline bool isNewUser = false;  // true during the very first launch of the installation
@@ -71,6 +72,7 @@ class SDKManager : public BaseSingleton<SDKManager> {
   void OnDestroy() override { BaseSingleton<SDKManager>::OnDestroy(); }
 
  private:
+  // static: the SDK start-up's state; cleared by SDKManager::ResetProcessState
   static inline bool setupDone_ = false;
   static inline bool callbacksDone_ = false;
 };

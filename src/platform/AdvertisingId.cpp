@@ -13,6 +13,7 @@
 namespace {
 
 std::shared_ptr<AdvertisingIdService>& Installed() {
+  // static: the service installed for the process (by the app or a test); Install replaces it
   static std::shared_ptr<AdvertisingIdService> s;
   return s;
 }
@@ -34,6 +35,7 @@ class AdvertisingIdHost : public engine::Component {
     if (delay > 0) co_await engine::RealSeconds(delay);
     done(id, true, "");
   }
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<AdvertisingIdHost> instance;
 };
 

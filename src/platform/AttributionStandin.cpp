@@ -16,6 +16,7 @@
 namespace {
 constexpr const char* kIdKey = "af_device_id";
 std::string& DataDir() {
+  // static: the stand-in's data folder, set by the app at start-up
   static std::string dir;
   return dir;
 }

@@ -9,6 +9,7 @@
 #include "engine/core/PrivateFiles.h"
 
 namespace {
+// static: a lock or flag shared by the threads; it holds no game state
 std::mutex g_fileMu;  // the stand-in's screen (main thread) and its SDK thread both append
 }
 

@@ -1,7 +1,7 @@
 // CashoutHistory: the cash-out SDK stand-in's own record of cash-outs, one JSON object per line in
 // DATA_DIR/cashout_history.jsonl, as the real SDK keeps its history on its payout service.
 //
-// Each step of a cash-out appends a line (debited, paid, refunded, refund_refused, refused); Entries()
+// Each step of a cash-out appends a line (debited, paid, refunding, refunded, refund_refused, refused); Entries()
 // folds them to the last state of each transaction in the order the transactions began. Account numbers
 // are kept masked. Written by the stand-in on the main thread; read by its history screen and tests.
 #pragma once

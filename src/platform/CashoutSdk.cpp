@@ -1,6 +1,7 @@
 #include "platform/CashoutSdk.h"
 
 namespace {
+// static: the cash-out SDK installed for the process; Install replaces it
 std::shared_ptr<CashoutSdk> g_sdk;
 }
 

@@ -13,6 +13,7 @@
 VOSTREL_COMPONENT(CashoutSdkScreen, "CashoutSdkScreen");
 
 namespace {
+// static: a weak handle to the one live object; it reads null once the object is gone
 engine::Ref<CashoutSdkScreen> g_current;
 
 void SetText(engine::UIText* t, const std::string& s) {

@@ -27,6 +27,7 @@ const CashoutStandin::Product kProducts[] = {
     {659, 5000000, 50000},   {660, 10000000, 100000}, {661, 20000000, 200000},
 };
 
+// static: the stand-in's data folder, set by the app at start-up
 std::string g_dataDir;
 
 bool KeyWellFormed(const std::string& key) {
@@ -211,7 +212,7 @@ const char* CashoutStandin::StatusOf(const std::string& s) {
   if (s == "refunded") return cashout_status::kRefunded;
   if (s == "refund_refused") return cashout_status::kFailed;
   if (s == "refused") return cashout_status::kRefused;
-  if (s == "debited") return cashout_status::kPending;
+  if (s == "debited" || s == "refunding") return cashout_status::kPending;
   return cashout_status::kUnknown;
 }
 
@@ -224,8 +225,10 @@ void CashoutStandin::FinishOpenPayouts(CashoutSdkHandler& h) {
   }
   const CashoutHistory history = History();
   for (CashoutHistoryEntry e : history.Entries()) {
-    if (e.status != "debited" || own.count(e.trans_id)) continue;
-    if (!PayoutFails()) {
+    if ((e.status != "debited" && e.status != "refunding") || own.count(e.trans_id)) continue;
+    // A refund that was under way may already be made on the game's side: it is finished as a refund
+    // (the game answers a replay of it again), never paid out as well.
+    if (e.status == "debited" && !PayoutFails()) {
       e.status = "paid";
     } else {
       e.status = h.handlerReturn(e.trans_id, "token", static_cast<double>(e.tokens)) ? "refunded" : "refund_refused";
@@ -296,6 +299,16 @@ void CashoutStandin::BeginDebit(const Product& p, const std::string& account,
 void CashoutStandin::BeginRefund(const std::string& transId, const Product& p, std::function<void(bool)> done) {
   const Product product = p;
   std::weak_ptr<CashoutStandin> weak = weak_from_this();
+  // Written before the game is asked: a run that ends between the game's refund and its answer leaves
+  // "refunding", which the next init finishes as a refund, not as a payout.
+  {
+    std::string account, last;
+    for (const auto& e : History().Entries())
+      if (e.trans_id == transId) account = e.account, last = e.status;
+    if (last != "refunding")
+      History().Append({transId, product.sdk_id, product.rupiah, product.tokens, account, "refunding",
+                        engine::Clock::UnixSeconds()});
+  }
   OnSdkThread([weak, transId, product, done = std::move(done)](CashoutSdkHandler& h) {
     const bool ok = h.handlerReturn(transId, "token", static_cast<double>(product.tokens));
     auto self = weak.lock();

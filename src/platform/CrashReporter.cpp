@@ -51,17 +51,20 @@ struct Prepared {
   std::terminate_handler previousTerminate = nullptr;
   bool running = false;
 };
+// static: what the signal handler needs, prepared before any crash (a handler may not allocate)
 Prepared g;
 std::atomic<bool> g_inHandler{false};
 std::atomic<int64_t> g_frame{-1};
 // Ids the report must not show, lower-cased; the handler reads g_idCount entries.
 constexpr int kIds = 8;
 constexpr size_t kIdLen = 128;
+// static: what the signal handler needs, prepared before any crash (a handler may not allocate)
 char g_ids[kIds][kIdLen] = {};
 std::atomic<int> g_idCount{0};
 // The handler's own stack: symbolising with libdw needs far more than a default signal stack. Mapped
 // once, untouched pages cost nothing.
 constexpr size_t kAltStack = 8 * 1024 * 1024;
+// static: what the signal handler needs, prepared before any crash (a handler may not allocate)
 void* g_altStack = nullptr;
 
 void CopyOut(char* dst, size_t cap, const std::string& src) {

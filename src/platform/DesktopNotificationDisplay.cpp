@@ -34,6 +34,7 @@ NotificationDisplay DesktopNotificationDisplay() {
     GError* err = nullptr;
     const bool ok = notify_notification_show(shown, &err);
     if (!ok) {
+      // static: the failure is said once per process; not game state
       static bool said = false;
       if (!said) engine::Log::Info(std::string("notifications: not shown: ") + (err ? err->message : "unknown error"));
       said = true;

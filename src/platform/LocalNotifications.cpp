@@ -13,6 +13,7 @@
 namespace {
 
 std::shared_ptr<LocalNotificationService>& Installed() {
+  // static: the service installed for the process (by the app or a test); Install replaces it
   static std::shared_ptr<LocalNotificationService> s;
   return s;
 }

@@ -78,9 +78,6 @@ class DesktopNotifications : public LocalNotificationService,
   // Shows what is due at `nowMillis` and writes the moved-on schedule. Called by the once-a-second
   // check; tests call it directly.
   void Tick(int64_t nowMillis);
-  // DATA_DIR/notifications.json.
-  const std::string& SchedulePath() const { return path_; }
-
   // The schedule as kept (tests).
   const std::vector<LocalNotification>& Scheduled() const { return scheduled_; }
 

@@ -41,7 +41,7 @@ class MediationStandin : public MediationSdk, public std::enable_shared_from_thi
   explicit MediationStandin(Knobs knobs = KnobsFromSettings());
 
   void SetListener(MediationListener listener) override { listener_ = std::move(listener); }
-  void SetUserId(const std::string& userId) override { userId_ = userId; }
+  void SetUserId(const std::string&) override {}  // the stand-in fills every user alike
   void SetVerboseLogging(bool on) override { verbose_ = on; }
   void SetSdkKey(const std::string& key) override { sdkKey_ = key; }
   void InitializeSdk() override;
@@ -51,9 +51,6 @@ class MediationStandin : public MediationSdk, public std::enable_shared_from_thi
   void LoadInterstitial(const std::string& unit) override;
   bool IsInterstitialReady(const std::string& unit) override;
   void ShowInterstitial(const std::string& unit, const std::string& placement) override;
-
-  const std::string& UserId() const { return userId_; }
-  bool Initialized() const { return initialized_; }
 
  private:
   struct Unit {
@@ -69,7 +66,7 @@ class MediationStandin : public MediationSdk, public std::enable_shared_from_thi
   engine::EngineGenerator rng_;
   MediationListener listener_;
   std::map<std::string, Unit> units_;
-  std::string userId_, sdkKey_;
+  std::string sdkKey_;
   bool verbose_ = true;
   bool initializing_ = false;
   bool initialized_ = false;

@@ -8,10 +8,12 @@ struct Mail {
   std::string object, method, param;
 };
 std::mutex& Lock() {
+  // static: a lock or flag shared by the threads; it holds no game state
   static std::mutex m;
   return m;
 }
 std::deque<Mail>& Queue() {
+  // static: the native side's message queue; emptied by the app reset (NativeMessages::Clear)
   static std::deque<Mail> q;
   return q;
 }

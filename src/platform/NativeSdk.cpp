@@ -2,6 +2,7 @@
 
 namespace {
 std::shared_ptr<NativeSdk>& Installed() {
+  // static: the service installed for the process (by the app or a test); Install replaces it
   static std::shared_ptr<NativeSdk> sdk;
   return sdk;
 }

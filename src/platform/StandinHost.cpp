@@ -24,10 +24,11 @@ class StandinHostComponent : public engine::Component {
     if (delay > 0) co_await engine::RealSeconds(delay);
     if (fn) fn();
   }
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<StandinHostComponent> instance;
 };
 
-// Set once at start-up, before any stand-in exists; read by the stand-ins as they are made.
+// static: set once at start-up, before any stand-in exists; read by the stand-ins as they are made
 bool g_gameClock = false;
 
 }  // namespace

@@ -73,6 +73,7 @@ class StandinVideo : public engine::Component {
   void Finish(bool watched);
   void Animate();
 
+  // static: a weak handle to the one live object; it reads null once the object is gone
   static inline engine::Ref<StandinVideo> current_;
   StandinVideoSpec video_;
   double elapsed_ = 0;

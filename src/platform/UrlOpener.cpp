@@ -11,6 +11,7 @@ extern char** environ;
 
 namespace {
 std::shared_ptr<UrlOpenerService>& Installed() {
+  // static: the service installed for the process (by the app or a test); Install replaces it
   static std::shared_ptr<UrlOpenerService> s;
   return s;
 }

@@ -25,6 +25,7 @@ class UIText;
 
 class EmailUI : public engine::Component {
  public:
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<EmailUI> intance;
   engine::Ref<engine::Animator> animation;
   engine::Ref<engine::GameObject> bgImage;

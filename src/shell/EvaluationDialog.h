@@ -24,6 +24,7 @@ class UIImage;
 
 class EvaluationDialog : public engine::Component {
  public:
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<EvaluationDialog> intance;  // the first created
   // The store page a five-star rater is sent to.
   static constexpr const char* kStoreUrl = "https://play.google.com/store/apps/details?id=tessaly.spin.toss.rewards";

@@ -27,6 +27,7 @@ class BalancePanel;
 
 class GeneralFunction : public engine::Component {
  public:
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<GeneralFunction> intance;
 
   // ---- configuration (content) ----

@@ -15,6 +15,7 @@ class Transform;
 
 class LoadingLayer : public engine::Component {
  public:
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<LoadingLayer> intance;
 
   engine::Ref<engine::GameObject> bgImage;  // the overlay; its active state is the overlay's visibility

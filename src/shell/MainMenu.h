@@ -28,6 +28,7 @@ class UIText;
 class MainMenu : public engine::Component {
  public:
   // The latest home menu (the tutorial's first step shows its hand); not cleared when it goes.
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<MainMenu> intance;
 
   engine::Ref<engine::UIText> levelLabel;

@@ -23,6 +23,7 @@ class GameObject;
 class SettingUI : public UIPanelBase {
  public:
   static constexpr const char* kPanelName = "SettingUI";
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<SettingUI> intance;  // the first created
 
   engine::Ref<engine::Toggle> soundToggle;

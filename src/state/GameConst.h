@@ -9,6 +9,7 @@
 
 class GameConst {
  public:
+  // static: switches set from the options at start-up; cleared by app::ResetProcessState
   static inline bool IsTest = false;   // handed to the native cash-out SDK
   static inline bool IsDebug = false;  // game log output, attribution debug mode; with NoAd, free videos
   static inline bool NoAd = false;     // debug panel: with IsDebug, rewards are granted without a video

@@ -104,6 +104,7 @@ struct SpLevelHooks {
 
 class GameHooks {
  public:
+  // static: filled by the higher folders at start-up; emptied by GameHooks::ClearAll (app reset)
   static inline PlaySessionHooks playSession;
   static inline TopBarHooks topBar;
   static inline AnalyticsHooks analytics;

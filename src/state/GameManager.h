@@ -18,9 +18,11 @@
 class GameManager {
  public:
   // ---- in-memory state (process lifetime; never saved) ----
+  // static: the run's in-memory values; cleared by GameManager::ResetProcessState
   static inline bool isGameOver = false;  // the current attempt failed: no knife is thrown or spawned
   static inline int interstitialFc = 2;   // level times at which the interstitial pacing check fires
   // Knife template the player picked; empty (nothing assigns it): the play session uses its own knife.
+  // static: the run's in-memory values; cleared by GameManager::ResetProcessState
   static inline std::string selectedKnifeTemplate;
 
   // Play session: 1-based stage of the current level; the setter redraws the stage label.
@@ -110,6 +112,7 @@ class GameManager {
 
  private:
   static void SetBalance(Currency c, int64_t units);
+  // static: the run's in-memory values; cleared by GameManager::ResetProcessState
   static inline int stage_ = 0;
   static inline int currentLife_ = 0;
   static inline int levelTimes_ = 0;

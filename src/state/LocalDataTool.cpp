@@ -40,6 +40,7 @@ bool ElementsStored(const std::string& base, int32_t n) {
 }
 
 void NoteDamagedArray(const std::string& base, int32_t n) {
+  // static: a lock or flag shared by the threads; it holds no game state
   static std::mutex mu;
   static std::set<std::string> warned;
   {

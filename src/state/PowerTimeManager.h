@@ -28,6 +28,7 @@ class Button;
 
 class PowerTimeManager : public engine::Component {
  public:
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<PowerTimeManager> instance;
 
   engine::Ref<engine::UIText> timeText;     // countdown "MM:SS" to the next point

@@ -78,6 +78,7 @@ struct Pending {
 };
 
 Pending& P() {
+  // static: the running commit's owed refreshes; emptied when the commit ends (Flush)
   static Pending p;
   return p;
 }

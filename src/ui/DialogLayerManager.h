@@ -15,6 +15,7 @@
 
 class DialogLayerManager : public engine::Component {
  public:
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<DialogLayerManager> intance;
 
   // The pending confirm / decline actions: the play session sets both before opening "OutOfPower"; the

@@ -47,7 +47,6 @@ class LanguageManager : public BaseSingleton<LanguageManager> {
   // The app, from the `language` setting, before Setup: "IND" or "EN" (exact). False for anything else,
   // which leaves the start language as it was.
   static bool SetStartLanguage(const std::string& name);
-  static ::Language StartLanguage() { return startLanguage_; }
   // Loads the table on the first call (a missing or unreadable table logs one line); later calls do nothing.
   void LoadLocalConfig();
   // Any label: the text of `key` in the current language; `key` itself when there is none.
@@ -88,6 +87,7 @@ class LanguageManager : public BaseSingleton<LanguageManager> {
  private:
   // Hands the lookup and the language's number style to engine::Texts.
   void Publish();
+  // static: the language the settings chose, set before the first scene; cleared by app::ResetProcessState
   static inline ::Language startLanguage_ = ::Language::IND;
   ::Language language_ = ::Language::IND;
   bool loadTried_ = false;

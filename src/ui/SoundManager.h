@@ -18,6 +18,7 @@ class SoundManager : public engine::Component {
     float pitch = 1.0f;
   };
 
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<SoundManager> instance;
 
   _sounds Music;

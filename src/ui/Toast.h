@@ -24,6 +24,7 @@ class Toast : public engine::Component {
     float time = 1.2f;
   };
 
+  // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<Toast> instance;
 
   engine::Ref<engine::Transform> backgroundTransform;  // the bubble; its width follows the text

@@ -18,6 +18,7 @@
 
 class UIPanelManager : public engine::Component {
  public:
+  // static: a weak handle to the one live object; it reads null once the object is gone
   static inline engine::Ref<UIPanelManager> Instance;
   std::vector<engine::Ref<UIPanelBase>> UIPanels;           // scene-listed, then found at creation
   std::map<std::string, engine::Ref<UIPanelBase>> mPanels;  // the registry

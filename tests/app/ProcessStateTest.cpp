@@ -7,6 +7,7 @@
 
 #include "ads/ADManager.h"
 #include "app/ProcessState.h"
+#include "backend/GameDeviceInfo.h"
 #include "foundation/EventCenter.h"
 #include "foundation/EventConst.h"
 #include "native/Platform.h"
@@ -35,6 +36,8 @@ TEST(ProcessStateTest, EveryBindingAndFlagIsBackToAFreshProcess) {
   ADManager::isRace = true;
   GameManager::isGameOver = true;
   GameConst::NoAd = GameConst::IsDebug = true;
+  GameDeviceInfo::_idfa = "3f2a-device";
+  GameDeviceInfo::idfaEnabled = true;
 
   app::ResetProcessState();
 
@@ -54,6 +57,8 @@ TEST(ProcessStateTest, EveryBindingAndFlagIsBackToAFreshProcess) {
   EXPECT_FALSE(GameManager::isGameOver);
   EXPECT_FALSE(GameConst::NoAd);
   EXPECT_FALSE(GameConst::IsDebug);
+  EXPECT_EQ(GameDeviceInfo::IDFA(), "id_fa") << "the advertising id of the run before";
+  EXPECT_FALSE(GameDeviceInfo::idfaEnabled);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "cashout/CashoutTestKit.h"
 #include "cashout/RedeemLedger.h"
+#include "foundation/GameTools.h"
 
 using namespace cashouttest;
 
@@ -304,6 +305,46 @@ TEST_F(Saga, ARefundEndsItAndGivesTheTierBack) {
   EXPECT_FALSE(engine::PlayerPrefs::HasKey(RedeemLedger::kPendingIds));
   FromSdkThread([&] { handler->onCloseSDK(false); });
   EXPECT_EQ(GCache::GetDailyRedeemTimes(), 0);
+}
+
+// Group A's tier 2 is a daily one: a cash-out a day.
+class DailyTier : public Saga {
+ protected:
+  static constexpr int64_t kNextDay = kNow + 16 * 3600 + 60;  // a minute past the next UTC+8 midnight
+  DailyTier() { GameTools::WatchDay(); }  // the game's first look at the day, as at start
+  void Debit(const std::string& id) {
+    Gold(50000);
+    ASSERT_TRUE(AndroidRedeem::OpenRedeem(2, 653));
+    ASSERT_TRUE(handler->handlerPay(id, "token", 30000));
+  }
+  void DayChangesInPlay() {
+    h.clock->SetUnixSeconds(kNextDay);
+    ASSERT_TRUE(GameTools::WatchDay());
+  }
+};
+
+TEST_F(DailyTier, ItReopensWhenTheDayChangesInPlay) {
+  Debit("d1");
+  FromSdkThread([&] { handler->onCloseSDK(true); });
+  EXPECT_FALSE(GCache::GetDailyCanRedeem(2));
+  DayChangesInPlay();
+  EXPECT_TRUE(GCache::GetDailyCanRedeem(2)) << "a new day's cash-out of the daily tier";
+  Debit("d2");
+  const auto p = RedeemLedger::FindPending("d2");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->allowanceKey, GCache::RedeemAllowanceKey(2, true));
+  EXPECT_FALSE(GCache::GetDailyCanRedeem(2));
+}
+
+TEST_F(DailyTier, APayoutEndedAfterMidnightUsesTheAllowanceOfItsDebitsDay) {
+  Debit("d1");
+  const std::string debitDay = GCache::RedeemAllowanceKey(2, true);
+  DayChangesInPlay();
+  FromSdkThread([&] { handler->onCloseSDK(true); });
+  EXPECT_FALSE(RedeemLedger::FindPending("d1"));
+  EXPECT_EQ(engine::PlayerPrefs::GetInt(debitDay, 1), 0);
+  EXPECT_TRUE(GCache::GetDailyCanRedeem(2)) << "the new day's cash-out is still there";
+  EXPECT_EQ(GCache::GetDailyRedeemTimes(), 1);
 }
 
 TEST_F(Saga, ASecondCashOutWhileOneIsOpenOrPendingIsRefusedWithAToast) {

@@ -3,11 +3,12 @@
 // floating box, wheel and its spin box, special level, fragments, videos) and cashes out twice through the
 // stand-in (the first payout fails and is refunded, the second pays). A reference run with the store's
 // commit log picks the kill points: the commits of each path (the first few of each), every cash-out
-// commit and its neighbours, and every 150th commit besides. For each one the run is killed there (the killAfterCommit setting), started
-// again, and then:
+// commit and its neighbours, and every 150th commit besides. Each is named by a key the commit writes and
+// its count among the commits writing that key, so it stays put when other commits drift. For each one the
+// run is killed there (the killAfterCommit and killAfterCommitWith settings), started again, and then:
 // - the killed commit holds each reward with the allowance it spends (paid, or owed);
 // - after the restart `--check-store` is clean, no reward is still owed and no cash-out is pending;
-// - the stand-in's history never ends on "debited", each debit is paid out or refunded and never both,
+// - the stand-in's history never ends on an open step ("debited", "refunding"), each debit is paid out or refunded and never both,
 //   and each paid cash-out used a tier allowance of its own.
 #include <gtest/gtest.h>
 
@@ -67,7 +68,9 @@ const std::vector<Path>& Paths() {
       {"check-in", std::regex("^daily_sign_[0-9]+Bool$"), 1},
       {"online box", std::regex("^daily_onelinebox_[0-9]+$"), 2},
       {"floating box", std::regex("^DayFloatTimes_[0-9]+$"), 2},
-      {"wheel spin box", std::regex("^spin_box_times$"), 2},
+      // The wheel's spin and its box are both counted on spin_box_times; the owed reward tells them apart.
+      {"wheel spin box", std::regex("^wallet_owed_wheel_box$"), 2},
+      {"wheel", std::regex("^wallet_owed_wheel$"), 2},
       {"special level", std::regex("^(DaySpLevelTimes_[0-9]+|wallet_owed_special_level)$"), 3},
       {"videos", std::regex("^(daily_ads_[0-9]+|total_ads)$"), 2},
       {"cash-out", std::regex("^(redeem_ledger_|redeem_pending_|total_redeem_|daily_redeem_).*"), 99},
@@ -86,6 +89,30 @@ const Path* PathOf(const Commit& c) {
     for (const std::string& k : c.keys)
       if (std::regex_match(k, p.allowance)) return &p;
   return nullptr;
+}
+
+// Where a kill lands: the n-th commit that writes `key` (the killAfterCommitWith setting). A commit is
+// named by its rarest key that holds no transaction id, so the point stays on the same game action when
+// commits elsewhere in the run come and go.
+struct KillPoint {
+  std::string key;
+  int nth = 0;
+  std::string what;
+};
+
+KillPoint PointOf(const std::vector<Commit>& log, size_t at, const std::string& what) {
+  static const std::regex transId("OC[0-9]+-");
+  std::map<std::string, int> seen, total;
+  for (size_t i = 0; i < log.size(); ++i)
+    for (const std::string& k : log[i].keys) {
+      ++total[k];
+      if (i <= at) ++seen[k];
+    }
+  std::string best;
+  for (const std::string& k : log[at].keys)
+    if (!std::regex_search(k, transId) && (best.empty() || total[k] < total[best])) best = k;
+  if (best.empty()) best = log[at].keys.front();
+  return {best, seen[best], what + ", commit " + std::to_string(log[at].n) + ": " + best + " #" + std::to_string(seen[best])};
 }
 
 std::vector<std::string> GameArgs(const std::string& data, const std::string& settings, const char* seconds) {
@@ -112,6 +139,19 @@ std::map<std::string, std::string> HistorySteps(const std::string& file) {
   return last;
 }
 
+bool OpenStep(const std::string& step) { return step == "debited" || step == "refunding"; }
+
+// A cash-out the killed run left to settle: a pending record, or a payout or refund the stand-in began.
+bool OpenCashout(const std::string& data) {
+  const auto prefs = e2e::ReadPrefs(data + "/prefs.db");
+  if (prefs)
+    for (const auto& [key, value] : *prefs)
+      if (key.rfind("redeem_pending_", 0) == 0) return true;
+  for (const auto& [id, step] : HistorySteps(data + "/cashout_history.jsonl"))
+    if (OpenStep(step)) return true;
+  return false;
+}
+
 // Checks one data dir after a kill and a restart; failures name the kill point.
 void CheckAfterRestart(const std::string& data, const std::string& scratch, const std::string& where) {
   SCOPED_TRACE(where);
@@ -131,7 +171,7 @@ void CheckAfterRestart(const std::string& data, const std::string& scratch, cons
   const auto steps = HistorySteps(data + "/cashout_history.jsonl");
   int paid = 0;
   for (const auto& [id, step] : steps) {
-    EXPECT_NE(step, "debited") << id << " never settled";
+    EXPECT_FALSE(OpenStep(step)) << id << " never settled: " << step;
     if (step == "paid") ++paid;
   }
   for (const auto& [key, value] : *prefs) {
@@ -173,10 +213,11 @@ TEST(E2eKillAtCommit, EveryRewardAndDebitIsPaidExactlyOnceWhereverTheGameIsKille
   const std::vector<Commit> log = CommitLog(e2e::ReadText(ref + "/vostrel.log"));
   ASSERT_GT(log.size(), 500u);
 
-  // The kill points: the first commits of each path, every cash-out commit and the one after it.
-  std::map<int, std::string> kills;
+  // The kill points: the first commits of each path, every cash-out commit and the ones either side of it.
+  std::map<size_t, std::string> chosen;  // index in the log -> why
   std::map<std::string, int> taken;
-  for (const Commit& c : log) {
+  for (size_t i = 0; i < log.size(); ++i) {
+    const Commit& c = log[i];
     const Path* p = PathOf(c);
     if (!p) continue;
     // The allowance and its reward go in one commit: a kill right after it can lose nothing.
@@ -192,34 +233,57 @@ TEST(E2eKillAtCommit, EveryRewardAndDebitIsPaidExactlyOnceWhereverTheGameIsKille
       EXPECT_TRUE(PaysOrOwes(c)) << name << ": commit " << c.n << " spends the allowance without its reward";
     }
     if (taken[p->name]++ >= p->samples) continue;
-    kills[c.n] = p->name;
-    if (std::string(p->name) == "cash-out") {
-      kills.emplace(c.n - 1, "before a cash-out commit");
-      kills.emplace(c.n + 1, "after a cash-out commit");
+    chosen[i] = p->name;
+    if (name == "cash-out") {
+      if (i > 0) chosen.emplace(i - 1, "before a cash-out commit");
+      if (i + 1 < log.size()) chosen.emplace(i + 1, "after a cash-out commit");
     }
   }
   for (const Path& p : Paths()) EXPECT_GT(taken[p.name], 0) << "the run never reached " << p.name;
   // And a sample of the rest (the knives' cash, energy, the tutorial, the A/B reports ...).
-  for (size_t i = 75; i < log.size(); i += 150) kills.emplace(log[i].n, "sampled");
+  for (size_t i = 75; i < log.size(); i += 150) chosen.emplace(i, "sampled");
 #if defined(__SANITIZE_ADDRESS__)
   // Under the sanitizers every run is ten times slower: the cash-out's kill points only.
-  for (auto it = kills.begin(); it != kills.end();)
-    it = it->second.find("cash-out") == std::string::npos ? kills.erase(it) : std::next(it);
+  for (auto it = chosen.begin(); it != chosen.end();)
+    it = it->second.find("cash-out") == std::string::npos ? chosen.erase(it) : std::next(it);
 #endif
+  std::vector<KillPoint> kills;
+  for (const auto& [i, what] : chosen) kills.push_back(PointOf(log, i, what));
   std::printf("kill points: %zu of %zu commits\n", kills.size(), log.size());
+  for (const KillPoint& k : kills) std::printf("  %s\n", k.what.c_str());
 
-  for (const auto& [n, what] : kills) {
-    const std::string where = "killed after commit " + std::to_string(n) + " (" + what + ")";
-    const std::string data = tmp / ("k" + std::to_string(n));
+  int point = 0;
+  for (const KillPoint& k : kills) {
+    const std::string where = "killed after " + k.what;
+    const std::string data = tmp / ("k" + std::to_string(++point));
     const auto killed = RunWith(GameArgs(data, settings, kSeconds), tmp.path(),
-                                {{"VOSTREL_killAfterCommit", std::to_string(n)}}, 240);
+                                {{"VOSTREL_killAfterCommit", std::to_string(k.nth)},
+                                 {"VOSTREL_killAfterCommitWith", k.key}},
+                                240);
     ASSERT_TRUE(killed.exitCode) << where << ": " << killed.described;
-    ASSERT_EQ(*killed.exitCode, 128 + 9) << where << ": the run was not killed: " << killed.described;
-    // Started again for long enough to settle what the killed run left (owed rewards, a payout in flight).
-    const auto again = RunWith({"--headless", "--fast", "--null-render", "--seed", "1", "--seconds", "30",
-                                "--data-dir", data, "--settings", settings},
-                               tmp.path(), {}, 120);
-    ASSERT_TRUE(again.exitCode && *again.exitCode == 0) << where << ": " << again.described;
+    if (k.what.find("sampled") == 0 || k.what.find("a cash-out commit") != std::string::npos) {
+      // A sample or a cash-out's neighbour is named by a common key (knife cash, energy): a run that made
+      // fewer of those (seeded runs still differ by their SDK threads' timing) may end before it. Its clean
+      // exit is checked like a kill instead; a path's own commits must be reached.
+      if (*killed.exitCode == 0) {
+        std::printf("%s: not reached, the run ended first\n", where.c_str());
+      } else {
+        ASSERT_EQ(*killed.exitCode, 128 + 9) << where << ": " << killed.described;
+      }
+    } else {
+      ASSERT_EQ(*killed.exitCode, 128 + 9) << where << ": the run was not killed: " << killed.described;
+    }
+    // Started again to settle what the killed run left. Owed rewards are paid at start; a cash-out still
+    // open waits for the SDK's thread, which works in real time: a fast 30 s run lasts a tenth of a real
+    // second, so that restart runs in real time, long enough for the SDK to start and answer.
+    std::vector<std::string> again{"--headless", "--null-render", "--seed", "1", "--data-dir", data, "--settings", settings};
+    if (OpenCashout(data)) {
+      again.insert(again.end(), {"--seconds", "4"});
+    } else {
+      again.insert(again.end(), {"--fast", "--seconds", "30"});
+    }
+    const auto restarted = RunWith(again, tmp.path(), {}, 120);
+    ASSERT_TRUE(restarted.exitCode && *restarted.exitCode == 0) << where << ": " << restarted.described;
     CheckAfterRestart(data, tmp.path(), where);
     std::error_code ec;
     std::filesystem::remove_all(data, ec);

@@ -88,6 +88,27 @@ TEST(E2eStartupFailures, ABrokenContentFolderIsRefusedBeforePlayAndByCheckConten
   }
 }
 
+// The start-up reads the art on a worker thread while it builds the templates: with both broken it still
+// names the fault --check-content names first (the template), whichever thread finished first.
+TEST(E2eStartupFailures, TwoFaultsNameTheSameFirstOneAtStartUpAsTheCheck) {
+  TempDir tmp;
+  const std::string root = CopyContent(tmp);
+  e2e::WriteText((fs::path(root) / "art/bomb.svg").string(), "<svg this is not");
+  e2e::WriteText((fs::path(root) / "templates/BoomItem.json").string(),
+                 R"({"name":"BoomItem","components":[{"type":"Boom","boomRegion":"wide"}]})");
+  for (bool check : {true, false}) {
+    std::vector<std::string> args = {"--content", root};
+    if (check) args.push_back("--check-content");
+    else args.insert(args.end(), {"--headless", "--null-render", "--data-dir", tmp / "data", "--frames", "3"});
+    auto r = RunGame(args, tmp.path(), 120);
+    ASSERT_TRUE(r.exitCode) << r.described;
+    EXPECT_EQ(*r.exitCode, 2) << r.described;
+    auto lines = ProgramLines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_NE(lines[0].find("templates/BoomItem.json"), std::string::npos) << lines[0];
+  }
+}
+
 // A word written into a scene or template instead of taken from the text table, a table row missing one
 // language, and a key the table lacks are refused by name, file and field.
 TEST(E2eStartupFailures, TextsOutsideTheTableAreRefusedByFileAndField) {

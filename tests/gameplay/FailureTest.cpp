@@ -3,6 +3,7 @@
 // given back), the video held against the countdown, and the level reward dialog.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,12 +53,44 @@ void LoseLastLife(GamePlayManager* gm) {
   gm->GameOver();
 }
 
+// Loads the game scene at `level`. Null (a failed expectation) when the scene has no play controller.
+GamePlayManager* LoadAtLevel(PlayWorld& w, int level) {
+  GameManager::SetLevel(level);
+  GamePlayManager* gm = w.Load();
+  EXPECT_NE(gm, nullptr) << "the game scene has no play controller";
+  return gm;
+}
+
+// Loads the game scene at `level`, puts `boxGolds` (when given) in the balance box, loses the last life
+// and plays on for `seconds`. Null when the scene has no play controller.
+GamePlayManager* LoseAtLevel(PlayWorld& w, int level, double seconds, std::optional<int> boxGolds = std::nullopt) {
+  GamePlayManager* gm = LoadAtLevel(w, level);
+  if (!gm) return nullptr;
+  if (boxGolds) BalanceBox::inboxGolds(*boxGolds);
+  LoseLastLife(gm);
+  w.h.StepSeconds(seconds);
+  return gm;
+}
+
+// Loads the game scene at `level` with nothing collected and clears its last stage: the level reward
+// dialog, or null (a failed expectation) when the scene or the dialog did not open.
+GameOverLayer* ClearLevelWithNothingCollected(PlayWorld& w, int level) {
+  GamePlayManager* gm = LoadAtLevel(w, level);
+  if (!gm) return nullptr;
+  BalanceBox::ClearBalance();
+  GameManager::SetStage(GameManager::GetCurrentLevelStageConfig().totalStage);
+  gm->NextLevel();
+  w.h.StepSeconds(1.2);  // nothing collected: no collect animation
+  GameOverLayer* dlg = gm->guideParent->GetComponentInChildren<GameOverLayer>();
+  EXPECT_NE(dlg, nullptr) << "no level reward dialog";
+  return dlg;
+}
+
 }  // namespace
 
 TEST(FailureHearts, HeartsShowTheLivesLeftAndTwoQuickLossesAnimateOnce) {
   PlayWorld w;
-  GameManager::SetLevel(3);
-  GamePlayManager* gm = w.Load();
+  GamePlayManager* gm = LoadAtLevel(w, 3);
   ASSERT_NE(gm, nullptr);
   EXPECT_EQ(HeartSprite(gm, "1"), gm->lifeRed);
   EXPECT_EQ(HeartSprite(gm, "3"), gm->lifeRed);
@@ -78,8 +111,7 @@ TEST(FailureHearts, HeartsShowTheLivesLeftAndTwoQuickLossesAnimateOnce) {
 TEST(FailureOffer, TheLastLifeShowsTheContinueViewHalfASecondLater) {
   PlayWorld w;
   Events events;
-  GameManager::SetLevel(3);
-  GamePlayManager* gm = w.Load();
+  GamePlayManager* gm = LoadAtLevel(w, 3);
   ASSERT_NE(gm, nullptr);
   GameManager::SetCurrentLife(2);
   GameManager::SetCurrentLife(1);
@@ -101,8 +133,7 @@ TEST(FailureOffer, TheLastLifeShowsTheContinueViewHalfASecondLater) {
 TEST(FailureOffer, TheCountdownRunningOutRestartsTheLevelWithFullLives) {
   PlayWorld w;
   Events events;
-  GameManager::SetLevel(4);
-  GamePlayManager* gm = w.Load();
+  GamePlayManager* gm = LoadAtLevel(w, 4);
   ASSERT_NE(gm, nullptr);
   gm->NextLevel();  // on to stage 2
   w.h.StepSeconds(0.2);
@@ -130,8 +161,7 @@ TEST(FailureOffer, TheCountdownRunningOutRestartsTheLevelWithFullLives) {
 TEST(FailureOffer, GivingUpRestartsAtOnceAndMarksTheRestart) {
   PlayWorld w;
   Events events;
-  GameManager::SetLevel(4);
-  GamePlayManager* gm = w.Load();
+  GamePlayManager* gm = LoadAtLevel(w, 4);
   ASSERT_NE(gm, nullptr);
   LocalDataTool::SetBool("isrestart_game", false);
   LoseLastLife(gm);
@@ -148,8 +178,7 @@ TEST(FailureOffer, GivingUpRestartsAtOnceAndMarksTheRestart) {
 
 TEST(FailureOffer, NoEnergyAndNoVideosLeftSkipsTheOfferForTheOutOfVideosDialog) {
   PlayWorld w;
-  GameManager::SetLevel(4);
-  GamePlayManager* gm = w.Load();
+  GamePlayManager* gm = LoadAtLevel(w, 4);
   ASSERT_NE(gm, nullptr);
   GameManager::SetPlayerPower(0);
   for (int i = 0; i < 20; ++i) PlayerInfo::AddCurrentDayVideoTimes();
@@ -164,8 +193,7 @@ TEST(FailureOffer, NoEnergyAndNoVideosLeftSkipsTheOfferForTheOutOfVideosDialog) 
 TEST(FailureContinue, AContinueOnTheLastKnifeGivesTheKnifeBack) {
   PlayWorld w;
   Events events;
-  GameManager::SetLevel(3);
-  GamePlayManager* gm = w.Load();
+  GamePlayManager* gm = LoadAtLevel(w, 3);
   ASSERT_TRUE(gm && gm->currentCircle);
   const int total = gm->currentCircle->totalKnife;
   // Every knife of the supply has been loaded; the last one struck a stuck knife with the last life
@@ -197,11 +225,8 @@ TEST(FailureContinue, AContinueOnTheLastKnifeGivesTheKnifeBack) {
 TEST(FailureContinue, TheCountdownHoldsWhileTheContinueVideoIsOpen) {
   PlayWorld w;
   playtest::Ads ads;
-  GameManager::SetLevel(3);
-  GamePlayManager* gm = w.Load();
+  GamePlayManager* gm = LoseAtLevel(w, 3, 0.5 + 9.5);
   ASSERT_NE(gm, nullptr);
-  LoseLastLife(gm);
-  w.h.StepSeconds(0.5 + 9.5);
   ASSERT_TRUE(gm->adsShowView->activeSelf());
   gm->btnContinue->Click();  // the video opens with half a second left
   ASSERT_TRUE(gm->adShowing);
@@ -221,11 +246,8 @@ TEST(FailureContinue, TheCountdownHoldsWhileTheContinueVideoIsOpen) {
 TEST(FailureContinue, AVideoClosedEarlyLetsTheCountdownGoOn) {
   PlayWorld w;
   playtest::Ads ads;
-  GameManager::SetLevel(3);
-  GamePlayManager* gm = w.Load();
+  GamePlayManager* gm = LoseAtLevel(w, 3, 0.5 + 5);
   ASSERT_NE(gm, nullptr);
-  LoseLastLife(gm);
-  w.h.StepSeconds(0.5 + 5);
   gm->btnContinue->Click();
   w.h.StepSeconds(3);
   const std::string held = gm->timeText->text;
@@ -242,11 +264,8 @@ TEST(FailureContinue, AVideoClosedEarlyLetsTheCountdownGoOn) {
 TEST(FailureContinue, ALateRewardAfterTheSceneChangedDoesNothing) {
   PlayWorld w;
   playtest::Ads ads;
-  GameManager::SetLevel(3);
-  GamePlayManager* gm = w.Load();
+  GamePlayManager* gm = LoseAtLevel(w, 3, 0.7);
   ASSERT_NE(gm, nullptr);
-  LoseLastLife(gm);
-  w.h.StepSeconds(0.7);
   gm->btnContinue->Click();
   w.h.world->LoadScene("GameScene");  // the scene went away under the video
   w.h.Step();
@@ -302,12 +321,8 @@ TEST(FailureContinue, APressBeforeTheEndOfTheCountdownAlwaysRegisters) {
   for (int framesHeld : {1, 6, 20}) {
     PlayWorld w;
     StandinAds ads(w.h);
-    GameManager::SetLevel(3);
-    GamePlayManager* gm = w.Load();
+    GamePlayManager* gm = LoseAtLevel(w, 3, 0.5 + 9.95, 104);
     ASSERT_NE(gm, nullptr);
-    BalanceBox::inboxGolds(104);
-    LoseLastLife(gm);
-    w.h.StepSeconds(0.5 + 9.95);
     ASSERT_TRUE(gm->adsShowView->activeSelf());
     ASSERT_EQ(gm->timeText->text, "0");
     engine::Input::InjectPointerDownCanvas(CentreOf(gm->btnContinue.Get()));
@@ -328,12 +343,8 @@ TEST(FailureContinue, AStandinVideoClosedEarlyBringsTheOfferBackWithTheTimeLeft)
   PlayWorld w;
   StandinAds ads(w.h, 8);
   engine::test::LogCapture log;
-  GameManager::SetLevel(3);
-  GamePlayManager* gm = w.Load();
+  GamePlayManager* gm = LoseAtLevel(w, 3, 0.5 + 4.05, 104);
   ASSERT_NE(gm, nullptr);
-  BalanceBox::inboxGolds(104);
-  LoseLastLife(gm);
-  w.h.StepSeconds(0.5 + 4.05);
   const std::string left = gm->timeText->text;
   ASSERT_EQ(left, "5");
   gm->btnContinue->Click();
@@ -360,11 +371,8 @@ TEST(FailureContinue, AStandinVideoClosedEarlyBringsTheOfferBackWithTheTimeLeft)
 // button (which would drop the box) cannot be reached through it.
 TEST(FailureContinue, TheOfferCoversTheHomeButtonAndItsButtonsTakeTheTap) {
   PlayWorld w;
-  GameManager::SetLevel(3);
-  GamePlayManager* gm = w.Load();
+  GamePlayManager* gm = LoseAtLevel(w, 3, 1);
   ASSERT_NE(gm, nullptr);
-  LoseLastLife(gm);
-  w.h.StepSeconds(1);
   ASSERT_TRUE(gm->adsShowView->activeInHierarchy());
   auto hitAt = [](engine::Component* c) {
     return engine::EventSystem::Raycast(engine::Screen::CanvasToScreen(CentreOf(c))).gameObject;
@@ -386,12 +394,8 @@ TEST(FailureContinue, AWholeStandinVideoContinuesTheSameWayEveryTime) {
   for (int run = 0; run < 2; ++run) {
     PlayWorld w;
     StandinAds ads(w.h, 3);
-    GameManager::SetLevel(3);
-    GamePlayManager* gm = w.Load();
+    GamePlayManager* gm = LoseAtLevel(w, 3, 0.5 + 9.5, 104);
     ASSERT_NE(gm, nullptr);
-    BalanceBox::inboxGolds(104);
-    LoseLastLife(gm);
-    w.h.StepSeconds(0.5 + 9.5);
     gm->btnContinue->Click();
     w.h.StepSeconds(3 + 0.5 + 0.2);  // the video, its close after the reward
     EXPECT_FALSE(StandinVideo::IsShowing()) << "run " << run;
@@ -408,15 +412,8 @@ TEST(FailureLevelReward, LevelOneWithNoGoldPaysOneHundredAndDoublingPaysTwoHundr
   for (bool doubled : {false, true}) {
     PlayWorld w;
     playtest::Ads ads;
-    GameManager::SetLevel(1);
     GameManager::SetGold(5000);
-    GamePlayManager* gm = w.Load();
-    ASSERT_NE(gm, nullptr);
-    BalanceBox::ClearBalance();
-    GameManager::SetStage(GameManager::GetCurrentLevelStageConfig().totalStage);
-    gm->NextLevel();
-    w.h.StepSeconds(1.2);  // nothing collected: no collect animation
-    GameOverLayer* dlg = gm->guideParent->GetComponentInChildren<GameOverLayer>();
+    GameOverLayer* dlg = ClearLevelWithNothingCollected(w, 1);
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->gold, 100);
     EXPECT_EQ(BalanceBox::inBoxGolds(), 100);
@@ -441,14 +438,7 @@ TEST(FailureLevelReward, LevelOneWithNoGoldPaysOneHundredAndDoublingPaysTwoHundr
 
 TEST(FailureLevelReward, NothingCollectedAfterLevelOneOffersOnlyTheNextButton) {
   PlayWorld w;
-  GameManager::SetLevel(5);
-  GamePlayManager* gm = w.Load();
-  ASSERT_NE(gm, nullptr);
-  BalanceBox::ClearBalance();
-  GameManager::SetStage(GameManager::GetCurrentLevelStageConfig().totalStage);
-  gm->NextLevel();
-  w.h.StepSeconds(1.2);
-  GameOverLayer* dlg = gm->guideParent->GetComponentInChildren<GameOverLayer>();
+  GameOverLayer* dlg = ClearLevelWithNothingCollected(w, 5);
   ASSERT_NE(dlg, nullptr);
   EXPECT_EQ(dlg->gold, 0);
   EXPECT_FALSE(dlg->btn_double->gameObject()->activeInHierarchy());

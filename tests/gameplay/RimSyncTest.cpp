@@ -102,24 +102,30 @@ StageRun RunStage(int level, int stage, uint64_t seed) {
 
 }  // namespace
 
-TEST(RimSync, RimBodiesSitOnTheirPicturesAndNothingIsHitWithoutATap) {
+// One case per level, so the levels run side by side.
+class RimSync : public ::testing::TestWithParam<int> {};
+
+TEST_P(RimSync, RimBodiesSitOnTheirPicturesAndNothingIsHitWithoutATap) {
+  const int level = GetParam();
   int stagesWithRimBodies = 0;
-  for (int level = 2; level <= 14; ++level) {
-    const int totalStage = RunStage(level, 1, 1).totalStage;
-    ASSERT_GT(totalStage, 0) << "level " << level;
-    for (int stage = 1; stage <= totalStage; ++stage)
-      for (uint64_t seed : {3u, 17u, 101u}) {
-        SCOPED_TRACE("level " + std::to_string(level) + " stage " + std::to_string(stage) + " seed " +
-                     std::to_string(seed));
-        const StageRun r = RunStage(level, stage, seed);
-        ASSERT_GT(r.checkedSteps, 60);
-        EXPECT_TRUE(r.grewIn) << "the target grows in from a small scale";
-        if (r.rimBodies > 0) ++stagesWithRimBodies;
-        EXPECT_LE(r.worstOffset, 1.0f) << r.worstWhat << " is away from its picture";
-        EXPECT_EQ(r.lifeAfter, r.lifeBefore) << "a life was lost with no knife thrown";
-        EXPECT_EQ(r.goldsInBox, 0) << "gold collected with no knife thrown";
-        EXPECT_EQ(r.moneysInBox, 0.0f) << "cash collected with no knife thrown";
-      }
-  }
-  EXPECT_GT(stagesWithRimBodies, 20) << "the real targets put bodies on their rims";
+  const int totalStage = RunStage(level, 1, 1).totalStage;
+  ASSERT_GT(totalStage, 0) << "level " << level;
+  for (int stage = 1; stage <= totalStage; ++stage)
+    for (uint64_t seed : {3u, 17u, 101u}) {
+      SCOPED_TRACE("level " + std::to_string(level) + " stage " + std::to_string(stage) + " seed " +
+                   std::to_string(seed));
+      const StageRun r = RunStage(level, stage, seed);
+      ASSERT_GT(r.checkedSteps, 60);
+      EXPECT_TRUE(r.grewIn) << "the target grows in from a small scale";
+      if (r.rimBodies > 0) ++stagesWithRimBodies;
+      EXPECT_LE(r.worstOffset, 1.0f) << r.worstWhat << " is away from its picture";
+      EXPECT_EQ(r.lifeAfter, r.lifeBefore) << "a life was lost with no knife thrown";
+      EXPECT_EQ(r.goldsInBox, 0) << "gold collected with no knife thrown";
+      EXPECT_EQ(r.moneysInBox, 0.0f) << "cash collected with no knife thrown";
+    }
+  // The checks above mean little on empty rims: at least one run in three has bodies on it.
+  EXPECT_GE(stagesWithRimBodies, totalStage) << "the real targets put bodies on their rims";
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, RimSync, ::testing::Range(2, 15),
+                         [](const ::testing::TestParamInfo<int>& i) { return "Level" + std::to_string(i.param); });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -205,6 +206,15 @@ TEST_F(CashoutStandinTest, AFailedPayoutIsRefundedAndClosesUnsuccessful) {
   EXPECT_EQ(handler->tokens, 150000);
   ASSERT_EQ(sdk->History().Entries().size(), 1u);
   EXPECT_EQ(sdk->History().Entries()[0].status, "refunded");
+  // The refund is announced in the history before the game is asked, so a run ended in between is
+  // finished as a refund at the next init.
+  std::vector<std::string> steps;
+  std::ifstream in(CashoutStandin::HistoryFile());
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find("\"status\":\"");
+    if (at != std::string::npos) steps.push_back(line.substr(at + 10, line.find('"', at + 10) - at - 10));
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"debited", "refunding", "refunded"}));
 }
 
 TEST_F(CashoutStandinTest, TooFewTokensAreNeverDebitedAndEachCashOutHasAFreshId) {
@@ -313,6 +323,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, CashoutSdkGolden, ::testing::Values("IND", "
 // A payout left "debited" by an ended run is finished at the next init, before onInitialized; a status
 // query answers each transaction's state from the history.
 struct LeftOpenCase {
+  const char* openStep;   // where the last run left the open transaction
   double failRate;
   const char* finalStep;  // the history's last step for the open payout
   const char* status;     // what queryCoupon then tells
@@ -327,9 +338,12 @@ TEST_P(CashoutStandinLeftOpen, APayoutLeftOpenByTheLastRunEndsAtInitAndTheQueryT
   ASSERT_TRUE(history.Append({"old-paid", 653, 300, 30000, "0812****7890", "debited", 1}));
   ASSERT_TRUE(history.Append({"old-paid", 653, 300, 30000, "0812****7890", "paid", 2}));
   ASSERT_TRUE(history.Append({"open", 653, 300, 30000, "0812****7890", "debited", 3}));
+  if (std::string(c.openStep) == "refunding") {
+    ASSERT_TRUE(history.Append({"open", 653, 300, 30000, "0812****7890", "refunding", 4}));
+  }
   handler->tokens = 20000;  // after the open one's debit
   Make(c.failRate);
-  WaitCalls(c.failRate > 0 ? 2 : 1);  // the refund comes first
+  WaitCalls(std::string(c.finalStep) == "refunded" ? 2 : 1);  // the refund comes first
   EXPECT_EQ(handler->Calls().back(), "onInitialized true");
   const auto entries = sdk->History().Entries();
   ASSERT_EQ(entries.size(), 2u);
@@ -346,5 +360,7 @@ TEST_P(CashoutStandinLeftOpen, APayoutLeftOpenByTheLastRunEndsAtInitAndTheQueryT
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, CashoutStandinLeftOpen,
-                         ::testing::Values(LeftOpenCase{0.0, "paid", "paid", 20000},
-                                           LeftOpenCase{1.0, "refunded", "refunded", 50000}));
+                         ::testing::Values(LeftOpenCase{"debited", 0.0, "paid", "paid", 20000},
+                                           LeftOpenCase{"debited", 1.0, "refunded", "refunded", 50000},
+                                           // A payout that would succeed never pays a refund under way.
+                                           LeftOpenCase{"refunding", 0.0, "refunded", "refunded", 50000}));

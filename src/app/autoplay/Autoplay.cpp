@@ -63,6 +63,7 @@ struct Facts {
   int interstitialsShown = 0;
 };
 
+// static: the built-in player's state (one per process); cleared by Install and Uninstall
 Facts g_facts;
 bool g_watchAds = false;
 Skill g_skill;            // all zero: the bot's own play
@@ -75,6 +76,7 @@ double Gauss() {
   const double u = std::max(g_skillRandom.Unit(), 1e-12), v = g_skillRandom.Unit();
   return std::sqrt(-2.0 * std::log(u)) * std::cos(6.283185307179586 * v);
 }
+// static: the built-in player's state (one per process); cleared by Install and Uninstall
 bool g_installed = false;
 double g_busyUntil = 0;  // the driver's pause after a tap, as feature steps extend it
 engine::Ref<engine::GameObject> g_botObject;
@@ -652,6 +654,7 @@ engine::Vec2 CentreOf(engine::Transform* t) {
 bool ButtonReachable(engine::Button* b) { return Reachable(b); }
 
 const std::vector<engine::Button*>& TreeButtons() {
+  // static: the built-in player's state (one per process); cleared by Install and Uninstall
   static std::vector<engine::Button*> buttons;
   static uint64_t epoch = 0;
   static const engine::World* world = nullptr;

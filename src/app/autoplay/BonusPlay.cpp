@@ -37,6 +37,7 @@ struct Counts {
   int spinBoxesClaimed = 0;
 };
 
+// static: the built-in player's bonus steps; cleared by BonusPlay::Reset at Install
 Counts g_counts;
 double g_nextAct = 0;
 bool g_wasOpen = false;

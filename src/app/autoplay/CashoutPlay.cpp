@@ -3,6 +3,7 @@
 #include "app/autoplay/Autoplay.h"
 
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "cashout/RedeemConfig.h"
@@ -33,7 +34,9 @@ namespace autoplay {
 
 namespace {
 
+// static: the built-in player's cash-out steps; cleared by CashoutPlay::Reset at Install
 size_t g_historyAtStart = 0;
+std::set<std::string> g_paidAtStart;  // transactions already paid before this run (a past run's open payout is not)
 double g_lastVisit = -1e9;         // the panel was last opened by the bot at this time
 bool g_tappedThisVisit = false;    // a tier was tapped since the panel opened
 engine::Ref<engine::GameObject> g_videoDialog;  // the prerequisite dialog whose video was asked for
@@ -47,6 +50,7 @@ struct Tapped {
   int64_t time = 0;
   int videos = 0, level = 0, tokens = 0;
 };
+// static: the built-in player's cash-out bookkeeping (one per process); cleared when it is installed
 Tapped g_pending;
 nlohmann::json g_paid = nlohmann::json::array();  // this run's confirmed cash-outs
 
@@ -113,7 +117,11 @@ bool PointerShows() {
 }  // namespace
 
 void CashoutPlay::Begin() {
-  g_historyAtStart = CashoutHistory(CashoutStandin::HistoryFile()).Entries().size();
+  const auto before = CashoutHistory(CashoutStandin::HistoryFile()).Entries();
+  g_historyAtStart = before.size();
+  g_paidAtStart.clear();
+  for (const auto& e : before)
+    if (e.status == "paid") g_paidAtStart.insert(e.trans_id);
   g_lastVisit = -1e9;
   g_tappedThisVisit = false;
   g_videoDialog.Reset();
@@ -174,12 +182,14 @@ nlohmann::json CashoutPlay::Report() {
   const auto entries = CashoutHistory(CashoutStandin::HistoryFile()).Entries();
   int cashouts = 0;
   int64_t rupiah = 0, tokens = 0;
-  for (size_t i = g_historyAtStart; i < entries.size(); ++i) {
+  for (size_t i = 0; i < entries.size(); ++i) {
     const auto& e = entries[i];
-    if (e.status == "paid") {
+    // Paid in this run: its own cash-outs, and a payout a past run left open that this one's start ended.
+    if (e.status == "paid" && !g_paidAtStart.count(e.trans_id)) {
       ++cashouts;
       rupiah += e.rupiah;
     }
+    if (i < g_historyAtStart) continue;  // debited by a past run, counted in its report
     if (auto l = RedeemLedger::Find(e.trans_id); l && l->paid && l->currency == "token") tokens += l->units - l->returned;
   }
   const RedeemConfig::Block next = RedeemConfig::NextTierBlock();

@@ -30,6 +30,7 @@ struct Counts {
   double nextSignTry = 0;     // the check-in video is asked for at most this often
   engine::Ref<engine::GameObject> videoAsked;  // the dialog whose video the bot asked for
 };
+// static: the built-in player's reward steps; cleared by RewardsPlay::Reset at Install
 Counts g;
 
 // Counters that only grow within a day: the run's count follows their rises.

@@ -188,6 +188,14 @@ bool Audio::LoadClipsImpl(const std::string& contentDir, bool background) {
   const int rate = dev.SampleRate();
   for (const auto& [name, params] : clips) s.clips.insert(name);
   for (const auto& [name, tune] : tunes) s.tunes.insert(name);
+  if (!dev.NeedsSamples()) {
+    // A silent device (headless runs, the simulation) gets lengths: no synthesis, no cache file read.
+    for (const auto& [name, params] : clips)
+      dev.AddClipLength(name, static_cast<double>(SynthesizedFrames(params, rate)) / rate);
+    for (const auto& [name, tune] : tunes)
+      dev.AddClipLength(name, static_cast<double>(SynthesizedFrames(tune, rate)) / rate);
+    return true;
+  }
   // What a kept file must hold: every clip (mono, at most a minute) and tune (at most its loop cap).
   std::map<std::string, SoundCacheEntry> names;
   for (const auto& [name, params] : clips) names[name] = {1, ClipSeconds(params) + 1};

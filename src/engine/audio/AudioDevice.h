@@ -32,6 +32,13 @@ class AudioDevice {
   virtual int SampleRate() const = 0;
   // Stores a clip under name, replacing (and stopping) any earlier clip of that name.
   virtual void AddClip(const std::string& name, Pcm pcm) = 0;
+  // False for a device that never sounds (the null device): the facade then synthesises nothing and
+  // hands it each clip's length through AddClipLength instead of AddClip.
+  virtual bool NeedsSamples() const { return true; }
+  virtual void AddClipLength(const std::string& name, double seconds) {
+    (void)name;
+    (void)seconds;
+  }
 
   virtual void PlayEffect(const std::string& name, float volume) = 0;
 

@@ -191,4 +191,30 @@ std::vector<int16_t> Synthesize(const MusicParams& m, int sampleRate) {
   return audio_detail::ToPcm16(mix);
 }
 
+size_t SynthesizedFrames(const MusicParams& m, int sampleRate) {
+  assert(sampleRate > 0 && m.tempo > 0);
+  const double secondsPerBeat = 60.0 / m.tempo;
+  const double loopBeats = m.LoopBeats();
+  const size_t loopFrames = static_cast<size_t>(std::llround(loopBeats * secondsPerBeat * sampleRate));
+  if (loopFrames == 0 || m.loop) return loopFrames;
+  // A one-shot tune is as long as its latest note's tail, as Synthesize lays the notes out.
+  size_t frames = loopFrames;
+  for (const MusicTrack& track : m.tracks) {
+    const double trackBeats = track.Beats();
+    const int repeats = static_cast<int>(std::lround(loopBeats / trackBeats));
+    for (int r = 0; r < repeats; ++r) {
+      double beat = r * trackBeats;
+      for (const Note& note : track.notes) {
+        const double startBeat = beat;
+        beat += note.beats;
+        if (note.midi < 0) continue;
+        const double hold = std::max(0.0, note.beats * secondsPerBeat * track.hold - track.voice.attack);
+        const size_t start = static_cast<size_t>(std::llround(startBeat * secondsPerBeat * sampleRate));
+        frames = std::max(frames, start + audio_detail::VoiceFrames(track.voice, hold, sampleRate));
+      }
+    }
+  }
+  return frames;
+}
+
 }  // namespace engine

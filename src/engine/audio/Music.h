@@ -60,5 +60,7 @@ void from_json(const nlohmann::json& j, MusicParams& m);
 // Renders one pass of the tune as interleaved stereo (kMusicChannels). A looping tune yields exactly
 // round(LoopSeconds() * sampleRate) frames.
 std::vector<int16_t> Synthesize(const MusicParams& m, int sampleRate = kAudioSampleRate);
+// The frames (samples per channel) Synthesize(m, sampleRate) returns, without rendering them.
+size_t SynthesizedFrames(const MusicParams& m, int sampleRate = kAudioSampleRate);
 
 }  // namespace engine

@@ -5,10 +5,12 @@
 
 namespace engine {
 
-void NullAudioDevice::AddClip(const std::string& name, Pcm pcm) {
+void NullAudioDevice::AddClip(const std::string& name, Pcm pcm) { AddClipLength(name, pcm.Seconds()); }
+
+void NullAudioDevice::AddClipLength(const std::string& name, double seconds) {
   if (music_ == name) StopMusic();
   if (loop_ == name) StopLoop();
-  clipSeconds_[name] = pcm.Seconds();
+  clipSeconds_[name] = seconds;
 }
 
 void NullAudioDevice::PlayEffect(const std::string& name, float volume) {

@@ -22,6 +22,9 @@ class NullAudioDevice : public AudioDevice {
 
   int SampleRate() const override { return 44100; }
   void AddClip(const std::string& name, Pcm pcm) override;
+  // It needs only each clip's length (the facade computes it without synthesising).
+  bool NeedsSamples() const override { return false; }
+  void AddClipLength(const std::string& name, double seconds) override;
   void PlayEffect(const std::string& name, float volume) override;
   void PlayMusic(const std::string& name, bool loop) override;
   void StopMusic() override;

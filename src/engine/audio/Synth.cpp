@@ -73,6 +73,14 @@ void Render(const ClipParams& p, int sampleRate, uint32_t seed, std::vector<floa
   for (size_t i = 0; i < p.layers.size(); ++i) Render(p.layers[i], sampleRate, seed * 2654435761u + 97u * (i + 1), out, offset);
 }
 
+// The buffer size Render leaves: `frames` grown to hold p's voices from `offset` on.
+size_t RenderedFrames(const ClipParams& p, int sampleRate, size_t offset, size_t frames) {
+  offset += static_cast<size_t>(std::lround(p.delay * sampleRate));
+  if (p.layers.empty()) return std::max(frames, offset + audio_detail::VoiceFrames(p, p.sustain, sampleRate));
+  for (const ClipParams& layer : p.layers) frames = RenderedFrames(layer, sampleRate, offset, frames);
+  return frames;
+}
+
 }  // namespace
 
 void from_json(const nlohmann::json& j, ClipParams& p) {
@@ -125,6 +133,11 @@ std::vector<int16_t> Synthesize(const ClipParams& p, int sampleRate) {
   std::vector<float> mix(static_cast<size_t>(std::ceil(ClipSeconds(p) * sampleRate)), 0.0f);
   Render(p, sampleRate, 0x2545F491u, mix, 0);
   return audio_detail::ToPcm16(mix);
+}
+
+size_t SynthesizedFrames(const ClipParams& p, int sampleRate) {
+  assert(sampleRate > 0);
+  return RenderedFrames(p, sampleRate, 0, static_cast<size_t>(std::ceil(ClipSeconds(p) * sampleRate)));
 }
 
 }  // namespace engine

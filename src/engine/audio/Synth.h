@@ -84,5 +84,7 @@ double ClipSeconds(const ClipParams& p);
 
 // Renders the clip, mono. Parameters must have passed from_json's checks or be equally sane (asserted).
 std::vector<int16_t> Synthesize(const ClipParams& p, int sampleRate = kAudioSampleRate);
+// The number of samples Synthesize(p, sampleRate) returns, without rendering them.
+size_t SynthesizedFrames(const ClipParams& p, int sampleRate = kAudioSampleRate);
 
 }  // namespace engine

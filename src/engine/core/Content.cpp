@@ -81,17 +81,6 @@ void ContentContext::BindObject(const json& j, const char* field, Ref<GameObject
   Defer(PathOf(*it, field), field, [&out](GameObject* go) { out = go; });
 }
 
-void ContentContext::BindObjects(const json& j, const char* field, std::vector<Ref<GameObject>>& out) {
-  auto it = j.find(field);
-  if (it == j.end() || it->is_null()) return;
-  if (!it->is_array()) Fail(field, "expected a list of references");
-  out.assign(it->size(), Ref<GameObject>());
-  for (size_t i = 0; i < it->size(); ++i) {
-    std::string f = std::string(field) + "[" + std::to_string(i) + "]";
-    Defer(PathOf((*it)[i], f.c_str()), f, [&out, i](GameObject* go) { out[i] = go; });
-  }
-}
-
 void ContentContext::ResolveAll() {
   for (auto& p : pending_) {
     // Errors name the file and object that hold the reference.

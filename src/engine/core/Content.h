@@ -70,8 +70,6 @@ class ContentContext {
       out = c;
     });
   }
-  // A list of paths: [{"path":..}, ...] -> objects.
-  void BindObjects(const json& j, const char* field, std::vector<Ref<GameObject>>& out);
   template <class T>
   void BindComponents(const json& j, const char* field, std::vector<Ref<T>>& out) {
     auto it = j.find(field);
@@ -106,7 +104,6 @@ class ContentContext {
   void SetFileRoot(GameObject* r) { fileRoot_ = r; }
   void SetFile(std::string f) { file_ = std::move(f); }
   GameObject* FileRoot() const { return fileRoot_; }
-  const std::string& SelfPath() const { return selfPath_; }
   void ResolveAll();
 
  private:

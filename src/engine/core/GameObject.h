@@ -102,7 +102,6 @@ class GameObject : public Object {
   void RemoveDestroyedComponents();
   // Content loader: a new object outside any tree whose lifecycle waits until RunAwakeAndEnable.
   static GameObject* CreateDetached(const std::string& name, bool rect);
-  void SetBuilding(bool b) { building_ = b; }
   void SetActiveRaw(bool on) {
     active_ = on;
     TreeChanged();

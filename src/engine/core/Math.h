@@ -106,7 +106,6 @@ struct Affine {
     r.ty = -(r.b * tx + r.d * ty);
     return r;
   }
-  float RotationDeg() const { return std::atan2(b, a) * kRad2Deg; }
   Vec2 Scale() const { return {std::sqrt(a * a + b * b), std::sqrt(c * c + d * d)}; }
   Vec2 Translation() const { return {tx, ty}; }
 };

@@ -14,7 +14,6 @@ class Time {
   static double time() { return t_; }                    // scaled seconds since start
   static double unscaledTime() { return ut_; }           // real seconds since start (game-loop time)
   static double realtimeSinceStartup() { return ut_; }
-  static float timeScale() { return scale_; }
   static void setTimeScale(float s) { scale_ = s < 0 ? 0 : s; }
   static int64_t frameCount() { return frames_; }
 

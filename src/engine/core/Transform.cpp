@@ -50,7 +50,6 @@ void Transform::SetSiblingIndex(int i) {
   v.insert(v.begin() + i, this);
 }
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
 
 Transform* Transform::Find(const std::string& path) const {
   const Transform* cur = this;

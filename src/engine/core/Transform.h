@@ -30,7 +30,6 @@ class Transform : public Component {
   int GetSiblingIndex() const;
   void SetSiblingIndex(int i);
   void SetAsLastSibling();
-  void SetAsFirstSibling();
   // Child by slash path ("Bg/double/btn_double"); null when absent. Inactive children are found too.
   Transform* Find(const std::string& path) const;
 

@@ -492,12 +492,6 @@ GameObject* World::FindByName(const std::string& name) const {
   return FindIn(PersistentRoot(), pred);
 }
 
-GameObject* World::FindWithTag(const std::string& tag) const {
-  auto pred = [&](GameObject* g) { return g->tag() == tag; };
-  if (GameObject* g = FindIn(SceneRoot(), pred)) return g;
-  return FindIn(PersistentRoot(), pred);
-}
-
 void World::SetFocus(bool focused) {
   size_t n = components_.size();
   for (size_t i = 0; i < n; ++i)

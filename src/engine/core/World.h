@@ -93,7 +93,6 @@ class World {
   GameObject* FindPath(const std::string& path) const;
   // First object with this name anywhere (active objects only: an inactive one is not found).
   GameObject* FindByName(const std::string& name) const;
-  GameObject* FindWithTag(const std::string& tag) const;
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
     for (Transform* root : {SceneRoot(), PersistentRoot()})
@@ -111,7 +110,6 @@ class World {
   // ---- subsystems ----
   FrameHooks& Hooks() { return hooks_; }
   void SetRenderer(Renderer* r) { renderer_ = r; }
-  Renderer* GetRenderer() const { return renderer_; }
   // Quit request (back key exit, --frames reached).
   void Quit() { quit_ = true; }
   bool QuitRequested() const { return quit_; }
@@ -133,7 +131,6 @@ class World {
   void AddInvoke(Component* owner, const std::string& name, std::function<void()> fn, float delay, float rate);
   void CancelInvokes(Component* owner, const std::string* name);
   bool IsInvoking(const Component* owner, const std::string& name) const;
-  bool InFrame() const { return inFrame_; }
 
  private:
   struct RoutineEntry;

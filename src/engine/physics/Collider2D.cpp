@@ -35,29 +35,6 @@ void Collider2D::Changed() {
     if (Physics2D* p = Physics2D::Installed()) p->MarkDirty(this);
 }
 
-void Collider2D::SetIsTrigger(bool on) {
-  if (def_.isTrigger == on) return;
-  def_.isTrigger = on;
-  Changed();  // rebuilt rather than flipped in place, so the pair's kind changes cleanly
-}
-void Collider2D::SetOffset(Vec2 o) {
-  if (def_.offset == o) return;
-  def_.offset = o;
-  Changed();
-}
-void Collider2D::SetDensity(float d) {
-  def_.density = d;
-  Changed();
-}
-void Collider2D::SetFriction(float f) {
-  def_.friction = f;
-  Changed();  // contacts keep the friction they were made with: rebuild
-}
-void Collider2D::SetBounciness(float b) {
-  def_.bounciness = b;
-  Changed();
-}
-
 void BoxCollider2D::SetSize(Vec2 s) {
   if (def_.size == s) return;
   def_.size = s;

@@ -46,15 +46,10 @@ class Collider2D : public Component {
 
   Shape shape() const { return shape_; }
   bool isTrigger() const { return def_.isTrigger; }
-  void SetIsTrigger(bool on);
   Vec2 offset() const { return def_.offset; }
-  void SetOffset(Vec2 o);
   float density() const { return def_.density; }
-  void SetDensity(float d);
   float friction() const { return def_.friction; }
-  void SetFriction(float f);
   float bounciness() const { return def_.bounciness; }
-  void SetBounciness(float b);
 
   // The Rigidbody2D whose body carries this collider (null: its own static body, or not in the world).
   Rigidbody2D* attachedRigidbody() const;

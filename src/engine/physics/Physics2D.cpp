@@ -263,7 +263,6 @@ int Physics2D::FixtureCount() const {
   return n;
 }
 int Physics2D::StepCount() const { return static_cast<int>(m_->step); }
-b2World& Physics2D::Box2DWorld() { return m_->world; }
 
 // ---------------------------------------------------------------- bodies
 

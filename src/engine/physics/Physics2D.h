@@ -78,8 +78,6 @@ class Physics2D {
   int BodyCount() const;
   int FixtureCount() const;
   int StepCount() const;
-  // Direct access to Box2D for debugging tools (never for game code; do not keep its pointers).
-  b2World& Box2DWorld();
 
   Physics2D(const Physics2D&) = delete;
   Physics2D& operator=(const Physics2D&) = delete;

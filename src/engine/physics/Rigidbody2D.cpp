@@ -58,11 +58,6 @@ float Rigidbody2D::mass() const {
   return def_.mass;
 }
 
-void Rigidbody2D::SetMass(float kg) {
-  def_.mass = kg;
-  if (link_->body) Physics2D::Get().ApplyMass(link_.get());
-}
-
 void Rigidbody2D::SetUseAutoMass(bool on) {
   def_.useAutoMass = on;
   if (link_->body) Physics2D::Get().ApplyMass(link_.get());
@@ -96,16 +91,6 @@ void Rigidbody2D::SetAngularVelocity(float degPerSec) {
   def_.angularVelocity = degPerSec;
   if (link_->body && def_.bodyType == RigidbodyType2D::Dynamic)
     link_->body->SetAngularVelocity(degPerSec * kDeg2Rad);
-}
-
-void Rigidbody2D::SetDrag(float d) {
-  def_.drag = d;
-  if (link_->body) link_->body->SetLinearDamping(d);
-}
-
-void Rigidbody2D::SetAngularDrag(float d) {
-  def_.angularDrag = d;
-  if (link_->body) link_->body->SetAngularDamping(d);
 }
 
 void Rigidbody2D::SetFreezeRotation(bool on) {

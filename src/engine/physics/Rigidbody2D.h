@@ -64,7 +64,6 @@ class Rigidbody2D : public Component {
   void SetGravityScale(float s);
   // The body's mass (kilograms): the set one, or with useAutoMass the colliders' area times density.
   float mass() const;
-  void SetMass(float kg);
   bool useAutoMass() const { return def_.useAutoMass; }
   void SetUseAutoMass(bool on);
 
@@ -76,9 +75,7 @@ class Rigidbody2D : public Component {
   float angularVelocity() const;
   void SetAngularVelocity(float degPerSec);
   float drag() const { return def_.drag; }
-  void SetDrag(float d);
   float angularDrag() const { return def_.angularDrag; }
-  void SetAngularDrag(float d);
   bool freezeRotation() const { return def_.freezeRotation; }
   void SetFreezeRotation(bool on);
   bool simulated() const { return def_.simulated; }

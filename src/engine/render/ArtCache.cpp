@@ -192,7 +192,6 @@ bool ArtCache::ReadKept(const std::string& file, float pixelsPerUnit, size_t svg
 
 
 void ArtCache::SetDiskCache(const std::string& dir) { DiskDir() = dir; }
-const std::string& ArtCache::DiskCache() { return DiskDir(); }
 
 bool ArtCache::RasteriseCached(const std::string& path, float pixelsPerUnit, bool keep, Vec2& size, Vec2& pivot,
                                Image& out, std::string& error) {

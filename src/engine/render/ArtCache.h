@@ -42,7 +42,6 @@ class ArtCache {
   // Process-wide: the folder for kept rasters ("" turns the disk cache off, the default). Not created
   // until something is written.
   static void SetDiskCache(const std::string& dir);
-  static const std::string& DiskCache();
 
   // Reads a raster kept in the disk cache for an SVG of `svgBytes` bytes drawn at `pixelsPerUnit`. The
   // file is untrusted: false (nothing allocated from it) unless every header field holds — the size at

@@ -62,6 +62,5 @@ Affine Camera::WorldToScreenMatrix() const {
 }
 
 Vec2 Camera::ScreenToWorldPoint(Vec2 px) const { return WorldToScreenMatrix().Inverse().Apply(px); }
-Vec2 Camera::WorldToScreenPoint(Vec2 world) const { return WorldToScreenMatrix().Apply(world); }
 
 }  // namespace engine

@@ -32,7 +32,6 @@ class Camera : public Component {
   Affine WorldToScreenMatrix() const;
   // Screen pixels (top-left origin, y down) -> world units, and back.
   Vec2 ScreenToWorldPoint(Vec2 px) const;
-  Vec2 WorldToScreenPoint(Vec2 world) const;
 
   void Configure(const nlohmann::json& j, ContentContext& ctx) override;
   void Awake() override;

@@ -50,8 +50,6 @@ class Graphics {
   Renderer& renderer() const { return renderer_; }
   ArtCache& art() { return *art_; }
   TextRenderer& text() { return *text_; }
-  // Output pixels per reference unit.
-  float DisplayScale() const { return scale_; }
   // A sprite of the art cache by name; null for "" or art that cannot load (logged once by the cache).
   const Sprite* GetSprite(const std::string& name);
   // Identifies this service, so cached sprite pointers from an earlier one are never used.

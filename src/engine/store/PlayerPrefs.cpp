@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +83,8 @@ struct Store {
   std::function<void()> writeProbe;  // tests: runs before every statement that changes the file
   int64_t commits = 0;               // commits that reached the file
   int64_t killAfter = 0;             // crash testing: SIGKILL right after this commit (0: never)
+  std::string killKey;               // ... counting only the commits that write this key (empty: all)
+  int64_t killKeySeen = 0;
   // Open(path) could not open the file: the store runs from memory, keeps the keys written meanwhile
   // (in `pending`) and RetryOpen tries the file again.
   bool fileLost = false;
@@ -316,6 +319,20 @@ Decoded DecodeRow(sqlite3_stmt* st) {
   return d;
 }
 
+// fdatasync of the store file and its log, then fsync of their folder. False when one fails.
+bool SyncNewStore(const std::string& path) {
+  auto syncOne = [](const std::string& p, int flags) {
+    const int fd = ::open(p.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT && (flags & O_DIRECTORY) == 0;  // no log yet: nothing to sync
+    const bool ok = (flags & O_DIRECTORY ? ::fsync(fd) : ::fdatasync(fd)) == 0;
+    ::close(fd);
+    return ok;
+  };
+  std::string dir = std::filesystem::path(path).parent_path().string();
+  if (dir.empty()) dir = ".";
+  return syncOne(path, O_RDONLY) && syncOne(path + "-wal", O_RDONLY) && syncOne(dir, O_RDONLY | O_DIRECTORY);
+}
+
 // Opens the file, checks it thoroughly and loads every row into s.mirror. On failure nothing stays open.
 // The store and its companions owner-only, whatever the umask: the file is made 0600 before SQLite sees
 // it (SQLite gives new -wal and -shm files the file's own mode), and companions left by older builds are
@@ -386,14 +403,19 @@ OpenError TryOpen(Store& s, const std::string& path, size_t* skippedRows, std::v
     if (!(hasKey && hasValue && hasType)) return corrupt("no prefs(key, value, type) table");
   }
 
-  // A new file gets 1 KiB pages: rows are small, and every write appends one page to the log, so smaller
-  // pages make writes and checkpoints cheaper (a page size only takes before the first table exists).
-  if (objects == 0) sqlite3_exec(db, "PRAGMA page_size=1024", nullptr, nullptr, nullptr);
+  const bool fresh = objects == 0;
+  if (fresh) {
+    // A new file gets 1 KiB pages: rows are small, and every write appends one page to the log, so smaller
+    // pages make writes and checkpoints cheaper (a page size only takes before the first table exists).
+    sqlite3_exec(db, "PRAGMA page_size=1024", nullptr, nullptr, nullptr);
+    // An empty store has nothing to lose: it is made without a journal file and without a sync per step
+    // (six syncs and a journal deletion, tens of milliseconds of the first start), then synced once below.
+    sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
+  }
   rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fail(rc, "journal_mode");
-  rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return fail(rc, "synchronous");
-  if (objects == 0) {
+  if (fresh) {
     // WITHOUT ROWID: the key is the b-tree key, so a write touches one page instead of table + index.
     rc = sqlite3_exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value, type TEXT NOT NULL) WITHOUT ROWID",
                       nullptr, nullptr, nullptr);
@@ -416,6 +438,15 @@ OpenError TryOpen(Store& s, const std::string& path, size_t* skippedRows, std::v
                             "SELECT key, value, type, ?2 FROM prefs WHERE key = ?1",
                             -1, SQLITE_PREPARE_PERSISTENT, &s.copyAside, nullptr);
   if (rc != SQLITE_OK) return fail(rc, "prepare");
+  // The new file, its log and the folder's entries for both reach the disk before the first value is
+  // written: what a power loss can take from here on is what synchronous=NORMAL allows, as for any store.
+  if (fresh && !SyncNewStore(path)) {
+    OpenError e{OpenResult::Failed, std::string("sync: ") + std::strerror(errno)};
+    FinalizeAndClose(s);
+    return e;
+  }
+  rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(rc, "synchronous");
 
   s.mirror.clear();
   s.unreadable.clear();
@@ -531,7 +562,8 @@ void Committed(Store& s, Guard& g, const std::vector<std::string>& keys) {
     for (const std::string& k : keys) names += (names.empty() ? "" : " ") + k;
     g.Add(LogLevel::Debug, "PlayerPrefs: commit " + std::to_string(s.commits) + ": " + names);
   }
-  if (s.killAfter > 0 && s.commits == s.killAfter) {
+  if (!s.killKey.empty() && std::find(keys.begin(), keys.end(), s.killKey) != keys.end()) ++s.killKeySeen;
+  if (s.killAfter > 0 && (s.killKey.empty() ? s.commits : s.killKeySeen) == s.killAfter) {
     // As a phone kills an app: nothing after this commit runs, no destructor, no flush.
     std::raise(SIGKILL);
   }
@@ -1019,9 +1051,11 @@ int64_t PlayerPrefs::Commits() {
   return S().commits;
 }
 
-void PlayerPrefs::KillAfterCommit(int64_t n) {
+void PlayerPrefs::KillAfterCommit(int64_t n, const std::string& withKey) {
   std::lock_guard<std::mutex> lock(S().mu);
   S().killAfter = n;
+  S().killKey = withKey;
+  S().killKeySeen = 0;
 }
 
 }  // namespace engine

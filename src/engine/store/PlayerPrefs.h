@@ -4,6 +4,7 @@
 // Reads come from the mirror; every write goes to SQLite at once (WAL, synchronous=NORMAL), so a process
 // killed right after a write keeps it. A file that cannot be opened or is corrupt is moved aside
 // (prefs.db.corrupt-<unix time>) with one log line, and a fresh store starts.
+// A fresh store is made without syncs and then synced once (file, log, folder) before the first write.
 // Thread safety: reads and writes are safe from any thread (one mutex); the game writes on the main thread.
 // Damaged values: a read of a key stored with another type gives that value when its text parses as the
 // asked type (the text '50000' read as an int is 50000), else the default; a number past the 32-bit range
@@ -81,8 +82,10 @@ class PlayerPrefs {
   // transaction): the store's crash test ends a run after any one of them.
   static int64_t Commits();
   // Crash testing: the process kills itself (SIGKILL, no clean-up) right after commit number `n` since the
-  // store was opened reaches the file; 0 turns it off. The game sets it only from its "killAfterCommit" setting.
-  static void KillAfterCommit(int64_t n);
+  // store was opened reaches the file; 0 turns it off. With `withKey`, only the commits that write that key
+  // are counted, so the point stays on the same game action when other commits come and go. The game sets
+  // it only from its "killAfterCommit" and "killAfterCommitWith" settings.
+  static void KillAfterCommit(int64_t n, const std::string& withKey = "");
 };
 
 }  // namespace engine

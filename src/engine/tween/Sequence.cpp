@@ -250,11 +250,6 @@ SequenceRef SequenceRef::AppendInterval(float seconds) {
   return *this;
 }
 
-SequenceRef SequenceRef::PrependInterval(float seconds) {
-  if (Tween* s = Building(slot_, gen_)) Shift(*s, std::max(0.f, seconds));
-  return *this;
-}
-
 SequenceRef SequenceRef::AppendCallback(std::function<void()> fn) {
   if (Tween* s = Building(slot_, gen_)) Place(*s, SeqItem{s->length, nullptr, std::move(fn)});
   return *this;

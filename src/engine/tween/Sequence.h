@@ -38,8 +38,6 @@ class SequenceRef : public BasicTweenRef<SequenceRef> {
   SequenceRef Prepend(TweenRef t);
   // Adds a pause at the end.
   SequenceRef AppendInterval(float seconds);
-  // Adds a pause at the start, moving everything later.
-  SequenceRef PrependInterval(float seconds);
   // Adds a call at the end of the timeline as it is now.
   SequenceRef AppendCallback(std::function<void()> fn);
   // Adds a call at `time` seconds into the timeline.

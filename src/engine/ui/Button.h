@@ -37,8 +37,6 @@ class Button : public Component, public IPointerDownHandler, public IPointerUpHa
 
   // Interactable itself and under every canvas group above it.
   bool IsInteractable() const;
-  // True between a press on it and the release.
-  bool IsPressed() const { return pressed_; }
   // Runs the listeners as a tap would (when interactable).
   void Click();
 

@@ -220,11 +220,6 @@ Vec2 ScrollView::normalizedPosition() const {
   return out;
 }
 
-void ScrollView::SetNormalizedPosition(Vec2 p) {
-  SetHorizontalNormalizedPosition(p.x);
-  SetVerticalNormalizedPosition(p.y);
-}
-
 void ScrollView::SetHorizontalNormalizedPosition(float x) {
   Bounds cb, vb;
   RectTransform* c = content.Get();

@@ -40,15 +40,9 @@ class ScrollView : public Component,
   // Where the view is over the content, 0..1 per axis (x 0 = left edge, y 1 = top edge); setting it
   // moves the content at once (any axis, even one the finger cannot move).
   Vec2 normalizedPosition() const;
-  void SetNormalizedPosition(Vec2 p);
   float verticalNormalizedPosition() const { return normalizedPosition().y; }
   void SetVerticalNormalizedPosition(float y);
-  float horizontalNormalizedPosition() const { return normalizedPosition().x; }
   void SetHorizontalNormalizedPosition(float x);
-  // Stops any glide or spring.
-  void StopMovement() { velocity = {}; }
-  // True between the drag's start and its end.
-  bool isDragging() const { return dragging_; }
 
   void OnInitializePotentialDrag(PointerEventData& e) override;
   void OnBeginDrag(PointerEventData& e) override;

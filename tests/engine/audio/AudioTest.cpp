@@ -236,6 +236,7 @@ namespace {
 // A null device that keeps the samples it is given.
 class KeepingDevice : public NullAudioDevice {
  public:
+  bool NeedsSamples() const override { return true; }
   void AddClip(const std::string& name, Pcm pcm) override {
     kept[name] = pcm.samples;
     NullAudioDevice::AddClip(name, std::move(pcm));

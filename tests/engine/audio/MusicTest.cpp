@@ -120,6 +120,26 @@ TEST(SynthMusicTest, LoopingTuneWrapsItsTailsOneShotKeepsThem) {
   EXPECT_LE(std::abs(oneShot[oneShot.size() - 2]), 4);
 }
 
+// The length the silent device is given: a looping tune's loop; a one-shot tune's latest tail.
+TEST(SynthMusicTest, LengthWithoutRenderingIsTheRenderedLength) {
+  std::vector<std::string> tunes = {
+      R"({"tempo":120,"tracks":[{"voice":{"wave":"triangle","decay":0.4},"hold":1,"notes":"R:1 C4:1"}]})",
+      R"({"tempo":120,"loop":false,"tracks":[{"voice":{"wave":"triangle","decay":0.4},"hold":1,"notes":"R:1 C4:1"}]})",
+      R"({"tempo":97,"loop":false,"tracks":[{"voice":{"attack":0.02,"decay":0.01},"notes":"C4:1 D4:1 E4:1 F4:1"},
+                                           {"voice":{"decay":0.9},"hold":0.3,"notes":"C3:2"}]})",
+      R"({"tempo":133,"loop":false,"tracks":[{"voice":{"decay":0.05},"hold":0.5,"notes":"C4:1 R:3"}]})",
+  };
+  std::ifstream in(VOSTREL_CONTENT_DIR "/sound/music.json");
+  ASSERT_TRUE(in) << "content/sound/music.json";
+  const nlohmann::json shipped = nlohmann::json::parse(in);
+  for (const auto& [name, json] : shipped.items()) tunes.push_back(json.dump());
+  for (const std::string& text : tunes) {
+    SCOPED_TRACE(text.substr(0, 80));
+    const MusicParams m = Tune(text.c_str());
+    EXPECT_EQ(SynthesizedFrames(m) * kMusicChannels, Synthesize(m).size());
+  }
+}
+
 TEST(SynthMusicTest, PanMovesATrackBetweenChannels) {
   const std::vector<int16_t> left = Synthesize(Tune(R"({"tracks":[{"voice":{"wave":"sine"},"pan":-1,"notes":"A4:1"}]})"));
   const std::vector<int16_t> centre = Synthesize(Tune(R"({"tracks":[{"voice":{"wave":"sine"},"notes":"A4:1"}]})"));

@@ -166,6 +166,29 @@ TEST(SynthTest, BadFieldsAreRejectedNamingTheField) {
   }
 }
 
+// The silent device is told each clip's length without a render: it must be the rendered length exactly,
+// also where a delayed layer runs past a padded length or a voice's rounding adds a sample.
+TEST(SynthTest, LengthWithoutRenderingIsTheRenderedLength) {
+  std::vector<std::string> clips = {
+      R"({"sustain":0.1,"decay":0.2})",
+      R"({"attack":0.013,"sustain":0.0271,"decay":0.0031})",
+      R"({"delay":0.0501,"sustain":0.01,"decay":0.02})",
+      R"({"layers":[{"sustain":0.01,"decay":0.02}],"length":1.0})",
+      R"({"layers":[{"sustain":0.2},{"delay":0.33,"attack":0.01,"sustain":0.05,"decay":0.1}],"delay":0.02})",
+      R"({"layers":[{"layers":[{"delay":0.1,"sustain":0.01}],"delay":0.07}]})",
+  };
+  std::ifstream in(VOSTREL_CONTENT_DIR "/sound/clips.json");
+  ASSERT_TRUE(in) << "content/sound/clips.json";
+  const nlohmann::json shipped = nlohmann::json::parse(in);
+  for (const auto& [name, json] : shipped.items()) clips.push_back(json.dump());
+  for (const std::string& text : clips) {
+    SCOPED_TRACE(text);
+    const ClipParams p = nlohmann::json::parse(text).get<ClipParams>();
+    for (int rate : {kRate, 22050})
+      EXPECT_EQ(SynthesizedFrames(p, rate), Synthesize(p, rate).size()) << rate << " Hz";
+  }
+}
+
 // The game's clips: every one it plays exists, lasts as intended and sits in a sane level range.
 TEST(SynthClipsTest, ShippedClipsRenderAtSaneLevelsAndLengths) {
   struct Expect {
