@@ -235,12 +235,7 @@ std::string AndroidRedeem::BalanceOnMain(const std::string& currency) {
 }
 
 void AndroidRedeem::ResetForTests() {
-  initialized = false;
-  initKey.clear();
-  redeemLocalId = redeemSdkId = 0;
-  waitSeconds = 3.0;
-  requerySeconds = 10.0f;
-  SDKHandler::retryTimes = 0;
+  ResetProcessState();
   g_mainThread = std::this_thread::get_id();
 }
 
