@@ -149,7 +149,7 @@ void RedeemLayer::UpdateUI(bool foce) {
     else
       t->SetTarget(gold, 0);
   }
-  SetText(text_token2money.Get(), Format(LanguageManager::TextOr("string_token_value", "\xE2\x89\x88Rp {0}"), {N0(gold / 100)}));
+  SetText(text_token2money.Get(), Format(LanguageManager::TextOr("string_token_value", "\xE2\x89\x88Rp {0}"), {N0(gold / 100)}));
   UpdateList();
 }
 

@@ -52,7 +52,7 @@ bool CashoutSdkScreen::Open(std::shared_ptr<CashoutStandin> sdk, Page page, cons
   s->product_ = product;
   s->historyOnly_ = page == Page::History;
   if (product)
-    SetText(s->lblProduct.Get(), engine::Texts::Fill(engine::Texts::Get("string_sdk_product", "Tukar {0} token dengan Rp {1}"),
+    SetText(s->lblProduct.Get(), engine::Texts::Fill(engine::Texts::Get("string_sdk_product", "Tukar {0} token dengan Rp {1}"),
                                       {Group(product->tokens), Group(product->rupiah)}));
   s->Show(page);
   return true;
@@ -133,7 +133,7 @@ void CashoutSdkScreen::FillHistory() {
   // The newest eight, newest first.
   int shown = 0;
   for (auto it = entries.rbegin(); it != entries.rend() && shown < 8; ++it, ++shown)
-    text += engine::Texts::Fill(engine::Texts::Get("string_sdk_history_line", "Rp {0} ke {1} - {2}"), {Group(it->rupiah), it->account, label(it->status)}) +
+    text += engine::Texts::Fill(engine::Texts::Get("string_sdk_history_line", "Rp {0} ke {1} - {2}"), {Group(it->rupiah), it->account, label(it->status)}) +
             "\n" + it->trans_id + "\n";
   if (text.empty()) text = engine::Texts::Get("string_sdk_history_empty", "Belum ada penarikan.");
   SetText(lblHistory.Get(), text);
@@ -148,7 +148,7 @@ void CashoutSdkScreen::OnNext() {
   account_ = a;
   SetText(lblError.Get(), "");
   if (product_)
-    SetText(lblConfirm.Get(), engine::Texts::Fill(engine::Texts::Get("string_sdk_confirm", "Tukar {0} token dengan Rp {1}?\nE-wallet: {2}"),
+    SetText(lblConfirm.Get(), engine::Texts::Fill(engine::Texts::Get("string_sdk_confirm", "Tukar {0} token dengan Rp {1}?\nE-wallet: {2}"),
                                    {Group(product_->tokens), Group(product_->rupiah), CashoutHistory::Mask(a)}));
   Show(Page::Confirm);
 }
@@ -178,7 +178,7 @@ void CashoutSdkScreen::OnConfirm() {
       return;
     }
     SetText(s->lblResult.Get(),
-            engine::Texts::Fill(engine::Texts::Get("string_sdk_sending", "Pembayaran uji Rp {0}..."), {Group(s->product_->rupiah)}));
+            engine::Texts::Fill(engine::Texts::Get("string_sdk_sending", "Pembayaran uji Rp {0}..."), {Group(s->product_->rupiah)}));
     StandinHost::After(s->sdk_->knobs().payout_seconds, [self] {
       if (CashoutSdkScreen* t = self.Get()) t->Payout();
     });
@@ -192,7 +192,7 @@ void CashoutSdkScreen::Payout() {
                             CashoutHistory::Mask(account_), "paid", engine::Clock::UnixSeconds()});
     working_ = false;
     success_ = true;
-    SetText(lblResult.Get(), engine::Texts::Fill(engine::Texts::Get("string_sdk_done", "Pembayaran uji tercatat: Rp {0} untuk {1}.\nTidak ada uang yang dikirim."),
+    SetText(lblResult.Get(), engine::Texts::Fill(engine::Texts::Get("string_sdk_done", "Pembayaran uji tercatat: Rp {0} untuk {1}.\nTidak ada uang yang dikirim."),
                                 {Group(product_->rupiah), CashoutHistory::Mask(account_)}));
     SetShown(btnDone.Get(), true);
     return;

@@ -107,14 +107,14 @@ TEST_F(CashoutWorld, TheNoticeTellsOnlyAmountsOnOfferAndNeverTheTopOne) {
     std::set<std::string> seen;
     for (int i = 0; i < 300; ++i) seen.insert(F_Config::GetOneRedeemInfo());
     for (const std::string& s : seen) {
-      EXPECT_EQ(s.rfind("Tarik dana Rp ", 0), 0u) << s;
+      EXPECT_EQ(s.rfind("Tarik dana Rp\xC2\xA0", 0), 0u) << s;
       EXPECT_EQ(s.find("200.000"), std::string::npos) << s;
       EXPECT_EQ(s.find("****"), std::string::npos) << s;  // no masked player names
     }
     // Group B offers no 5000, 10000 or 20000 tier.
     if (std::string(g) == "B") {
       EXPECT_EQ(seen.size(), 5u);
-      EXPECT_EQ(seen.count("Tarik dana Rp 5.000 dengan token"), 0u);
+      EXPECT_EQ(seen.count("Tarik dana Rp\xC2\xA0" "5.000 dengan token"), 0u);
     } else {
       EXPECT_EQ(seen.size(), 8u);
     }

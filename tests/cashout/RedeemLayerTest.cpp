@@ -138,7 +138,7 @@ TEST_F(CashoutWorld, TheTokenLineShowsTheBalanceAndItsRupiahWorth) {
   Gold(12345);
   GameManager::SetMoney(3.5f);
   RedeemLayer* p = OpenPanel();
-  EXPECT_EQ(p->text_token2money->text, "\xE2\x89\x88Rp 123");
+  EXPECT_EQ(p->text_token2money->text, "\xE2\x89\x88Rp\xC2\xA0" "123");
   EXPECT_EQ(p->text_token->current, 12345);
   EXPECT_EQ(p->text_dollar->text, "3,50");
 }

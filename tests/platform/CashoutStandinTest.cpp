@@ -123,7 +123,7 @@ TEST_F(CashoutStandinTest, ACashOutDebitsFromItsOwnThreadPaysOutAndCloses) {
   sdk->startCouponToTarget("653");
   CashoutSdkScreen* s = CashoutSdkScreen::Current();
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->lblProduct->text, "Tukar 30.000 token dengan Rp 300");
+  EXPECT_EQ(s->lblProduct->text, "Tukar 30.000 token dengan Rp\xC2\xA0" "300");
   s->field->SetText("12345");
   s->OnNext();
   EXPECT_EQ(s->page(), CashoutSdkScreen::Page::Account);
