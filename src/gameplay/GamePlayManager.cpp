@@ -527,7 +527,8 @@ void GamePlayManager::UpdateLable() {
   if (s == T) {
     for (int k = 0; k <= n - 2; ++k) show(k, false);
     if (n > 0) tint(n - 1, stageIconActiveColor);
-    if (lblStage) lblStage->text = currentBossName;
+    // A boss's name is a key of the text table, so it reads in the player's language.
+    if (lblStage) lblStage->text = LanguageManager::TextOr(currentBossName, currentBossName);
     return;
   }
   if (lblStage)

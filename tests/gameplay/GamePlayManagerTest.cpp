@@ -13,6 +13,7 @@
 #include "engine/scene/UIImage.h"
 #include "engine/scene/UIText.h"
 #include "engine/ui/Button.h"
+#include "ui/LanguageManager.h"
 #include "gameplay/Circle.h"
 #include "gameplay/GameOverLayer.h"
 #include "gameplay/GamePlayManagerTestKit.h"
@@ -111,7 +112,8 @@ TEST(GamePlayManagerBosses, SixBossesInOrderThenAShuffledCycleRefilledWhenUsedUp
     const int drawn = LocalDataTool::GetInt("BossResIndex");
     EXPECT_NE(std::find(cycle.begin(), cycle.end(), drawn + 1), cycle.end()) << "the boss drawn is in the cycle";
     EXPECT_EQ(w.TargetName(), gm->BossPrefabs[static_cast<size_t>(drawn)].BossPrefab);
-    EXPECT_EQ(gm->lblStage->text, gm->BossPrefabs[static_cast<size_t>(drawn)].Bossname);
+    const std::string& bossKey = gm->BossPrefabs[static_cast<size_t>(drawn)].Bossname;
+    EXPECT_EQ(gm->lblStage->text, LanguageManager::TextOr(bossKey, bossKey));
     if (round == 0) {
       std::vector<int32_t> sorted = cycle;
       std::sort(sorted.begin(), sorted.end());
