@@ -172,9 +172,9 @@ TEST_P(RewardsGolden, TheOtherDialogsOverTheHomeScreen) {
 TEST_P(RewardsGolden, TheStandInVideo) {
   ASSERT_TRUE(graphics);
   Home();
-  StandinVideoSpec spec;
-  spec.caption = engine::Texts::Get("string_ad_caption", "Ovaro");
-  ASSERT_NE(StandinVideo::Show(spec), nullptr);
+  StandinVideoSpec video;
+  video.caption = engine::Texts::Get("string_ad_caption", "Ovaro");
+  ASSERT_NE(StandinVideo::Show(video), nullptr);
   h.Step(30);
   Expect("standin_video");
 }
