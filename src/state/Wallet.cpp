@@ -1,8 +1,6 @@
 // The wallet. Sections: rounding · reading · the pending events · movements · commit · owed rewards · book.
 #include "state/Wallet.h"
 
-#include "state/PowerTimeManager.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -17,7 +15,6 @@
 #include "state/GameHooks.h"
 #include "state/LocalDataTool.h"
 #include "state/PlayerInfo.h"
-#include "state/PowerTimeManager.h"
 
 using engine::PlayerPrefs;
 
@@ -83,6 +80,11 @@ Pending& P() {
   return p;
 }
 
+// static: how the running energy recovery is found; installed by the recovery itself
+Wallet::EnergyRecovery* (*g_findRecovery)() = nullptr;
+
+Wallet::EnergyRecovery* Recovery() { return g_findRecovery ? g_findRecovery() : nullptr; }
+
 void Flush() {
   Pending p = std::move(P());
   P() = Pending{};
@@ -96,7 +98,7 @@ void Flush() {
   if (p.fragment) EventCenter::Get(GameElement::Default).Dispatch(EventConst::UpdateFragment);
   if (p.energyFirstPoint) GameHooks::SendEvent("player_power_1");
   if (p.energyDropped)
-    if (PowerTimeManager* timer = PowerTimeManager::instance.Get()) timer->StartATimer();
+    if (Wallet::EnergyRecovery* recovery = Recovery()) recovery->OnEnergyDropped();
 }
 
 void MarkChanged(Currency c) {
@@ -156,8 +158,7 @@ void Apply(Currency c, int64_t delta) {
   Wallet::Book book = BookOrStart(c);
   if (delta > 0) book.in += delta;
   else book.out += -delta;
-  if (c == Currency::Energy && delta < 0 && after <= G_Configs::MaxPlayerPower &&
-      PowerTimeManager::instance.Get()) {
+  if (c == Currency::Energy && delta < 0 && after <= G_Configs::MaxPlayerPower && Recovery()) {
     // A drop within the cap runs the recovery; the first point below it starts the recovery clock.
     P().energyDropped = true;
     if (after == G_Configs::MaxPlayerPower - 1) {
@@ -342,6 +343,8 @@ bool Wallet::Commit(const std::function<void()>& body, engine::Durability d) {
   if (--P().depth == 0) Flush();
   return ok;
 }
+
+void Wallet::SetEnergyRecoveryFinder(EnergyRecovery* (*find)()) { g_findRecovery = find; }
 
 // ---------------------------------------------------------------- owed rewards
 
