@@ -11,6 +11,7 @@
 #include "foundation/EventCenter.h"
 #include "foundation/EventConst.h"
 #include "foundation/GameTools.h"
+#include "foundation/TextFields.h"
 #include "state/G_Configs.h"
 #include "state/GameHooks.h"
 #include "state/LocalDataTool.h"
@@ -481,10 +482,7 @@ std::vector<std::string> Wallet::OwedNames() {
 std::optional<Wallet::Book> Wallet::ReadBook(Currency c) {
   if (!PlayerPrefs::HasKey(BookKey(c))) return std::nullopt;
   const std::string text = LocalDataTool::GetString(BookKey(c));
-  std::vector<std::string> f;
-  std::stringstream in(text);
-  std::string part;
-  while (std::getline(in, part, ';')) f.push_back(part);
+  const std::vector<std::string> f = SplitFields(text, ';');
   Book b;
   if (f.size() != 3 || !ParseI64(f[0], &b.base) || !ParseI64(f[1], &b.in) || !ParseI64(f[2], &b.out))
     return std::nullopt;
