@@ -185,6 +185,8 @@ bool App::Start(std::string& error) {
   bool loaded = world_->LoadSceneNow(first, &error);
   engine::Log::EnableStderr(true);
   if (!loaded) return false;
+  // The first frame's art is drawn on worker threads while the frame is built.
+  if (engine::Graphics* g = engine::Graphics::Current()) g->PrefetchSceneArt();
   // A run started in a later scene (--scene) gets the shell the loading scene would have left it.
   if (!GeneralFunction::intance && !engine::Instantiate("Shell")) {
     error = "content: templates/Shell.json: the shell cannot be made (see the log)";

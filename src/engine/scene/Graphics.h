@@ -55,6 +55,10 @@ class Graphics {
   // Identifies this service, so cached sprite pointers from an earlier one are never used.
   uint32_t Serial() const { return serial_; }
 
+  // Starts drawing, on the art cache's worker threads, the art of every enabled drawable on an active
+  // object of the world, in tree order: called once a scene is loaded, before its first frame asks.
+  void PrefetchSceneArt();
+
   // Skips drawing while off (the app's fast headless frames nobody sees).
   void SetDrawing(bool on) { drawing_ = on; }
   // Draws one frame now (the render hook calls it after every World step).
