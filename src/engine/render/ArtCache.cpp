@@ -1,8 +1,6 @@
 #include "engine/render/ArtCache.h"
 
-#include <cairo.h>
 #include <fcntl.h>
-#include <librsvg/rsvg.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +19,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/PrivateFiles.h"
+#include "engine/render/DrawingLibraries.h"
 
 namespace engine {
 namespace {
@@ -114,7 +113,7 @@ std::string RasterKey(const std::string& svg, float pixelsPerUnit) {
     const auto* p = static_cast<const unsigned char*>(data);
     for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
   };
-  const std::string versions = "raster-2 rsvg " LIBRSVG_VERSION " cairo " + std::string(cairo_version_string());
+  const std::string versions = "raster-2 rsvg " LIBRSVG_VERSION " cairo " CAIRO_VERSION_STRING;
   mix(versions.data(), versions.size());
   uint32_t bits;
   std::memcpy(&bits, &pixelsPerUnit, sizeof bits);
@@ -226,23 +225,23 @@ bool ArtCache::Rasterise(const std::string& path, float pixelsPerUnit, Vec2& siz
   text << in.rdbuf();
 
   GError* gerr = nullptr;
-  RsvgHandle* h = rsvg_handle_new_from_file(path.c_str(), &gerr);
+  RsvgHandle* h = Rsvg().rsvg_handle_new_from_file(path.c_str(), &gerr);
   if (!h) {
     error = gerr ? OneLine(gerr->message) : "unreadable SVG";
-    if (gerr) g_error_free(gerr);
+    if (gerr) Rsvg().g_error_free(gerr);
     return false;
   }
-  rsvg_handle_set_dpi(h, 96);  // 1 CSS px = 1 reference unit
+  Rsvg().rsvg_handle_set_dpi(h, 96);  // 1 CSS px = 1 reference unit
   double w = 0, hgt = 0;
-  if (!rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hgt)) {
+  if (!Rsvg().rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hgt)) {
     gboolean hasW, hasH, hasBox;
     RsvgLength lw, lh;
     RsvgRectangle box;
-    rsvg_handle_get_intrinsic_dimensions(h, &hasW, &lw, &hasH, &lh, &hasBox, &box);
+    Rsvg().rsvg_handle_get_intrinsic_dimensions(h, &hasW, &lw, &hasH, &lh, &hasBox, &box);
     if (hasBox) w = box.width, hgt = box.height;
   }
   if (!(w > 0 && hgt > 0)) {
-    g_object_unref(h);
+    Rsvg().g_object_unref(h);
     error = "no size (give the <svg> a width and height or a viewBox)";
     return false;
   }
@@ -256,25 +255,25 @@ bool ArtCache::Rasterise(const std::string& path, float pixelsPerUnit, Vec2& siz
   if (out) {
     int tw = std::max(1, static_cast<int>(std::ceil(w * pixelsPerUnit - 1e-4)));
     int th = std::max(1, static_cast<int>(std::ceil(hgt * pixelsPerUnit - 1e-4)));
-    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tw, th);
-    cairo_t* cr = cairo_create(surf);
+    cairo_surface_t* surf = Cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tw, th);
+    cairo_t* cr = Cairo().cairo_create(surf);
     RsvgRectangle viewport{0, 0, w * pixelsPerUnit, hgt * pixelsPerUnit};
-    bool drawn = rsvg_handle_render_document(h, cr, &viewport, &gerr);
-    cairo_destroy(cr);
+    bool drawn = Rsvg().rsvg_handle_render_document(h, cr, &viewport, &gerr);
+    Cairo().cairo_destroy(cr);
     if (!drawn) {
       error = gerr ? OneLine(gerr->message) : "cannot draw";
-      if (gerr) g_error_free(gerr);
-      cairo_surface_destroy(surf);
-      g_object_unref(h);
+      if (gerr) Rsvg().g_error_free(gerr);
+      Cairo().cairo_surface_destroy(surf);
+      Rsvg().g_object_unref(h);
       return false;
     }
-    cairo_surface_flush(surf);
+    Cairo().cairo_surface_flush(surf);
     out->Resize(tw, th);
-    CairoArgbToRgba(cairo_image_surface_get_data(surf), cairo_image_surface_get_stride(surf), tw, th,
+    CairoArgbToRgba(Cairo().cairo_image_surface_get_data(surf), Cairo().cairo_image_surface_get_stride(surf), tw, th,
                     out->rgba.data());
-    cairo_surface_destroy(surf);
+    Cairo().cairo_surface_destroy(surf);
   }
-  g_object_unref(h);
+  Rsvg().g_object_unref(h);
   return true;
 }
 
