@@ -1,6 +1,7 @@
 // The first frame's art: drawn with librsvg at a first start (an empty cache folder), read back from the
 // cache folder at the next, without loading librsvg at all, to the same pixels; librsvg that cannot be
-// loaded when art must be drawn ends the start in one line and exit code 2.
+// loaded when art must be drawn ends the start in one line and exit code 2. A headless start loads none
+// of the libraries opened on first use (librsvg, SDL_mixer, libcurl, libnotify).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,11 +31,12 @@ size_t FilesIn(const fs::path& dir) {
 
 }  // namespace
 
-TEST(E2eStartupArt, AWarmCacheDrawsTheSameFirstFrameWithoutLibrsvg) {
+TEST(E2eStartupArt, AWarmCacheDrawsTheSameFirstFrameWithoutTheLibrariesOpenedOnFirstUse) {
   TempDir tmp;
-  // A librsvg the dynamic loader finds first and cannot load: a run that opens it fails.
+  // Libraries the dynamic loader finds first and cannot load: a run that opens one fails.
   fs::create_directories(tmp / "nolib");
-  e2e::WriteText(tmp / "nolib/librsvg-2.so.2", "not a library");
+  for (const char* lib : {"librsvg-2.so.2", "libSDL2_mixer-2.0.so.0", "libcurl.so.4", "libnotify.so.4"})
+    e2e::WriteText(tmp / ("nolib/" + std::string(lib)), "not a library");
   for (const std::string scene : {"Loading", "GameScene"}) {
     SCOPED_TRACE(scene);
     const std::string cache = tmp / ("cache-" + scene);
@@ -55,7 +57,7 @@ TEST(E2eStartupArt, AWarmCacheDrawsTheSameFirstFrameWithoutLibrsvg) {
 
     auto second = start(warm, true);
     ASSERT_TRUE(second.exitCode) << second.described;
-    ASSERT_EQ(*second.exitCode, 0) << "a warm start needs no librsvg: " << second.described;
+    ASSERT_EQ(*second.exitCode, 0) << "a warm start needs none of them: " << second.described;
     const std::string a = e2e::ReadText(tmp / (cold + ".png")), b = e2e::ReadText(tmp / (warm + ".png"));
     ASSERT_FALSE(a.empty());
     EXPECT_TRUE(a == b) << "the first frame from kept art is the first frame drawn";
