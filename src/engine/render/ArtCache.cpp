@@ -401,6 +401,12 @@ void ArtCache::Prefetch(const std::vector<std::string>& names) {
   batches_.push_back(std::move(b));
 }
 
+void ArtCache::DropPrefetched() {
+  for (auto& [name, job] : pending_) job->Claim();  // a worker that has not begun it skips it
+  pending_.clear();
+  JoinFinishedBatches(false);  // their pictures go with them
+}
+
 void ArtCache::JoinFinishedBatches(bool all) {
   for (auto it = batches_.begin(); it != batches_.end();) {
     if (!all && (*it)->running.load() != 0) {

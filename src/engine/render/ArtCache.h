@@ -42,6 +42,9 @@ class ArtCache {
   // Starts drawing those of `names` not loaded or asked for yet on a few worker threads, first to last;
   // Get takes their pictures. Does nothing with the null renderer.
   void Prefetch(const std::vector<std::string>& names);
+  // Forgets what Prefetch was asked and Get has not taken: not begun is not drawn, drawn is freed. Such
+  // a sprite is drawn when it is asked for, as one never prefetched.
+  void DropPrefetched();
   // Changes the display scale; every loaded sprite is redrawn at once, in place (window resize).
   void SetScale(float pixelsPerUnit);
   float Scale() const { return scale_; }

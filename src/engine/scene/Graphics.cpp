@@ -85,6 +85,7 @@ void Graphics::PrefetchSceneArt() {
     for (Transform* ch : root->children()) walk(walk, ch);
   UpdateScale();  // the scale the first frame draws at
   art_->Prefetch(names);
+  prefetchFrames_ = 2;
 }
 
 void Graphics::UpdateScale() {
@@ -209,6 +210,8 @@ void Graphics::Present(const Rect* dirty) {
 // ---- the frame ----
 
 void Graphics::RenderFrame() {
+  // Art drawn ahead that the first frame after the prefetch did not take is not kept.
+  if (prefetchFrames_ > 0 && --prefetchFrames_ == 0) art_->DropPrefetched();
   if (!drawing_ || renderer_.IsNull() || !World::Exists()) return;
   UpdateScale();
   drawCount_ = 0;

@@ -57,6 +57,7 @@ class Graphics {
 
   // Starts drawing, on the art cache's worker threads, the art of every enabled drawable on an active
   // object of the world, in tree order: called once a scene is loaded, before its first frame asks.
+  // What that frame does not take is dropped when the next one begins.
   void PrefetchSceneArt();
 
   // Skips drawing while off (the app's fast headless frames nobody sees).
@@ -118,6 +119,7 @@ class Graphics {
   int outW_ = 0, outH_ = 0;
   uint32_t serial_;
   bool drawing_ = true;
+  int prefetchFrames_ = 0;  // frames left until untaken prefetched art is dropped
   int drawCount_ = 0;
   int64_t framesDrawn_ = 0;
   int64_t framesPresented_ = 0;

@@ -196,6 +196,12 @@ TEST(ArtCache, PrefetchedArtIsTheSameAsArtDrawnWhenAskedFor) {
   const Sprite* s = art.Get("blocks");
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->source, Rect(0, 0, 40, 20));
+  // Dropped before it is taken: drawn when asked, as if never asked ahead.
+  art.Prefetch({"viewbox_only"});
+  art.DropPrefetched();
+  const Sprite* box = art.Get("viewbox_only");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->source, Rect(0, 0, 30, 60));
   // And the cache may go while its workers still draw (destroyed with "pivoted" untaken).
 }
 
