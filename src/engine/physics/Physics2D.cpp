@@ -579,8 +579,8 @@ namespace {
 // kept in `poses`: a body's own pose is rarely anyone's parent, and keeping it would bury the shared
 // parent under one entry per sibling (a scan per knife through every knife before it).
 template <class Poses>
-auto WorldPose(Poses& poses, const Transform* t, bool lookUp = true, bool keep = false) ->
-    typename Poses::value_type {
+auto WorldPose(Poses& poses, const Transform* t, bool lookUp = true, bool keep = false,
+               pi::LocalMatrix* own = nullptr) -> typename Poses::value_type {
   // Siblings (the knives of one target) ask for the same parent one after another: newest first.
   if (lookUp)
     for (auto it = poses.rbegin(); it != poses.rend(); ++it)
@@ -590,7 +590,7 @@ auto WorldPose(Poses& poses, const Transform* t, bool lookUp = true, bool keep =
     e.m = t->LocalToWorld();
     e.rot = t->rotation();
   } else {
-    const Affine local = Affine::TRS(t->localPosition, t->localRotation, t->localScale);
+    const Affine local = own ? own->Of(t) : Affine::TRS(t->localPosition, t->localRotation, t->localScale);
     if (const Transform* p = t->parent()) {
       const auto pe = WorldPose(poses, p, true, true);
       e.m = pe.m * local;
@@ -709,7 +709,7 @@ void Physics2D::SyncBeforeStep(float h) {
       // placed and left asleep, which keeps it out of the solver. With a pair it moves by velocity.
       const bool alone = !l->driven && b->GetContactList() == nullptr;
       if (moved || l->stale) {
-        const auto pose = WorldPose(m_->poses, l->transform, false);
+        const auto pose = WorldPose(m_->poses, l->transform, false, false, &l->local);
         const b2Vec2 p = m_->ToB2(pose.m.Translation());
         const float a = pose.rot * kDeg2Rad;
         const b2Vec2 dp = p - b->GetPosition();
