@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -54,6 +55,15 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 double MonotonicSeconds() {
   return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// The process's resident memory now, in KiB (VmRSS of /proc/self/status); -1 where it cannot be read.
+long ResidentKib() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
 }
 
 bool HaveDisplay() {
@@ -185,6 +195,9 @@ bool App::Start(std::string& error) {
   bool loaded = world_->LoadSceneNow(first, &error);
   engine::Log::EnableStderr(true);
   if (!loaded) return false;
+  // The first frame's art is drawn on worker threads while the frame is built: the scene's now, the
+  // shell's once it is made.
+  if (engine::Graphics* g = engine::Graphics::Current()) g->PrefetchSceneArt();
   // A run started in a later scene (--scene) gets the shell the loading scene would have left it.
   if (!GeneralFunction::intance && !engine::Instantiate("Shell")) {
     error = "content: templates/Shell.json: the shell cannot be made (see the log)";
@@ -195,6 +208,7 @@ bool App::Start(std::string& error) {
     const bool skilled = autoplay::SkillByName(opt_.botSkill, skill);
     autoplay::Bot::Install(*world_, opt_.botAds, skilled ? &skill : nullptr, opt_.seed.value_or(0));
   }
+  if (engine::Graphics* g = engine::Graphics::Current()) g->PrefetchSceneArt();
   return true;
 }
 
@@ -387,6 +401,7 @@ void App::WriteReport() {
   r["wall_seconds"] = wallSeconds_;
   r["scene"] = world_ ? world_->ActiveSceneName() : "";
   r["startup_ms"] = startupMs_;
+  r["rss_end_kib"] = ResidentKib();  // machine data like the wall time: no part of the game's state
   r["store_commits"] = engine::PlayerPrefs::Commits();  // so far: the shutdown's own commits come after
   std::ofstream out(opt_.report);
   out << r.dump(2) << "\n";

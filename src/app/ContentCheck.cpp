@@ -1,20 +1,22 @@
 #include "app/ContentCheck.h"
 
-#include <openssl/evp.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <future>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrivateFiles.h"
 #include "engine/render/ArtCache.h"
+#include "foundation/FieldDigest.h"
 #include "ui/LanguageManager.h"
 
 namespace app {
@@ -117,15 +119,28 @@ std::string CheckBuilds() {
   return {};
 }
 
-// Every SVG reads and has a size. Touches nothing of the engine, so it may run on a worker thread.
+// Every SVG reads and has a size. Touches nothing of the engine, so it may run on worker threads: the
+// files are shared among a few, and the fault named is the first in file order, as one thread would find.
 std::string CheckArt() {
-  for (const std::string& f : Files("art", ".svg", true)) {
-    engine::Vec2 size, pivot;
-    std::string error;
-    if (!engine::ArtCache::Rasterise(engine::Content::Path(f), 1.0f, size, pivot, nullptr, error))
-      return "content: " + f + ": " + error;
-  }
-  return {};
+  const std::vector<std::string> files = Files("art", ".svg", true);
+  const size_t n = files.size();
+  std::vector<std::string> errors(n);
+  std::atomic<size_t> next{0}, firstBad{n};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < n && i < firstBad.load();) {
+      engine::Vec2 size, pivot;
+      if (engine::ArtCache::Rasterise(engine::Content::Path(files[i]), 1.0f, size, pivot, nullptr, errors[i])) continue;
+      // Indices are taken in order, so every file before the lowest fault is still checked.
+      for (size_t bad = firstBad.load(); i < bad && !firstBad.compare_exchange_weak(bad, i);) {}
+    }
+  };
+  const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::thread> helpers(std::min<size_t>(std::min(hw, 4u) - 1, n / 8));
+  for (auto& t : helpers) t = std::thread(work);
+  work();
+  for (auto& t : helpers) t.join();
+  const size_t bad = firstBad.load();
+  return bad < n ? "content: " + files[bad] + ": " + errors[bad] : std::string();
 }
 
 // Every CSV is a text table with a KEY column and rows under it.
@@ -193,24 +208,18 @@ std::string CheckContent() {
 
 namespace {
 std::string Digest(bool withProgram) {
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
-  auto feed = [&](const std::string& text) {
-    const uint64_t n = text.size();  // length first: no two sequences of fields digest alike
-    EVP_DigestUpdate(ctx, &n, sizeof n);
-    EVP_DigestUpdate(ctx, text.data(), text.size());
-  };
+  FieldDigest digest;
   // The program and the folder's place: a rebuilt game may check content differently. Without them
   // (a recording's digest) the same files anywhere digest alike.
   std::error_code ec;
   if (withProgram) {
     struct stat self {};
     if (stat("/proc/self/exe", &self) == 0)
-      feed(std::to_string(self.st_dev) + ":" + std::to_string(self.st_ino) + ":" + std::to_string(self.st_size) +
+      digest.Feed(std::to_string(self.st_dev) + ":" + std::to_string(self.st_ino) + ":" + std::to_string(self.st_size) +
            ":" + std::to_string(self.st_mtim.tv_sec) + "." + std::to_string(self.st_mtim.tv_nsec));
     else
-      feed("unknown program");
-    feed(fs::absolute(engine::Content::Root(), ec).generic_string());
+      digest.Feed("unknown program");
+    digest.Feed(fs::absolute(engine::Content::Root(), ec).generic_string());
   }
   std::vector<std::string> all;
   const fs::path root = engine::Content::Root();
@@ -220,21 +229,14 @@ std::string Digest(bool withProgram) {
   std::sort(all.begin(), all.end());
   std::string bytes;
   for (const std::string& rel : all) {
-    feed(rel);
+    digest.Feed(rel);
     std::ifstream in(root / rel, std::ios::binary | std::ios::ate);
     const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
     bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
     if (size > 0) in.seekg(0).read(bytes.data(), size);
-    feed(in && size >= 0 ? bytes : std::string("unreadable"));
+    digest.Feed(in && size >= 0 ? bytes : std::string("unreadable"));
   }
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_DigestFinal_ex(ctx, md, &len);
-  EVP_MD_CTX_free(ctx);
-  static const char* kHex = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < len; ++i) hex += {kHex[md[i] >> 4], kHex[md[i] & 15]};
-  return hex;
+  return digest.Hex();
 }
 }  // namespace
 
@@ -243,31 +245,39 @@ std::string ContentDigest() { return Digest(false); }
 
 ContentCheckRun::ContentCheckRun(std::string stampFile) : stampFile_(std::move(stampFile)) {
   // The fingerprint and the SVGs are the check's slow half and need nothing the start-up is still making
-  // (the store, the window, the engine modules): they run meanwhile on their own thread.
-  early_ = std::async(std::launch::async, [stamp = stampFile_] {
+  // (the store, the window, the engine modules): they run meanwhile on their own threads. The SVGs are
+  // checked once the fingerprint says the folder changed (at once without a stamp file), and go on while
+  // Finish builds the scenes and templates.
+  std::promise<Early> early;
+  early_ = early.get_future();
+  art_ = std::async(std::launch::async, [stamp = stampFile_, early = std::move(early)]() mutable {
     Early e;
     if (!stamp.empty()) {
-      e.print = ContentFingerprint();
       std::string kept;
-      e.unchanged = engine::PrivateFiles::Read(stamp, kept, 4096) && kept == e.print + "\n";
+      const bool hasStamp = engine::PrivateFiles::Read(stamp, kept, 4096);
+      e.print = ContentFingerprint();
+      e.unchanged = hasStamp && kept == e.print + "\n";
     }
-    if (!e.unchanged) e.artError = CheckArt();
-    return e;
+    const bool unchanged = e.unchanged;
+    early.set_value(std::move(e));
+    return unchanged ? std::string() : CheckArt();
   });
 }
 
 ContentCheckRun::~ContentCheckRun() {
-  if (early_.valid()) early_.wait();
+  if (art_.valid()) art_.wait();
 }
 
 std::string ContentCheckRun::Finish() {
   Early e = early_.get();
   if (e.unchanged) {
+    art_.get();
     engine::Log::Info("content: the same as at its last check, not checked again");
     return {};
   }
   std::string error = CheckBuilds();
-  if (error.empty()) error = e.artError;
+  const std::string artError = art_.get();
+  if (error.empty()) error = artError;
   if (error.empty()) error = CheckTables();
   if (error.empty()) error = CheckSceneTexts();
   if (!error.empty() || stampFile_.empty()) return error;

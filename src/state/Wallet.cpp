@@ -1,8 +1,6 @@
 // The wallet. Sections: rounding · reading · the pending events · movements · commit · owed rewards · book.
 #include "state/Wallet.h"
 
-#include "state/PowerTimeManager.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -13,11 +11,11 @@
 #include "foundation/EventCenter.h"
 #include "foundation/EventConst.h"
 #include "foundation/GameTools.h"
+#include "foundation/TextFields.h"
 #include "state/G_Configs.h"
 #include "state/GameHooks.h"
 #include "state/LocalDataTool.h"
 #include "state/PlayerInfo.h"
-#include "state/PowerTimeManager.h"
 
 using engine::PlayerPrefs;
 
@@ -68,8 +66,8 @@ void WriteUnits(Currency c, int64_t units) {
 
 // ---------------------------------------------------------------- the pending events
 
-// What the movements of the running commit owe the scene once it is done. One per process, because the
-// wallet is a static service and only one commit runs at a time (main thread).
+// What the movements of the running commit owe the scene once it is done. One per game (a slot of the
+// game context), because the wallet is a static service and only one commit runs at a time (main thread).
 struct Pending {
   int depth = 0;
   bool gold = false, cash = false, fragment = false;
@@ -77,26 +75,27 @@ struct Pending {
   std::vector<std::string> goldMilestones, cashMilestones;
 };
 
-Pending& P() {
-  // static: the running commit's owed refreshes; emptied when the commit ends (Flush)
-  static Pending p;
-  return p;
-}
+Pending& P() { return GameContext::Current().Get<Pending>(); }
+
+// static: how the running energy recovery is found; installed by the recovery itself
+Wallet::EnergyRecovery* (*g_findRecovery)() = nullptr;
+
+Wallet::EnergyRecovery* Recovery() { return g_findRecovery ? g_findRecovery() : nullptr; }
 
 void Flush() {
   Pending p = std::move(P());
   P() = Pending{};
   for (const auto& m : p.goldMilestones)
-    if (GameHooks::analytics.AddedGold) GameHooks::analytics.AddedGold(m);
+    if (GameHooks::analytics->AddedGold) GameHooks::analytics->AddedGold(m);
   for (const auto& m : p.cashMilestones)
-    if (GameHooks::analytics.AddedMoney) GameHooks::analytics.AddedMoney(m);
-  if (p.cash && GameHooks::topBar.SetMoneyTarget) GameHooks::topBar.SetMoneyTarget(Wallet::Cash());
-  if (p.gold && GameHooks::topBar.SetGoldTarget) GameHooks::topBar.SetGoldTarget(Wallet::Gold());
+    if (GameHooks::analytics->AddedMoney) GameHooks::analytics->AddedMoney(m);
+  if (p.cash && GameHooks::topBar->SetMoneyTarget) GameHooks::topBar->SetMoneyTarget(Wallet::Cash());
+  if (p.gold && GameHooks::topBar->SetGoldTarget) GameHooks::topBar->SetGoldTarget(Wallet::Gold());
   if (p.gold || p.cash) EventCenter::Get(GameElement::Default).Dispatch(EventConst::UpdateRedeem);
   if (p.fragment) EventCenter::Get(GameElement::Default).Dispatch(EventConst::UpdateFragment);
   if (p.energyFirstPoint) GameHooks::SendEvent("player_power_1");
   if (p.energyDropped)
-    if (PowerTimeManager* timer = PowerTimeManager::instance.Get()) timer->StartATimer();
+    if (Wallet::EnergyRecovery* recovery = Recovery()) recovery->OnEnergyDropped();
 }
 
 void MarkChanged(Currency c) {
@@ -156,8 +155,7 @@ void Apply(Currency c, int64_t delta) {
   Wallet::Book book = BookOrStart(c);
   if (delta > 0) book.in += delta;
   else book.out += -delta;
-  if (c == Currency::Energy && delta < 0 && after <= G_Configs::MaxPlayerPower &&
-      PowerTimeManager::instance.Get()) {
+  if (c == Currency::Energy && delta < 0 && after <= G_Configs::MaxPlayerPower && Recovery()) {
     // A drop within the cap runs the recovery; the first point below it starts the recovery clock.
     P().energyDropped = true;
     if (after == G_Configs::MaxPlayerPower - 1) {
@@ -343,6 +341,8 @@ bool Wallet::Commit(const std::function<void()>& body, engine::Durability d) {
   return ok;
 }
 
+void Wallet::SetEnergyRecoveryFinder(EnergyRecovery* (*find)()) { g_findRecovery = find; }
+
 // ---------------------------------------------------------------- owed rewards
 
 namespace {
@@ -478,10 +478,7 @@ std::vector<std::string> Wallet::OwedNames() {
 std::optional<Wallet::Book> Wallet::ReadBook(Currency c) {
   if (!PlayerPrefs::HasKey(BookKey(c))) return std::nullopt;
   const std::string text = LocalDataTool::GetString(BookKey(c));
-  std::vector<std::string> f;
-  std::stringstream in(text);
-  std::string part;
-  while (std::getline(in, part, ';')) f.push_back(part);
+  const std::vector<std::string> f = SplitFields(text, ';');
   Book b;
   if (f.size() != 3 || !ParseI64(f[0], &b.base) || !ParseI64(f[1], &b.in) || !ParseI64(f[2], &b.out))
     return std::nullopt;
