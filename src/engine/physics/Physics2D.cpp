@@ -720,7 +720,7 @@ void Physics2D::ReachAfterJumps(float h) {
   }
   if (late.empty()) return;
   for (Link* l : m_->links) {
-    if (!l->stale || !MayBeReached(late, l, l->goalPos)) continue;
+    if (!l->stale || l->body->GetType() != b2_kinematicBody || !MayBeReached(late, l, l->goalPos)) continue;
     l->stale = false;
     --m_->staleCount;
     Place(l, l->goalPos, l->goalAngle);
@@ -817,6 +817,8 @@ void Physics2D::SyncBeforeStep(float h) {
       const b2Vec2 p = m_->ToB2(pose.m.Translation());
       const float a = pose.rot * kDeg2Rad;
       NoteJump(l, Shift(b, p - b->GetPosition(), std::remainder(a - b->GetAngle(), 2 * b2_pi)));
+      if (l->stale) --m_->staleCount;  // a follower just made dynamic (a knife thrown) is placed now
+      l->stale = false;
       Place(l, p, a);
       if (type == b2_dynamicBody) b->SetAwake(true);
     }
