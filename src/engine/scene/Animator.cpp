@@ -101,11 +101,13 @@ void Animator::Configure(const nlohmann::json& j, ContentContext& ctx) {
 // ---- playing ----
 
 void Animator::Play(const std::string& state) {
-  if (!clips_.count(state)) {
+  auto it = clips_.find(state);
+  if (it == clips_.end()) {
     Log::Warn("animator on '" + gameObject()->name() + "': no state '" + state + "'");
     return;
   }
   state_ = state;
+  clip_ = &it->second;
   time_ = 0;
   completed_ = false;
   if (!isActiveAndEnabled()) chosenWhileInactive_ = true;
@@ -127,10 +129,7 @@ bool Animator::GetBool(const std::string& name) const {
   return it != bools_.end() && it->second;
 }
 
-bool Animator::IsPlaying() const {
-  auto it = clips_.find(state_);
-  return it != clips_.end() && (it->second.loop || !completed_);
-}
+bool Animator::IsPlaying() const { return clip_ && (clip_->loop || !completed_); }
 
 void Animator::OnEnable() {
   if (!chosenWhileInactive_ && !defaultState.empty()) Play(defaultState);
@@ -140,9 +139,8 @@ void Animator::OnEnable() {
 void Animator::OnDisable() { chosenWhileInactive_ = false; }
 
 void Animator::Update() {
-  auto it = clips_.find(state_);
-  if (it == clips_.end() || completed_) return;
-  const Clip& c = it->second;
+  if (!clip_ || completed_) return;
+  const Clip& c = *clip_;
   time_ += useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
   if (time_ >= c.length) {
     if (c.loop) {
@@ -159,9 +157,8 @@ void Animator::Update() {
 // ---- applying a frame ----
 
 void Animator::Apply() {
-  auto it = clips_.find(state_);
-  if (it == clips_.end()) return;
-  const Clip& c = it->second;
+  if (!clip_) return;
+  const Clip& c = *clip_;
   Transform* t = transform();
   float v[2];
   if (!c.position.empty()) {
@@ -181,18 +178,28 @@ void Animator::Apply() {
   }
   if (!c.alpha.empty()) {
     Sample(c.alpha, time_, v);
-    if (auto* f = dynamic_cast<Fadable*>(gameObject()->FindRole(kFadable))) f->SetAlpha(v[0]);
+    FindTargets();
+    if (fadable_) fadable_->SetAlpha(v[0]);
   }
   if (!c.frames.empty()) {
     size_t n = c.frames.size();
     size_t i = static_cast<size_t>(time_ * c.fps);
     i = c.loop ? i % n : std::min(i, n - 1);
     const std::string& frame = c.frames[i];
-    if (auto* sr = GetComponent<SpriteRenderer>())
-      sr->SetSprite(frame);
-    else if (auto* img = GetComponent<UIImage>())
-      img->SetSprite(frame);
+    FindTargets();
+    if (spriteRenderer_)
+      spriteRenderer_->SetSprite(frame);
+    else if (image_)
+      image_->SetSprite(frame);
   }
+}
+
+void Animator::FindTargets() {
+  if (targetsEpoch_ == GameObject::TreeEpoch()) return;
+  fadable_ = dynamic_cast<Fadable*>(gameObject()->FindRole(kFadable));
+  spriteRenderer_ = GetComponent<SpriteRenderer>();
+  image_ = GetComponent<UIImage>();
+  targetsEpoch_ = GameObject::TreeEpoch();
 }
 
 }  // namespace engine
