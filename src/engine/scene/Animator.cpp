@@ -178,28 +178,34 @@ void Animator::Apply() {
   }
   if (!c.alpha.empty()) {
     Sample(c.alpha, time_, v);
-    FindTargets();
-    if (fadable_) fadable_->SetAlpha(v[0]);
+    if (Fadable* f = FadeTarget()) f->SetAlpha(v[0]);
   }
   if (!c.frames.empty()) {
     size_t n = c.frames.size();
     size_t i = static_cast<size_t>(time_ * c.fps);
     i = c.loop ? i % n : std::min(i, n - 1);
-    const std::string& frame = c.frames[i];
-    FindTargets();
-    if (spriteRenderer_)
-      spriteRenderer_->SetSprite(frame);
-    else if (image_)
-      image_->SetSprite(frame);
+    SetFrame(c.frames[i]);
   }
 }
 
-void Animator::FindTargets() {
-  if (targetsEpoch_ == GameObject::TreeEpoch()) return;
-  fadable_ = dynamic_cast<Fadable*>(gameObject()->FindRole(kFadable));
-  spriteRenderer_ = GetComponent<SpriteRenderer>();
-  image_ = GetComponent<UIImage>();
-  targetsEpoch_ = GameObject::TreeEpoch();
+Fadable* Animator::FadeTarget() {
+  if (fadeEpoch_ != GameObject::TreeEpoch()) {
+    fadable_ = dynamic_cast<Fadable*>(gameObject()->FindRole(kFadable));
+    fadeEpoch_ = GameObject::TreeEpoch();
+  }
+  return fadable_;
+}
+
+void Animator::SetFrame(const std::string& sprite) {
+  if (spriteEpoch_ != GameObject::TreeEpoch()) {
+    spriteRenderer_ = GetComponent<SpriteRenderer>();
+    image_ = spriteRenderer_ ? nullptr : GetComponent<UIImage>();
+    spriteEpoch_ = GameObject::TreeEpoch();
+  }
+  if (spriteRenderer_)
+    spriteRenderer_->SetSprite(sprite);
+  else if (image_)
+    image_->SetSprite(sprite);
 }
 
 }  // namespace engine

@@ -70,8 +70,9 @@ class Animator : public Component {
 
  private:
   void Apply();
-  // Finds the object's fade and sprite targets again when its components may have changed.
-  void FindTargets();
+  // The object's fade and sprite targets, found again when its components may have changed.
+  Fadable* FadeTarget();
+  void SetFrame(const std::string& sprite);
 
   std::map<std::string, Clip> clips_;
   std::map<std::string, std::pair<std::string, std::string>> boolStates_;  // name -> (when true, when false)
@@ -83,7 +84,7 @@ class Animator : public Component {
   bool chosenWhileInactive_ = false;
   // What the alpha and sprite tracks write to, kept while the tree's epoch (which moves with every
   // component added or removed) stays the same.
-  uint64_t targetsEpoch_ = ~uint64_t{0};
+  uint64_t fadeEpoch_ = ~uint64_t{0}, spriteEpoch_ = ~uint64_t{0};
   Fadable* fadable_ = nullptr;
   SpriteRenderer* spriteRenderer_ = nullptr;
   UIImage* image_ = nullptr;
