@@ -202,10 +202,12 @@ void Animator::SetFrame(const std::string& sprite) {
     image_ = spriteRenderer_ ? nullptr : GetComponent<UIImage>();
     spriteEpoch_ = GameObject::TreeEpoch();
   }
-  if (spriteRenderer_)
-    spriteRenderer_->SetSprite(sprite);
-  else if (image_)
-    image_->SetSprite(sprite);
+  // Compared first: setting the name it already has would copy the string for nothing.
+  if (spriteRenderer_) {
+    if (spriteRenderer_->sprite() != sprite) spriteRenderer_->SetSprite(sprite);
+  } else if (image_) {
+    if (image_->sprite() != sprite) image_->SetSprite(sprite);
+  }
 }
 
 }  // namespace engine
