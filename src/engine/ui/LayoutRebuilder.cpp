@@ -111,9 +111,12 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rt) {
 }
 
 bool LayoutRebuilder::IsLayoutRoot(const RectTransform* rt) {
-  for (Transform* t = rt->parent(); t; t = t->parent())
-    for (auto& c : t->gameObject()->components())
+  for (Transform* t = rt->parent(); t; t = t->parent()) {
+    const GameObject* go = t->gameObject();
+    if (!go->MayHaveRole(Component::kLayoutGroup) && !go->MayHaveRole(Component::kSizeFitter)) continue;
+    for (auto& c : go->components())
       if (IsLayoutComponent(c.get())) return false;
+  }
   return true;
 }
 
