@@ -1,11 +1,14 @@
 // Remembered layout: a rect's size is kept between calls and the end-of-frame layout pass is skipped
 // while nothing it reads changed. Each case changes one thing layout reads and checks the rects are
-// right at once (sizes) or by the next frame (the layout pass), never the stale ones.
+// right at once (sizes) or by the next frame (the layout pass), never the stale ones. Objects rule out
+// roles their components lack, yet find those added at run time.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
 
+#include "engine/scene/Canvas.h"
+#include "engine/scene/CanvasGroup.h"
 #include "engine/scene/UIText.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/LayoutGroup.h"
@@ -181,4 +184,25 @@ TEST_F(UILayoutCache, TheNextFrameFollowsEachFieldLayoutReads) {
     EXPECT_TRUE(Same(next, full));
     EXPECT_FALSE(Same(stale, full)) << "the change moves nothing: the case shows no stale layout";
   }
+}
+
+// An object rules out roles none of its components has without looking at them: a canvas, a canvas
+// group or a layout component added at run time, to an object that had none, is still found.
+TEST_F(UILayoutCache, ComponentsAddedAtRunTimeAreFoundByTheirRole) {
+  Build(CanvasNode({Child("Panel", {{"size", {200, 200}}}, json::array(),
+                          {Child("Inner", {{"size", {50, 50}}}, json::array(), {Child("Leaf", {{"size", {10, 10}}})})})}));
+  GameObject* panel = Find("Canvas/Panel");
+  GameObject* inner = Find("Canvas/Panel/Inner");
+  auto* leaf = Find("Canvas/Panel/Inner/Leaf")->rectTransform();
+  ASSERT_TRUE(CanvasGroup::AllowsInteraction(leaf->gameObject()));
+  ASSERT_FALSE(Canvas::DrawsApart(inner->transform()));
+  ASSERT_TRUE(LayoutRebuilder::IsLayoutRoot(leaf));
+
+  panel->AddComponent<CanvasGroup>()->interactable = false;
+  EXPECT_FALSE(CanvasGroup::AllowsInteraction(leaf->gameObject())) << "a group above that blocks interaction";
+  inner->AddComponent<Canvas>()->overrideSorting = true;
+  EXPECT_TRUE(Canvas::DrawsApart(inner->transform())) << "a nested canvas of its own";
+  inner->AddComponent<VerticalLayoutGroup>();
+  EXPECT_FALSE(LayoutRebuilder::IsLayoutRoot(leaf)) << "a layout group above";
+  EXPECT_EQ(LayoutGroup::Of(inner), inner->GetComponent<VerticalLayoutGroup>());
 }
