@@ -700,7 +700,11 @@ void Physics2D::NoteJump(Link* l, float shift) {
 
 void Physics2D::ReachAfterJumps(float h) {
   if (m_->jumped.empty() || m_->staleCount == 0) return;
-  constexpr float kMargin = 4 * b2_aabbExtension + 0.05f;  // as CollectReach
+  // A dynamic body pairs on Box2D's fattened boxes: as much round it as CollectReach gives. A trigger
+  // on a body that is not dynamic tests tight boxes where it landed: a hair round it is enough (the
+  // wide margin would place every knife it merely passes by).
+  constexpr float kMargin = 4 * b2_aabbExtension + 0.05f;
+  constexpr float kTriggerMargin = 0.05f;
   auto& late = m_->lateReach;
   late.clear();
   for (Link* l : m_->jumped) {
@@ -715,7 +719,7 @@ void Physics2D::ReachAfterJumps(float h) {
       if (!dynamic && !f->IsSensor()) continue;
       b2AABB box;
       f->GetShape()->ComputeAABB(&box, xf, 0);
-      late.push_back(Grown(box, kMargin + ahead));
+      late.push_back(Grown(box, dynamic ? kMargin + ahead : kTriggerMargin));
     }
   }
   if (late.empty()) return;
