@@ -1,6 +1,7 @@
 #include "app/autoplay/Aim.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "state/G_Configs.h"
@@ -93,12 +94,30 @@ AimChoice Evaluate(const AimInput& in, float margin) {
   AimChoice out;
   const float half = G_Configs::KnifeRegion / 2.0f;
   out.clearance = 1e9f;
-  for (float turn : in.turns) {
-    const float a = static_cast<float>(ImpactRimAngle(in.rotation + turn));
+  // The window's moments land on whole rim angles, many of them on the same few: each angle's nearest
+  // knife or bomb is worked out once (the least of the same values, so the same clearance).
+  std::array<float, 360> atAngle;
+  std::array<bool, 360> known{};
+  auto worst = [&](int angle) {
+    const float a = static_cast<float>(angle);
+    float w = 1e9f;
     for (const RimArc& arc : in.arcs) {
       if (arc.type != ItemType::Knife && arc.type != ItemType::Boom) continue;
-      out.clearance = std::min(out.clearance, RimDistance(a, static_cast<float>(arc.centre)) - (arc.width / 2.0f + half));
+      w = std::min(w, RimDistance(a, static_cast<float>(arc.centre)) - (arc.width / 2.0f + half));
     }
+    return w;
+  };
+  for (float turn : in.turns) {
+    const int angle = ImpactRimAngle(in.rotation + turn);
+    if (angle < 0 || angle >= 360) {  // not a number: no table entry
+      out.clearance = std::min(out.clearance, worst(angle));
+      continue;
+    }
+    if (!known[angle]) {
+      atAngle[angle] = worst(angle);
+      known[angle] = true;
+    }
+    out.clearance = std::min(out.clearance, atAngle[angle]);
   }
   out.impactAngle = ImpactRimAngle(in.rotation + in.nominalTurn);
   out.safe = !in.turns.empty() && out.clearance >= margin;
