@@ -104,7 +104,7 @@ TEST(AutoplayAim, ClearanceCountsKnivesAndBombsButNotPickups) {
 
 // The clearance is the least over every moment of the window and every knife and bomb: the same figure
 // whether each whole rim angle's nearest one is worked out once or per moment, across calls with other
-// rims (nothing of one frame's rim may linger into the next).
+// rims (nothing of one frame's rim may linger into the next), centres past a full turn included.
 TEST(AutoplayAim, ClearanceIsTheLeastOverEveryMomentAndEveryKnife) {
   const float half = G_Configs::KnifeRegion / 2.0f;
   auto direct = [&](const AimInput& in) {
@@ -119,7 +119,7 @@ TEST(AutoplayAim, ClearanceIsTheLeastOverEveryMomentAndEveryKnife) {
   };
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> angle(-720.f, 720.f), step(-3.f, 3.f);
-  std::uniform_int_distribution<int> centre(0, 359), count(0, 12), kind(0, 3), moments(1, 80);
+  std::uniform_int_distribution<int> centre(-40, 400), count(0, 12), kind(0, 3), moments(1, 80);
   const ItemType kinds[] = {ItemType::Knife, ItemType::Boom, ItemType::Gold, ItemType::Money};
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <cmath>
 
 #include "state/G_Configs.h"
@@ -95,18 +97,40 @@ AimChoice Evaluate(const AimInput& in, float margin) {
   const float half = G_Configs::KnifeRegion / 2.0f;
   out.clearance = 1e9f;
   // The window's moments land on whole rim angles, many of them on the same few: each angle's nearest
-  // knife or bomb is worked out once (the least of the same values, so the same clearance).
-  std::array<float, 360> atAngle;
-  std::array<bool, 360> known{};
+  // knife or bomb is worked out once (the least of the same values, so the same clearance). Between
+  // whole angles the rim distance is a whole number, worked out exactly in integers.
+  struct Blocker {
+    int centre;
+    float reach;  // its half width and the knife's
+  };
+  Blocker blockers[64];
+  int nBlockers = 0;
+  bool fits = true;
+  for (const RimArc& arc : in.arcs)
+    if (arc.type == ItemType::Knife || arc.type == ItemType::Boom) {
+      if (nBlockers == 64) fits = false;
+      else blockers[nBlockers++] = {arc.centre, arc.width / 2.0f + half};
+    }
   auto worst = [&](int angle) {
-    const float a = static_cast<float>(angle);
     float w = 1e9f;
+    if (fits && std::abs(angle) < (1 << 20)) {
+      for (int i = 0; i < nBlockers; ++i) {
+        const int64_t diff = static_cast<int64_t>(angle) - blockers[i].centre;
+        int d = static_cast<int>((diff < 0 ? -diff : diff) % 360);
+        if (d > 180) d = 360 - d;
+        w = std::min(w, static_cast<float>(d) - blockers[i].reach);
+      }
+      return w;
+    }
+    const float a = static_cast<float>(angle);
     for (const RimArc& arc : in.arcs) {
       if (arc.type != ItemType::Knife && arc.type != ItemType::Boom) continue;
       w = std::min(w, RimDistance(a, static_cast<float>(arc.centre)) - (arc.width / 2.0f + half));
     }
     return w;
   };
+  std::array<float, 360> atAngle;
+  std::array<bool, 360> known{};
   for (float turn : in.turns) {
     const int angle = ImpactRimAngle(in.rotation + turn);
     if (angle < 0 || angle >= 360) {  // not a number: no table entry
