@@ -163,6 +163,12 @@ void EventSystem::Process() {
     s.lastScreen = px;
     return;  // nothing to dispatch; hovered() raycasts on demand
   }
+  if (!down && !s.press && !s.drag && !s.dragging) {
+    // Held or lifted with nothing holding the press (a tap on the play field): no receiver for a drag,
+    // a release or a click, so nothing to dispatch either.
+    s.lastScreen = px;
+    return;
+  }
   RaycastHit hit = Raycast(px);
   s.hover = hit.gameObject;
   s.hoverFrame = Time::frameCount();

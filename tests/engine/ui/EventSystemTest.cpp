@@ -176,6 +176,28 @@ TEST_F(UIEventSystem, AClickNeedsTheReleaseOverThePressedButton) {
   EXPECT_EQ(clicks, "A;");
 }
 
+// A tap on bare ground (the play field) has nothing holding its press: its release dispatches nothing,
+// yet what lies under the pointer is still told on the release's frame, a button shown there meanwhile
+// included, and the next press on that button clicks it as usual.
+TEST_F(UIEventSystem, AReleaseWithNothingPressedClicksNothingButStillTellsWhatIsUnder) {
+  GameObject* root = Build(CanvasNode({ButtonNode("Popup", {0, 0})}));
+  CountClicks(root);
+  GameObject* popup = Find("Canvas/Popup");
+  popup->SetActive(false);
+  Input::InjectPointerDownCanvas({0, 0});
+  h.Step();
+  EXPECT_FALSE(EventSystem::IsPointerOverGameObject());
+  EXPECT_EQ(EventSystem::pressed(), nullptr);
+  popup->SetActive(true);  // shown under the finger while it is down
+  Input::InjectPointerUpCanvas({0, 0});
+  h.Step();
+  EXPECT_EQ(clicks, "") << "it was not pressed";
+  EXPECT_EQ(EventSystem::hovered(), popup);
+  EXPECT_TRUE(EventSystem::IsPointerOverGameObject());
+  Tap({0, 0});
+  EXPECT_EQ(clicks, "Popup;");
+}
+
 TEST_F(UIEventSystem, ButtonsThatAreNotInteractableCatchTheTapButDoNotClick) {
   json locked = ButtonNode("Locked", {0, 300}, {200, 100}, {{"interactable", false}});
   json grouped = UiNode("Group", {0, -300}, {400, 400}, {{{"type", "CanvasGroup"}, {"interactable", false}}},
