@@ -55,25 +55,53 @@ float TurnAt(const RotationVariation& s, float elapsed) {
 
 }  // namespace
 
-float ProgrammeTurn(const std::vector<RotationVariation>& steps, int index, float elapsed, float dt) {
+namespace {
+
+// Where a programme turn starts: the step, the time into it, and the two turns into that step every
+// moment of a window begins from (worked out once for all of them).
+struct TurnStart {
+  int i = 0;
+  float e = 0;
+  float at = 0;    // TurnAt(step, e)
+  float done = 0;  // TurnAt(step, min(e, its time))
+};
+
+TurnStart StartOf(const std::vector<RotationVariation>& steps, int index, float elapsed) {
   const int n = static_cast<int>(steps.size());
-  if (n == 0 || dt <= 0) return 0;
-  int i = ((index % n) + n) % n;
-  float e = std::max(elapsed, 0.0f);
+  TurnStart t;
+  t.i = ((index % n) + n) % n;
+  t.e = std::max(elapsed, 0.0f);
+  const RotationVariation& s = steps[t.i];
+  t.at = TurnAt(s, t.e);
+  t.done = TurnAt(s, std::min(t.e, s.time));
+  return t;
+}
+
+float TurnOver(const std::vector<RotationVariation>& steps, const TurnStart& start, float dt) {
+  const int n = static_cast<int>(steps.size());
+  int i = start.i;
+  float e = start.e;
   float left = dt, turn = 0;
   for (int guard = 0; guard < 1000 && left > 0; ++guard) {
     const RotationVariation& s = steps[i];
     const float rest = s.time - e;
     if (left < rest) {
-      turn += TurnAt(s, e + left) - TurnAt(s, e);
+      turn += TurnAt(s, e + left) - (guard == 0 ? start.at : TurnAt(s, e));
       break;
     }
-    turn += s.z - TurnAt(s, std::min(e, s.time));
+    turn += s.z - (guard == 0 ? start.done : TurnAt(s, std::min(e, s.time)));
     left -= std::max(rest, 0.0f);
     e = 0;
     i = (i + 1) % n;
   }
   return turn;
+}
+
+}  // namespace
+
+float ProgrammeTurn(const std::vector<RotationVariation>& steps, int index, float elapsed, float dt) {
+  if (steps.empty() || dt <= 0) return 0;
+  return TurnOver(steps, StartOf(steps, index, elapsed), dt);
 }
 
 bool TurnsByProgramme(AimInput& in, const std::vector<RotationVariation>& steps, int index, float elapsed,
@@ -82,8 +110,9 @@ bool TurnsByProgramme(AimInput& in, const std::vector<RotationVariation>& steps,
   for (const auto& s : steps) length += std::max(s.time, 0.0f);
   if (steps.empty() || length <= 0) return false;
   in.turns.clear();
-  for (float dt : WindowTimes(flightTime, early, late)) in.turns.push_back(ProgrammeTurn(steps, index, elapsed, dt));
-  in.nominalTurn = ProgrammeTurn(steps, index, elapsed, flightTime);
+  const TurnStart start = StartOf(steps, index, elapsed);
+  for (float dt : WindowTimes(flightTime, early, late)) in.turns.push_back(dt > 0 ? TurnOver(steps, start, dt) : 0);
+  in.nominalTurn = flightTime > 0 ? TurnOver(steps, start, flightTime) : 0;
   return true;
 }
 

@@ -183,6 +183,7 @@ class BotDriver : public engine::Component {
   engine::Ref<Knife> tapKnife_;
   bool careless_ = false;     // this knife goes without waiting for a gap
   double turnSeenAt_ = -1e9;  // the target last changed its turn (the bot reacts after reactionMs)
+  AimInput aim_;               // this frame's aim input
   // Searches asked every frame, run again only when the tree changed.
   TreeMemo<GameOverLayer> gameOverShown_;       // a result dialog under the guide parent
   TreeMemo<engine::SpriteRenderer> knifeSprite_;  // a stuck knife's sprite
@@ -385,7 +386,10 @@ bool BotDriver::TryThrow(GamePlayManager* gm) {
     flightGuessed_ = true;
   }
 
-  AimInput in;
+  AimInput& in = aim_;  // kept from frame to frame for its room; filled afresh
+  in.arcs.clear();
+  in.turns.clear();
+  in.nominalTurn = 0;
   in.rotation = rotation_.rotation();
   for (const RegionItem& r : c->regionList) {
     if (!r.itemObj) continue;  // cleared by a bomb or collected: nothing there any more
