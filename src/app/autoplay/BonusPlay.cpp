@@ -153,8 +153,12 @@ bool HandleSpLevel(SpLevelController* sp, double now) {
 
 bool TryDoor(GamePlayManager* gm, double now) {
   if (!gm->spLevelDoor || gm->isPauseThrow || GameManager::isGameOver) return false;
-  if (PlayerInfo::GetCurrentDaySpLevelTimes() >= G_Configs::SplevelMaxTimeOneDay) return false;
+  // Plain reads, cheapest first (a door that cannot be pressed, then the progress, then today's count,
+  // which works out the day): the answer is the same in any order.
+  auto* door = gm->spLevelDoor->GetComponent<engine::Button>();
+  if (!door || !door->isActiveAndEnabled() || !door->IsInteractable()) return false;
   if (GameManager::PlayerSpLevelPro() < GameManager::GetSpLevelMaxProcess()) return false;
+  if (PlayerInfo::GetCurrentDaySpLevelTimes() >= G_Configs::SplevelMaxTimeOneDay) return false;
   return Press(gm->spLevelDoor.Get(), now, 1.0);
 }
 
