@@ -190,5 +190,5 @@ bool GamePlayManager::RespawnVideoOpen() {
   // A rewarded video (ours: the continue view covers every other control) is open until its source
   // reports its end; an interstitial serving the request is open until its close action has run.
   if (ADManager::RewardPending() != ADManager::Pending::None) return true;
-  return ADManager::request.adType == ADType::RespawnInter && static_cast<bool>(ADManager::request.OnInterVideoClose);
+  return ADManager::request->adType == ADType::RespawnInter && static_cast<bool>(ADManager::request->OnInterVideoClose);
 }

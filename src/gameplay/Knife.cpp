@@ -79,9 +79,16 @@ void Knife::OnCollisionEnter2D(const engine::Collision2D& c) {
     if (k && !isHitted && k->isFire && isFire && !GameManager::isGameOver) HitKnife(k);
     return;
   }
-  if (other->CompareTag("Wood") && !isHitted && !GameManager::isGameOver) {
-    if (Circle* circle = other->GetComponent<Circle>()) circle->OnKnifeHit(this);
+  if (!other->CompareTag("Wood") || isHitted) return;
+  // A knife still flying when the attempt failed (a stuck knife set off a bomb under it) is not kept by
+  // the wood: it falls away off the launch point, so a continue can load the next knife.
+  if (GameManager::isGameOver) {
+    isHitted = true;
+    DestroyMe();
+    LeaveLaunchPoint();
+    return;
   }
+  if (Circle* circle = other->GetComponent<Circle>()) circle->OnKnifeHit(this);
 }
 
 void Knife::HitKnife(Knife* other) {
@@ -107,6 +114,13 @@ void Knife::HitKnife(Knife* other) {
   DestroyMe();
 
   // 5. Off the launch point, so the supply may load the next knife.
+  LeaveLaunchPoint();
+
+  // 6. The play controller takes the life and decides: the attempt fails, or the knife goes back.
+  GamePlayManager::OnKnifeHitKnife();
+}
+
+void Knife::LeaveLaunchPoint() {
   if (GamePlayManager* gm = GamePlayManager::instance.Get())
     if (engine::GameObject* rubbish = gm->rubbishCenter.Get()) {
       const engine::Vec2 ws = transform()->lossyScale();
@@ -114,9 +128,6 @@ void Knife::HitKnife(Knife* other) {
       const engine::Vec2 ps = rubbish->transform()->lossyScale();
       if (ps.x != 0 && ps.y != 0) transform()->localScale = {ws.x / ps.x, ws.y / ps.y};
     }
-
-  // 6. The play controller takes the life and decides: the attempt fails, or the knife goes back.
-  GamePlayManager::OnKnifeHitKnife();
 }
 
 void Knife::DestroyMe() {

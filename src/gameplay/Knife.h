@@ -4,7 +4,8 @@
 // The play controller instantiates the "Knife" template at the launch point (GenerateKnife) and calls
 // ThrowKnife on a tap; targets create their stuck-before-play knives from the same template. The knife
 // resolves its own flight in OnCollisionEnter2D: on the wood it asks the touched target to keep it
-// (Circle::OnKnifeHit), on a flying-into-stuck knife it spins away and costs a life.
+// (Circle::OnKnifeHit), on a flying-into-stuck knife it spins away and costs a life; a knife that reaches
+// the wood after the attempt failed is not kept either: it falls away, fading, off the launch point.
 // Its first two BoxCollider2Ds (blade and handle) are off while it waits and on once thrown.
 //
 // Content: {"type":"Knife", "speed":25, "knifeHitsfx":{"clip":...}, "ThrowKnifeSfx":{"clip":...}}
@@ -52,5 +53,7 @@ class Knife : public engine::Component {
  private:
   // Knife-on-knife: this flying knife struck `other`, a knife already stuck.
   void HitKnife(Knife* other);
+  // Moves the knife off the launch point to the rubbish, keeping its world pose and scale.
+  void LeaveLaunchPoint();
   engine::BoxCollider2D* boxCollider(int i) const;
 };

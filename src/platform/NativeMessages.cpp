@@ -3,6 +3,8 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/GameContext.h"
+
 namespace {
 struct Mail {
   std::string object, method, param;
@@ -12,11 +14,11 @@ std::mutex& Lock() {
   static std::mutex m;
   return m;
 }
-std::deque<Mail>& Queue() {
-  // static: the native side's message queue; emptied by the app reset (NativeMessages::Clear)
-  static std::deque<Mail> q;
-  return q;
-}
+// The mail of the running game (a slot of the game context); read and written under Lock().
+struct Mailbox {
+  std::deque<Mail> q;
+};
+std::deque<Mail>& Queue() { return GameContext::Current().Get<Mailbox>().q; }
 }  // namespace
 
 void NativeMessages::Post(const std::string& objectName, const std::string& method, const std::string& param) {
