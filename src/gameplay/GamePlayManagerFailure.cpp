@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "ads/ADManager.h"
 #include "engine/core/GameObject.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "gameplay/BalanceBox.h"
+#include "gameplay/Knife.h"
 #include "gameplay/GamePlayManager.h"
 #include "gameplay/KnifeCounter.h"
 #include "gameplay/PlayScreenServices.h"
@@ -162,6 +164,13 @@ void GamePlayManager::OnRewardAdClosed() {
   // The knife that failed is given back: one more knife is loaded and must stick.
   GameManager::isGameOver = false;
   ReturnKnife();
+  // A knife thrown before the failure and still on the launch point is spent, or nothing could be loaded.
+  if (engine::Transform* point = KnifeSpawnPoint.Get()) {
+    std::vector<Knife*> thrown;
+    for (engine::Transform* child : point->children())
+      if (Knife* k = child->gameObject()->GetComponent<Knife>(); k && k->isFire) thrown.push_back(k);
+    for (Knife* k : thrown) k->FallAway();
+  }
   if (KnifeSpawnPoint && KnifeSpawnPoint->childCount() == 0) StartCoroutine(GenerateKnife());
   playscreen::PowerPanel(true);
 }

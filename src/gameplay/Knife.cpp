@@ -76,19 +76,24 @@ void Knife::OnCollisionEnter2D(const engine::Collision2D& c) {
   if (!other) return;
   if (other->CompareTag("Knife")) {
     Knife* k = other->GetComponent<Knife>();
-    if (k && !isHitted && k->isFire && isFire && !GameManager::isGameOver) HitKnife(k);
+    if (k && !isHitted && k->isFire && isFire) {
+      if (GameManager::isGameOver) FallAway();
+      else HitKnife(k);
+    }
     return;
   }
   if (!other->CompareTag("Wood") || isHitted) return;
-  // A knife still flying when the attempt failed (a stuck knife set off a bomb under it) is not kept by
-  // the wood: it falls away off the launch point, so a continue can load the next knife.
   if (GameManager::isGameOver) {
-    isHitted = true;
-    DestroyMe();
-    LeaveLaunchPoint();
+    FallAway();
     return;
   }
   if (Circle* circle = other->GetComponent<Circle>()) circle->OnKnifeHit(this);
+}
+
+void Knife::FallAway() {
+  isHitted = true;
+  DestroyMe();
+  LeaveLaunchPoint();
 }
 
 void Knife::HitKnife(Knife* other) {
