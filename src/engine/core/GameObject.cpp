@@ -70,6 +70,7 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::Attach(std::unique_ptr<Component> c, bool deferAwake) {
   Component* raw = c.get();
   raw->go_ = this;
+  roles_ = static_cast<uint8_t>(roles_ | raw->roles_);
   components_.push_back(std::move(c));
   TreeChanged();
   World::Get().RegisterComponent(raw);

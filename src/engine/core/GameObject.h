@@ -60,8 +60,11 @@ class GameObject : public Object {
         if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
   }
+  // False when no component the object has (or had) has role `r`: a quick no before a scan.
+  bool MayHaveRole(Component::Role r) const { return (roles_ & r) != 0; }
   // The first live component with role `r` (GetComponent without RTTI, for the engine's hot passes).
   Component* FindRole(Component::Role r) const {
+    if (!MayHaveRole(r)) return nullptr;
     for (auto& c : components_)
       if (!c->destroyed_ && c->HasRole(r)) return c.get();
     return nullptr;
@@ -136,6 +139,7 @@ class GameObject : public Object {
   mutable bool activeCached_ = false;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
+  uint8_t roles_ = 0;  // every role of every component attached (never cleared: a superset stays true)
 };
 
 template <class T>

@@ -26,6 +26,8 @@
 namespace engine {
 
 struct Fadable;
+class SpriteRenderer;
+class UIImage;
 
 class Animator : public Component {
  public:
@@ -68,14 +70,24 @@ class Animator : public Component {
 
  private:
   void Apply();
+  // The object's fade and sprite targets, found again when its components may have changed.
+  Fadable* FadeTarget();
+  void SetFrame(const std::string& sprite);
 
   std::map<std::string, Clip> clips_;
   std::map<std::string, std::pair<std::string, std::string>> boolStates_;  // name -> (when true, when false)
   std::map<std::string, bool> bools_;
   std::string state_;
+  const Clip* clip_ = nullptr;  // state_'s clip, found once by Play (map nodes stay put; none is erased)
   float time_ = 0;
   bool completed_ = false;
   bool chosenWhileInactive_ = false;
+  // What the alpha and sprite tracks write to, kept while the tree's epoch (which moves with every
+  // component added or removed) stays the same.
+  uint64_t fadeEpoch_ = ~uint64_t{0}, spriteEpoch_ = ~uint64_t{0};
+  Fadable* fadable_ = nullptr;
+  SpriteRenderer* spriteRenderer_ = nullptr;
+  UIImage* image_ = nullptr;
 };
 
 }  // namespace engine

@@ -85,12 +85,13 @@ void Canvas::ApplyScreenRect() {
 bool Canvas::IsRoot() const {
   if (overrideSorting) return true;
   for (Transform* t = transform()->parent(); t; t = t->parent())
-    if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->enabled()) return false;
+    if (auto* c = AsRole<Canvas>(t->gameObject()->FindRole(kCanvas), kCanvas); c && c->enabled()) return false;
   return true;
 }
 
 bool Canvas::DrawsApart(const Transform* t) {
   // Called for every child in the render pass and the UI raycast: found by role, not by a cast.
+  if (!t->gameObject()->MayHaveRole(Component::kCanvas)) return false;
   for (auto& comp : t->gameObject()->components())
     if (auto* c = Component::AsRole<Canvas>(comp.get(), Component::kCanvas))
       return c->enabled() && c->overrideSorting;
