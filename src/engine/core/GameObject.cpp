@@ -70,6 +70,7 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::Attach(std::unique_ptr<Component> c, bool deferAwake) {
   Component* raw = c.get();
   raw->go_ = this;
+  raw->DynamicTypeId();  // numbered now, while whole: first asked in its destructor, it would read as a base
   components_.push_back(std::move(c));
   TreeChanged();
   World::Get().RegisterComponent(raw);
@@ -144,6 +145,7 @@ void GameObject::MarkDestroyed() {
     if (wasActive) DeactivateComponent(c.get());
     if (!c->destroyed_) {
       c->destroyed_ = true;
+      SearchChanged();
       if (c->awoken_) c->OnDestroy();
     }
   }

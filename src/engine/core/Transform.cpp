@@ -48,6 +48,7 @@ void Transform::SetSiblingIndex(int i) {
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
   i = std::clamp(i, 0, static_cast<int>(v.size()));
   v.insert(v.begin() + i, this);
+  GameObject::SearchChanged();  // the first one found in a search may be another
 }
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
 

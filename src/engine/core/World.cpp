@@ -363,6 +363,7 @@ void World::FlushDestroyQueue() {
           GameObject* g = c->gameObject();
           if (g->activeInHierarchy()) g->DeactivateComponent(c);
           c->destroyed_ = true;
+          GameObject::SearchChanged();
           if (c->awoken_) c->OnDestroy();
           g->RemoveDestroyedComponents();
         }

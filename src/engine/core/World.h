@@ -93,13 +93,22 @@ class World {
   GameObject* FindPath(const std::string& path) const;
   // First object with this name anywhere (active objects only: an inactive one is not found).
   GameObject* FindByName(const std::string& name) const;
+  // The answer is kept until the tree or its components change (GameObject::SearchEpoch).
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    for (Transform* root : {SceneRoot(), PersistentRoot()})
+    static const uint32_t key = component_internal::DenseTypeId(typeid(T));
+    FoundEntry& e = FoundSlot(key, includeInactive);
+    if (e.epoch == GameObject::SearchEpoch()) return static_cast<T*>(e.found);
+    T* found = nullptr;
+    for (Transform* root : {SceneRoot(), PersistentRoot()}) {
       for (Transform* c : root->children())
         if (includeInactive || c->gameObject()->activeSelf())
-          if (auto* t = c->gameObject()->template GetComponentInChildren<T>(includeInactive)) return t;
-    return nullptr;
+          if ((found = c->gameObject()->template GetComponentInChildren<T>(includeInactive))) break;
+      if (found) break;
+    }
+    e.epoch = GameObject::SearchEpoch();
+    e.found = found;
+    return found;
   }
 
   // ---- destruction ----
@@ -135,6 +144,15 @@ class World {
  private:
   struct RoutineEntry;
   struct InvokeEntry;
+  struct FoundEntry {
+    uint64_t epoch = 0;  // GameObject::SearchEpoch when found; 0: never
+    void* found = nullptr;  // the T*, or null
+  };
+  FoundEntry& FoundSlot(uint32_t typeKey, bool includeInactive) const {
+    std::vector<FoundEntry>& v = found_[includeInactive ? 1 : 0];
+    if (typeKey >= v.size()) v.resize(typeKey + 1);
+    return v[typeKey];
+  }
   void RunPhase(FramePhase phase);
   void RunStartsAndUpdates();
   void RunEarlyUpdates();
@@ -167,6 +185,7 @@ class World {
   std::string contentFault_;
   bool inFrame_ = false;
   bool compact_ = false;
+  mutable std::vector<FoundEntry> found_[2];  // FindObjectOfType's answers by type; [1]: inactive included
 };
 
 }  // namespace engine
