@@ -117,6 +117,9 @@ class Component : public Object {
   bool noLateUpdate_ = false;
   uint8_t roles_ = 0;
   mutable uint32_t typeId_ = UINT32_MAX;  // DynamicTypeId, once asked (or attached)
+  // Its place in each of the World's component lists (World::lists_), kNotListed when off it.
+  static constexpr uint32_t kNotListed = UINT32_MAX;
+  uint32_t listIndex_[4] = {kNotListed, kNotListed, kNotListed, kNotListed};
   std::string typeName_;
 };
 

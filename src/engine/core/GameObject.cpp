@@ -58,12 +58,10 @@ RectTransform* GameObject::rectTransform() const {
   return transform_->IsRect() ? static_cast<RectTransform*>(transform_) : nullptr;
 }
 
-bool GameObject::activeInHierarchy() const {
-  if (activeEpoch_ != treeEpoch_) {
-    const Transform* p = transform_->parent();
-    activeCached_ = active_ && !destroyed_ && (!p || p->gameObject()->activeInHierarchy());
-    activeEpoch_ = treeEpoch_;
-  }
+bool GameObject::RecomputeActive() const {
+  const Transform* p = transform_->parent();
+  activeCached_ = active_ && !destroyed_ && (!p || p->gameObject()->activeInHierarchy());
+  activeEpoch_ = treeEpoch_;
   return activeCached_;
 }
 

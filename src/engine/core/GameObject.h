@@ -32,7 +32,7 @@ class GameObject : public Object {
   void SetLayer(int l) { layer_ = l; }
 
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return activeEpoch_ == treeEpoch_ ? activeCached_ : RecomputeActive(); }
   // Activating runs Awake (first time) and OnEnable on this subtree's components; deactivating runs OnDisable.
   void SetActive(bool on);
 
@@ -128,6 +128,7 @@ class GameObject : public Object {
   GameObject(const std::string& name, bool rect);
   void Attach(std::unique_ptr<Component> c, bool deferAwake = false);
   void PropagateActive(bool nowActive);
+  bool RecomputeActive() const;
   void ActivateComponent(Component* c);
   void DeactivateComponent(Component* c);
 

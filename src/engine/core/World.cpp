@@ -124,76 +124,98 @@ void World::RunPhase(FramePhase phase) {
   }
 }
 
+namespace {
+// Component::isActiveAndEnabled, inline for the passes that ask it of every listed component each frame.
+inline bool Live(const Component* c, const GameObject* go) {
+  return c->enabled() && go && go->activeInHierarchy();
+}
+}  // namespace
+
+void World::DropFromList(int list, size_t i) {
+  lists_[list][i]->listIndex_[list] = Component::kNotListed;
+  lists_[list][i] = nullptr;
+  compact_ = true;
+}
+
 void World::RunStartsAndUpdates() {
-  size_t n = updating_.size();  // components added during this phase wait for the next frame
+  std::vector<Component*>& updating = lists_[kUpdating];
+  size_t n = updating.size();  // components added during this phase wait for the next frame
   for (size_t i = 0; i < n; ++i) {
-    Component* c = updating_[i];
+    Component* c = updating[i];
     if (!c) continue;
     if (c->started_ && c->noUpdate_) {  // started, and has no Update of its own: never visited again
-      updating_[i] = nullptr;
-      compact_ = true;
+      DropFromList(kUpdating, i);
       continue;
     }
-    if (!c->awoken_ || !c->isActiveAndEnabled()) continue;
+    if (!c->awoken_ || c->destroyed_ || !Live(c, c->go_)) continue;
     if (!c->started_) {
       c->started_ = true;
       c->Start();
-      c = updating_[i];
-      if (!c || !c->isActiveAndEnabled()) continue;
+      c = updating[i];
+      if (!c || c->destroyed_ || !Live(c, c->go_)) continue;
     }
     if (!c->noUpdate_) c->Update();
   }
 }
 
 void World::RunEarlyUpdates() {
-  size_t n = early_.size();
+  std::vector<Component*>& early = lists_[kEarly];
+  size_t n = early.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = early_[i];
+    Component* c = early[i];
     if (!c || !c->started_) continue;
     if (c->noEarlyUpdate_) {
-      early_[i] = nullptr;
-      compact_ = true;
+      DropFromList(kEarly, i);
       continue;
     }
-    if (c->isActiveAndEnabled()) c->EarlyUpdate();
+    if (!c->destroyed_ && Live(c, c->go_)) c->EarlyUpdate();
   }
 }
 
 void World::RunLateUpdates() {
-  size_t n = late_.size();
+  std::vector<Component*>& late = lists_[kLate];
+  size_t n = late.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = late_[i];
+    Component* c = late[i];
     if (!c || !c->started_) continue;
     if (c->noLateUpdate_) {
-      late_[i] = nullptr;
-      compact_ = true;
+      DropFromList(kLate, i);
       continue;
     }
-    if (c->isActiveAndEnabled()) c->LateUpdate();
+    if (!c->destroyed_ && Live(c, c->go_)) c->LateUpdate();
   }
 }
 
 void World::RegisterComponent(Component* c) {
-  components_.push_back(c);
-  updating_.push_back(c);
-  early_.push_back(c);
-  late_.push_back(c);
+  for (int k = 0; k < kLists; ++k) {
+    c->listIndex_[k] = static_cast<uint32_t>(lists_[k].size());
+    lists_[k].push_back(c);
+  }
 }
 
 void World::UnregisterComponent(Component* c) {
-  // From the back: the components that go are mostly the newest (knives, effects, dialogs).
-  for (std::vector<Component*>* list : {&components_, &updating_, &early_, &late_}) {
-    auto it = std::find(list->rbegin(), list->rend(), c);
-    if (it != list->rend()) {
-      *it = nullptr;
-      compact_ = true;
-    }
+  // Each component knows its place in every list it is still on.
+  for (int k = 0; k < kLists; ++k) {
+    uint32_t& at = c->listIndex_[k];
+    if (at == Component::kNotListed) continue;
+    assert(at < lists_[k].size() && lists_[k][at] == c);
+    lists_[k][at] = nullptr;
+    at = Component::kNotListed;
+    compact_ = true;
   }
 }
 
 void World::CompactComponents() {
-  for (std::vector<Component*>* list : {&components_, &updating_, &early_, &late_})
-    list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
+  for (int k = 0; k < kLists; ++k) {
+    std::vector<Component*>& list = lists_[k];
+    size_t w = 0;
+    for (Component* c : list)
+      if (c) {
+        c->listIndex_[k] = static_cast<uint32_t>(w);
+        list[w++] = c;
+      }
+    list.resize(w);
+  }
 }
 
 // ---------------------------------------------------------------- routines
@@ -494,9 +516,9 @@ GameObject* World::FindByName(const std::string& name) const {
 }
 
 void World::SetFocus(bool focused) {
-  size_t n = components_.size();
+  size_t n = lists_[kAll].size();
   for (size_t i = 0; i < n; ++i)
-    if (Component* c = components_[i])
+    if (Component* c = lists_[kAll][i])
       if (c->isActiveAndEnabled()) c->OnApplicationFocus(focused);
 }
 

@@ -166,10 +166,13 @@ class World {
 
   FrameHooks hooks_;
   Renderer* renderer_ = nullptr;
-  std::vector<Component*> components_;  // every live component, nulls compacted after destroys
-  // The same, in the same order, less those found to have no Update (once started), EarlyUpdate or
-  // LateUpdate of their own: most components have none, and the passes visit every frame.
-  std::vector<Component*> updating_, early_, late_;
+  // [kAll]: every live component, nulls compacted after destroys. The others: the same, in the same
+  // order, less those found to have no Update (once started), EarlyUpdate or LateUpdate of their own:
+  // most components have none, and the passes visit every frame. A component keeps its index in each
+  // (Component::listIndex_), so leaving is one store.
+  enum { kAll, kUpdating, kEarly, kLate, kLists };
+  std::vector<Component*> lists_[kLists];
+  void DropFromList(int list, size_t i);
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   std::vector<InvokeEntry> invokes_;
   struct PendingDestroy { Ref<GameObject> obj; Ref<Component> comp; double at; };

@@ -96,6 +96,7 @@ void Animator::Configure(const nlohmann::json& j, ContentContext& ctx) {
     }
   }
   if (!defaultState.empty() && !clips_.count(defaultState)) ctx.Fail("defaultState", "no state '" + defaultState + "'");
+  playing_ = Lookup(state_);
 }
 
 // ---- playing ----
@@ -106,6 +107,7 @@ void Animator::Play(const std::string& state) {
     return;
   }
   state_ = state;
+  playing_ = Lookup(state_);
   time_ = 0;
   completed_ = false;
   if (!isActiveAndEnabled()) chosenWhileInactive_ = true;
@@ -127,10 +129,7 @@ bool Animator::GetBool(const std::string& name) const {
   return it != bools_.end() && it->second;
 }
 
-bool Animator::IsPlaying() const {
-  auto it = clips_.find(state_);
-  return it != clips_.end() && (it->second.loop || !completed_);
-}
+bool Animator::IsPlaying() const { return playing_ && (playing_->loop || !completed_); }
 
 void Animator::OnEnable() {
   if (!chosenWhileInactive_ && !defaultState.empty()) Play(defaultState);
@@ -140,9 +139,8 @@ void Animator::OnEnable() {
 void Animator::OnDisable() { chosenWhileInactive_ = false; }
 
 void Animator::Update() {
-  auto it = clips_.find(state_);
-  if (it == clips_.end() || completed_) return;
-  const Clip& c = it->second;
+  if (!playing_ || completed_) return;
+  const Clip& c = *playing_;
   time_ += useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
   if (time_ >= c.length) {
     if (c.loop) {
@@ -159,9 +157,8 @@ void Animator::Update() {
 // ---- applying a frame ----
 
 void Animator::Apply() {
-  auto it = clips_.find(state_);
-  if (it == clips_.end()) return;
-  const Clip& c = it->second;
+  if (!playing_) return;
+  const Clip& c = *playing_;
   Transform* t = transform();
   float v[2];
   if (!c.position.empty()) {
@@ -181,7 +178,7 @@ void Animator::Apply() {
   }
   if (!c.alpha.empty()) {
     Sample(c.alpha, time_, v);
-    if (auto* f = dynamic_cast<Fadable*>(gameObject()->FindRole(kFadable))) f->SetAlpha(v[0]);
+    if (auto* f = ComponentCast<Fadable>(gameObject()->FindRole(kFadable))) f->SetAlpha(v[0]);
   }
   if (!c.frames.empty()) {
     size_t n = c.frames.size();

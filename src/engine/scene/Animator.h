@@ -59,7 +59,10 @@ class Animator : public Component {
   // True when a state of that name exists.
   bool HasState(const std::string& state) const { return clips_.count(state) != 0; }
   // Adds or replaces a state (code-made animators).
-  void SetClip(const std::string& state, Clip clip) { clips_[state] = std::move(clip); }
+  void SetClip(const std::string& state, Clip clip) {
+    clips_[state] = std::move(clip);
+    playing_ = Lookup(state_);
+  }
 
   void Configure(const nlohmann::json& j, ContentContext& ctx) override;
   void OnEnable() override;
@@ -68,8 +71,13 @@ class Animator : public Component {
 
  private:
   void Apply();
+  const Clip* Lookup(const std::string& state) const {
+    auto it = clips_.find(state);
+    return it == clips_.end() ? nullptr : &it->second;
+  }
 
   std::map<std::string, Clip> clips_;
+  const Clip* playing_ = nullptr;  // clips_[state_] (map nodes stay put), null when state_ names none
   std::map<std::string, std::pair<std::string, std::string>> boolStates_;  // name -> (when true, when false)
   std::map<std::string, bool> bools_;
   std::string state_;
