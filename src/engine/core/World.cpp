@@ -137,13 +137,24 @@ void World::DropFromList(int list, size_t i) {
   compact_ = true;
 }
 
+bool World::TypeLacks(const Component* c, uint8_t callback) const {
+  return c->typeId_ < typeLacks_.size() && (typeLacks_[c->typeId_] & callback);
+}
+
+void World::NoteTypeLacks(const Component* c, uint8_t callback) {
+  uint32_t id = c->DynamicTypeId();
+  if (id >= typeLacks_.size()) typeLacks_.resize(id + 1, 0);
+  typeLacks_[id] = static_cast<uint8_t>(typeLacks_[id] | callback);
+}
+
 void World::RunStartsAndUpdates() {
   std::vector<Component*>& updating = lists_[kUpdating];
   size_t n = updating.size();  // components added during this phase wait for the next frame
   for (size_t i = 0; i < n; ++i) {
     Component* c = updating[i];
     if (!c) continue;
-    if (c->started_ && c->noUpdate_) {  // started, and has no Update of its own: never visited again
+    if (c->started_ && (c->noUpdate_ || TypeLacks(c, kLacksUpdate))) {  // never visited again
+      NoteTypeLacks(c, kLacksUpdate);
       DropFromList(kUpdating, i);
       continue;
     }
@@ -158,17 +169,20 @@ void World::RunStartsAndUpdates() {
   }
 }
 
+// A class seen to lack EarlyUpdate or LateUpdate lacks it in every component of it, started or not, so
+// those leave the list without waiting to be started and visited.
 void World::RunEarlyUpdates() {
   std::vector<Component*>& early = lists_[kEarly];
   size_t n = early.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = early[i];
-    if (!c || !c->started_) continue;
-    if (c->noEarlyUpdate_) {
+    if (!c) continue;
+    if (c->noEarlyUpdate_ || TypeLacks(c, kLacksEarly)) {
+      NoteTypeLacks(c, kLacksEarly);
       DropFromList(kEarly, i);
       continue;
     }
-    if (!c->destroyed_ && Live(c, c->go_)) c->EarlyUpdate();
+    if (c->started_ && !c->destroyed_ && Live(c, c->go_)) c->EarlyUpdate();
   }
 }
 
@@ -177,17 +191,20 @@ void World::RunLateUpdates() {
   size_t n = late.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = late[i];
-    if (!c || !c->started_) continue;
-    if (c->noLateUpdate_) {
+    if (!c) continue;
+    if (c->noLateUpdate_ || TypeLacks(c, kLacksLate)) {
+      NoteTypeLacks(c, kLacksLate);
       DropFromList(kLate, i);
       continue;
     }
-    if (!c->destroyed_ && Live(c, c->go_)) c->LateUpdate();
+    if (c->started_ && !c->destroyed_ && Live(c, c->go_)) c->LateUpdate();
   }
 }
 
 void World::RegisterComponent(Component* c) {
   for (int k = 0; k < kLists; ++k) {
+    // Not on the EarlyUpdate or LateUpdate list when its class is known to have none.
+    if ((k == kEarly && TypeLacks(c, kLacksEarly)) || (k == kLate && TypeLacks(c, kLacksLate))) continue;
     c->listIndex_[k] = static_cast<uint32_t>(lists_[k].size());
     lists_[k].push_back(c);
   }

@@ -173,6 +173,11 @@ class World {
   enum { kAll, kUpdating, kEarly, kLate, kLists };
   std::vector<Component*> lists_[kLists];
   void DropFromList(int list, size_t i);
+  // Per class (Component::DynamicTypeId): the callbacks it is known to have none of.
+  enum : uint8_t { kLacksUpdate = 1, kLacksEarly = 2, kLacksLate = 4 };
+  std::vector<uint8_t> typeLacks_;
+  bool TypeLacks(const Component* c, uint8_t callback) const;
+  void NoteTypeLacks(const Component* c, uint8_t callback);
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   std::vector<InvokeEntry> invokes_;
   struct PendingDestroy { Ref<GameObject> obj; Ref<Component> comp; double at; };
