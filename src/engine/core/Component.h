@@ -63,9 +63,9 @@ class Component : public Object {
 
   virtual void Awake() {}
   virtual void OnEnable() {}
-  virtual void Start() {}
   // The base versions only note that the type has none, so the frame loop stops calling them; an
   // override must not call the base.
+  virtual void Start() { noStart_ = true; }
   virtual void Update() { noUpdate_ = true; }
   // After input and before the physics steps of the frame, for started components: what a tap sets
   // going (a throw) moves in the same frame's steps instead of the next frame's.
@@ -112,6 +112,7 @@ class Component : public Object {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
   bool destroyed_ = false;
+  bool noStart_ = false;
   bool noUpdate_ = false;
   bool noEarlyUpdate_ = false;
   bool noLateUpdate_ = false;

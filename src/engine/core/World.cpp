@@ -137,8 +137,9 @@ void World::DropFromList(int list, size_t i) {
   compact_ = true;
 }
 
+// True when c's class is known to have none of the callbacks in `callback` (all of them).
 bool World::TypeLacks(const Component* c, uint8_t callback) const {
-  return c->typeId_ < typeLacks_.size() && (typeLacks_[c->typeId_] & callback);
+  return c->typeId_ < typeLacks_.size() && (typeLacks_[c->typeId_] & callback) == callback;
 }
 
 void World::NoteTypeLacks(const Component* c, uint8_t callback) {
@@ -158,11 +159,19 @@ void World::RunStartsAndUpdates() {
       DropFromList(kUpdating, i);
       continue;
     }
+    // Not started, but of a class with none of Start, Update, EarlyUpdate, LateUpdate: starting it
+    // would call nothing and nothing waits for it (most UI components, many of them never shown).
+    if (!c->started_ && TypeLacks(c, kLacksAll)) {
+      DropFromList(kUpdating, i);
+      continue;
+    }
     if (!c->awoken_ || c->destroyed_ || !Live(c, c->go_)) continue;
     if (!c->started_) {
       c->started_ = true;
       c->Start();
-      c = updating[i];
+      Component* after = updating[i];  // null if Start unloaded the scene it was in
+      if (after == c && c->noStart_) NoteTypeLacks(c, kLacksStart);
+      c = after;
       if (!c || c->destroyed_ || !Live(c, c->go_)) continue;
     }
     if (!c->noUpdate_) c->Update();

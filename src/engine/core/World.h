@@ -174,7 +174,10 @@ class World {
   std::vector<Component*> lists_[kLists];
   void DropFromList(int list, size_t i);
   // Per class (Component::DynamicTypeId): the callbacks it is known to have none of.
-  enum : uint8_t { kLacksUpdate = 1, kLacksEarly = 2, kLacksLate = 4 };
+  enum : uint8_t {
+    kLacksUpdate = 1, kLacksEarly = 2, kLacksLate = 4, kLacksStart = 8,
+    kLacksAll = kLacksUpdate | kLacksEarly | kLacksLate | kLacksStart
+  };
   std::vector<uint8_t> typeLacks_;
   bool TypeLacks(const Component* c, uint8_t callback) const;
   void NoteTypeLacks(const Component* c, uint8_t callback);
