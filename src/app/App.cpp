@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -54,6 +55,15 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 double MonotonicSeconds() {
   return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// The process's resident memory now, in KiB (VmRSS of /proc/self/status); -1 where it cannot be read.
+long ResidentKib() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
 }
 
 bool HaveDisplay() {
@@ -387,6 +397,7 @@ void App::WriteReport() {
   r["wall_seconds"] = wallSeconds_;
   r["scene"] = world_ ? world_->ActiveSceneName() : "";
   r["startup_ms"] = startupMs_;
+  r["rss_end_kib"] = ResidentKib();  // machine data like the wall time: no part of the game's state
   r["store_commits"] = engine::PlayerPrefs::Commits();  // so far: the shutdown's own commits come after
   std::ofstream out(opt_.report);
   out << r.dump(2) << "\n";

@@ -1,6 +1,5 @@
 #include "app/ContentCheck.h"
 
-#include <openssl/evp.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/PrivateFiles.h"
 #include "engine/render/ArtCache.h"
+#include "foundation/FieldDigest.h"
 #include "ui/LanguageManager.h"
 
 namespace app {
@@ -193,24 +193,18 @@ std::string CheckContent() {
 
 namespace {
 std::string Digest(bool withProgram) {
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
-  auto feed = [&](const std::string& text) {
-    const uint64_t n = text.size();  // length first: no two sequences of fields digest alike
-    EVP_DigestUpdate(ctx, &n, sizeof n);
-    EVP_DigestUpdate(ctx, text.data(), text.size());
-  };
+  FieldDigest digest;
   // The program and the folder's place: a rebuilt game may check content differently. Without them
   // (a recording's digest) the same files anywhere digest alike.
   std::error_code ec;
   if (withProgram) {
     struct stat self {};
     if (stat("/proc/self/exe", &self) == 0)
-      feed(std::to_string(self.st_dev) + ":" + std::to_string(self.st_ino) + ":" + std::to_string(self.st_size) +
+      digest.Feed(std::to_string(self.st_dev) + ":" + std::to_string(self.st_ino) + ":" + std::to_string(self.st_size) +
            ":" + std::to_string(self.st_mtim.tv_sec) + "." + std::to_string(self.st_mtim.tv_nsec));
     else
-      feed("unknown program");
-    feed(fs::absolute(engine::Content::Root(), ec).generic_string());
+      digest.Feed("unknown program");
+    digest.Feed(fs::absolute(engine::Content::Root(), ec).generic_string());
   }
   std::vector<std::string> all;
   const fs::path root = engine::Content::Root();
@@ -220,21 +214,14 @@ std::string Digest(bool withProgram) {
   std::sort(all.begin(), all.end());
   std::string bytes;
   for (const std::string& rel : all) {
-    feed(rel);
+    digest.Feed(rel);
     std::ifstream in(root / rel, std::ios::binary | std::ios::ate);
     const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
     bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
     if (size > 0) in.seekg(0).read(bytes.data(), size);
-    feed(in && size >= 0 ? bytes : std::string("unreadable"));
+    digest.Feed(in && size >= 0 ? bytes : std::string("unreadable"));
   }
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_DigestFinal_ex(ctx, md, &len);
-  EVP_MD_CTX_free(ctx);
-  static const char* kHex = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < len; ++i) hex += {kHex[md[i] >> 4], kHex[md[i] & 15]};
-  return hex;
+  return digest.Hex();
 }
 }  // namespace
 

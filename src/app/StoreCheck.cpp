@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
-#include <sstream>
 
 #include "cashout/RedeemLedger.h"
 #include "foundation/GameTools.h"
+#include "foundation/TextFields.h"
 #include "state/Wallet.h"
 
 namespace app {
@@ -18,14 +18,6 @@ namespace app {
 namespace {
 
 // ---------------------------------------------------------------- reading
-
-std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> f;
-  std::stringstream in(s);
-  std::string part;
-  while (std::getline(in, part, sep)) f.push_back(part);
-  return f;
-}
 
 bool ParseI64(const std::string& t, int64_t* out) {
   if (t.empty()) return false;
@@ -94,7 +86,7 @@ void CheckBalances(const StoreRows& rows, std::vector<std::string>& out) {
     const std::string bookKey = std::string(Wallet::kBookPrefix) + Wallet::Name(b.currency);
     const StoreRow* book = Row(rows, bookKey);
     if (!book) continue;  // no movement yet: nothing to hold it against
-    const auto f = Split(book->value, ';');
+    const auto f = SplitFields(book->value, ';');
     int64_t base = 0, in = 0, outUnits = 0;
     if (f.size() != 3 || !ParseI64(f[0], &base) || !ParseI64(f[1], &in) || !ParseI64(f[2], &outUnits) || in < 0 ||
         outUnits < 0) {
@@ -114,7 +106,7 @@ void CheckOwed(const StoreRows& rows, std::vector<std::string>& out) {
   const std::string prefix = Wallet::kOwedPrefix;
   for (auto it = rows.lower_bound(prefix); it != rows.end() && it->first.rfind(prefix, 0) == 0; ++it) {
     bool ok = !it->second.value.empty();
-    for (const std::string& part : Split(it->second.value, ',')) {
+    for (const std::string& part : SplitFields(it->second.value, ',')) {
       const size_t colon = part.find(':');
       int64_t u = 0;
       const std::string cur = colon == std::string::npos ? "" : part.substr(0, colon);
@@ -141,7 +133,7 @@ void CheckCashouts(const StoreRows& rows, std::vector<std::string>& out) {
 
   std::set<std::string> listed;
   if (const StoreRow* ids = Row(rows, RedeemLedger::kPendingIds))
-    for (const std::string& id : Split(ids->value, ','))
+    for (const std::string& id : SplitFields(ids->value, ','))
       if (!id.empty() && !listed.insert(id).second) out.push_back("pending cash-out " + id + ": listed twice");
   const std::string pendingPrefix = RedeemLedger::kPendingPrefix;
   std::set<std::string> recorded;

@@ -1,4 +1,4 @@
-// F_Config: the tables behind the scrolling notice lines of the cash-out screen (and the check-in panel).
+// F_Config: the tables behind the scrolling notice lines of the cash-out screen.
 //
 // The notice lines tell the player what is on offer; they never claim that some other player cashed out
 // or won something (the tables' names are not shown at all). Texts come from the language table.
@@ -16,7 +16,9 @@ class F_Config {
   // Cash-out screen: "Tarik dana RP {0} dengan token" with one of the first eight `redeems` that a tier
   // of the current table pays, drawn uniformly (200000 is never drawn).
   static std::string GetOneRedeemInfo();
-  // Check-in panel: the fragment goal line with a phone model drawn uniformly.
+  // The fragment goal line with a phone model of `phones` drawn uniformly. Not the check-in panel's
+  // ticker: that names the prizes the fragment exchange really offers (SignLayer::TickerLine, from the
+  // prize table), while `phones` are models the exchange does not list. Nothing calls it.
   static std::string GetOnePhoneRewardInfo();
 
   static constexpr const char* kRedeemNoticeKey = "string_redeem_notice";

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/time/Clock.h"
+#include "foundation/TextFields.h"
 #include "state/Wallet.h"
 
 namespace {
@@ -56,17 +57,9 @@ void Commit(const std::function<void()>& writes) {
 std::string Key(const std::string& id) { return std::string(RedeemLedger::kKeyPrefix) + id; }
 std::string PendingKey(const std::string& id) { return std::string(RedeemLedger::kPendingPrefix) + id; }
 
-std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> f;
-  std::stringstream in(s);
-  std::string part;
-  while (std::getline(in, part, sep)) f.push_back(part);
-  return f;
-}
-
 std::vector<std::string> PendingIds() {
   std::vector<std::string> ids;
-  for (const std::string& id : Split(engine::PlayerPrefs::GetString(RedeemLedger::kPendingIds), ','))
+  for (const std::string& id : SplitFields(engine::PlayerPrefs::GetString(RedeemLedger::kPendingIds), ','))
     if (!id.empty()) ids.push_back(id);
   return ids;
 }
@@ -103,7 +96,7 @@ void GiveBackTier(const RedeemLedger::Pending& p) {
 std::optional<RedeemLedger::Entry> RedeemLedger::DecodeEntry(const std::string& value) { return Decode(value); }
 
 std::optional<RedeemLedger::Pending> RedeemLedger::DecodePending(const std::string& id, const std::string& value) {
-  const std::vector<std::string> f = Split(value, ';');
+  const std::vector<std::string> f = SplitFields(value, ';');
   if (f.size() != 6 || f[0] != "v1" || (f[3] != "token" && f[3] != "coin")) return std::nullopt;
   Pending p;
   p.transId = id;

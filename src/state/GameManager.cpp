@@ -13,7 +13,6 @@
 #include "state/LocalDataTool.h"
 #include "state/PlayerInfo.h"
 #include "state/Wallet.h"
-#include "state/PowerTimeManager.h"
 #include "foundation/EventConst.h"
 #include "foundation/EventCenter.h"
 #include "foundation/GameTools.h"

@@ -1,5 +1,4 @@
 // PowerTimeManager: the recovery loop and the energy widget.
-#include "state/Wallet.h"
 #include "state/PowerTimeManager.h"
 
 #include "engine/store/PlayerPrefs.h"
@@ -17,6 +16,7 @@
 #include "state/GameHooks.h"
 #include "state/GameManager.h"
 #include "state/PlayerInfo.h"
+#include "state/Wallet.h"
 #include "foundation/GameTools.h"
 
 VOSTREL_COMPONENT(PowerTimeManager, "PowerTimeManager");
@@ -35,6 +35,7 @@ void PowerTimeManager::Configure(const nlohmann::json& j, engine::ContentContext
 
 void PowerTimeManager::Awake() {
   instance = this;
+  Wallet::SetEnergyRecoveryFinder([]() -> Wallet::EnergyRecovery* { return instance.Get(); });
   engine::Ref<PowerTimeManager> self(this);
   if (engine::Button* b = btnAddPower.Get()) b->onClick.AddListener([self] {
     if (PowerTimeManager* p = self.Get()) p->OnClickAddPower();

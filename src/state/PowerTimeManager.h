@@ -9,8 +9,8 @@
 // The widget sits on the persistent top bar ("TopPanel/Power" of the shell): the displayed energy figure,
 // a bar of displayed / 25, the countdown to the next point (hidden while nothing recovers) and the
 // add-energy button, shown on the home screen only while the stored energy is 4 or less.
-// The most recently created instance is `instance`, through which GameManager::SetPlayerPower starts the
-// loop whenever the energy drops. Main thread only.
+// The most recently created instance is `instance`: the energy recovery the wallet finds, which starts the
+// loop whenever a commit drops the energy. Main thread only.
 //
 // Content: {"type":"PowerTimeManager", "timeText":{"path":"./Time"}, "powerNums":{"path":"./Nums"},
 //           "powerBar":{"path":"./Bar/Fill"}, "btnAddPower":{"path":"./Add"}}   (each field optional)
@@ -19,6 +19,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "state/Wallet.h"
 
 namespace engine {
 class UIText;
@@ -26,7 +27,7 @@ class UIImage;
 class Button;
 }  // namespace engine
 
-class PowerTimeManager : public engine::Component {
+class PowerTimeManager : public engine::Component, public Wallet::EnergyRecovery {
  public:
   // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<PowerTimeManager> instance;
@@ -37,9 +38,10 @@ class PowerTimeManager : public engine::Component {
   engine::Ref<engine::Button> btnAddPower;  // opens the energy dialog
   bool isWorking = false;                   // the recovery loop runs
 
-  // GameManager (through `instance`) on every energy drop, and the widget itself when it becomes active:
+  // The wallet (through `instance`) after every energy drop, and the widget itself when it becomes active:
   // starts the recovery loop unless it runs; at exactly 25 stored it hides the countdown instead.
   void StartATimer();
+  void OnEnergyDropped() override { StartATimer(); }
   // The loop: refreshes the widget, then shows `dt` seconds as the countdown (0 hides it).
   void UpdateTimeLabel(int64_t dt);
   // Anyone who changed the displayed or stored energy: redraws figure, bar and the add button.

@@ -1,8 +1,6 @@
 // The wallet. Sections: rounding · reading · the pending events · movements · commit · owed rewards · book.
 #include "state/Wallet.h"
 
-#include "state/PowerTimeManager.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -13,11 +11,11 @@
 #include "foundation/EventCenter.h"
 #include "foundation/EventConst.h"
 #include "foundation/GameTools.h"
+#include "foundation/TextFields.h"
 #include "state/G_Configs.h"
 #include "state/GameHooks.h"
 #include "state/LocalDataTool.h"
 #include "state/PlayerInfo.h"
-#include "state/PowerTimeManager.h"
 
 using engine::PlayerPrefs;
 
@@ -83,6 +81,11 @@ Pending& P() {
   return p;
 }
 
+// static: how the running energy recovery is found; installed by the recovery itself
+Wallet::EnergyRecovery* (*g_findRecovery)() = nullptr;
+
+Wallet::EnergyRecovery* Recovery() { return g_findRecovery ? g_findRecovery() : nullptr; }
+
 void Flush() {
   Pending p = std::move(P());
   P() = Pending{};
@@ -96,7 +99,7 @@ void Flush() {
   if (p.fragment) EventCenter::Get(GameElement::Default).Dispatch(EventConst::UpdateFragment);
   if (p.energyFirstPoint) GameHooks::SendEvent("player_power_1");
   if (p.energyDropped)
-    if (PowerTimeManager* timer = PowerTimeManager::instance.Get()) timer->StartATimer();
+    if (Wallet::EnergyRecovery* recovery = Recovery()) recovery->OnEnergyDropped();
 }
 
 void MarkChanged(Currency c) {
@@ -156,8 +159,7 @@ void Apply(Currency c, int64_t delta) {
   Wallet::Book book = BookOrStart(c);
   if (delta > 0) book.in += delta;
   else book.out += -delta;
-  if (c == Currency::Energy && delta < 0 && after <= G_Configs::MaxPlayerPower &&
-      PowerTimeManager::instance.Get()) {
+  if (c == Currency::Energy && delta < 0 && after <= G_Configs::MaxPlayerPower && Recovery()) {
     // A drop within the cap runs the recovery; the first point below it starts the recovery clock.
     P().energyDropped = true;
     if (after == G_Configs::MaxPlayerPower - 1) {
@@ -343,6 +345,8 @@ bool Wallet::Commit(const std::function<void()>& body, engine::Durability d) {
   return ok;
 }
 
+void Wallet::SetEnergyRecoveryFinder(EnergyRecovery* (*find)()) { g_findRecovery = find; }
+
 // ---------------------------------------------------------------- owed rewards
 
 namespace {
@@ -478,10 +482,7 @@ std::vector<std::string> Wallet::OwedNames() {
 std::optional<Wallet::Book> Wallet::ReadBook(Currency c) {
   if (!PlayerPrefs::HasKey(BookKey(c))) return std::nullopt;
   const std::string text = LocalDataTool::GetString(BookKey(c));
-  std::vector<std::string> f;
-  std::stringstream in(text);
-  std::string part;
-  while (std::getline(in, part, ';')) f.push_back(part);
+  const std::vector<std::string> f = SplitFields(text, ';');
   Book b;
   if (f.size() != 3 || !ParseI64(f[0], &b.base) || !ParseI64(f[1], &b.in) || !ParseI64(f[2], &b.out))
     return std::nullopt;

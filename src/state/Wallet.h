@@ -118,6 +118,21 @@ class Wallet {
   // Every name with an owed reward, sorted.
   static std::vector<std::string> OwedNames();
 
+  // ---- the energy recovery ----
+  // The recovery of energy runs above the wallet (the top bar's timer) and is told of drops through this
+  // interface: after each commit that dropped the energy within the cap. While none runs, such a drop
+  // starts no recovery clock either.
+  class EnergyRecovery {
+   public:
+    virtual void OnEnergyDropped() = 0;
+
+   protected:
+    ~EnergyRecovery() = default;
+  };
+  // How the wallet finds the recovery that runs now (returning null while none does); the recovery
+  // installs it. Null: none is ever found.
+  static void SetEnergyRecoveryFinder(EnergyRecovery* (*find)());
+
   // ---- book ----
   struct Book {
     int64_t base = 0, in = 0, out = 0;

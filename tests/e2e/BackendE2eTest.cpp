@@ -1,6 +1,6 @@
 // The game and the reference backend, both real programs: a first launch reports its five A/B groups,
-// its device and its login, every request signed with the configured key and secret; a second launch
-// reports only its login. The secret never travels and never reaches the log.
+// its device and its login, every request signed with the configured key and secret; a second launch,
+// on a first one's data dir, reports only its login. The secret never travels and never reaches the log.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -55,9 +55,16 @@ class E2eBackend : public ::testing::Test {
   }
   void TearDown() override { server.reset(); }  // stops the server process
 
+  // A launch as a player's start: real time, every answer arriving when it comes. Two seconds take the
+  // start-up and its reports past the loading scene with room to spare.
   e2e::RunResult Launch() {
-    return RunGame({"--headless", "--seconds", "5", "--data-dir", data, "--settings", settings}, tmp.path(),
+    return RunGame({"--headless", "--seconds", "2", "--data-dir", data, "--settings", settings}, tmp.path(),
                    kRunBound);
+  }
+  // The same start-up run fast, its answers on the game clock: how a case gets a first launch's data dir.
+  e2e::RunResult FastLaunch() {
+    return RunGame({"--headless", "--fast", "--seconds", "2", "--data-dir", data, "--settings", settings},
+                   tmp.path(), kRunBound);
   }
 
   TempDir tmp;
@@ -68,7 +75,7 @@ class E2eBackend : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(E2eBackend, FirstLaunchReportsFiveSignedABGroupsDeviceAndLoginAndASecondLaunchNoABGroup) {
+TEST_F(E2eBackend, AFirstLaunchReportsFiveSignedABGroupsItsDeviceAndItsLogin) {
   auto first = Launch();
   ASSERT_TRUE(first.exitCode) << first.described;
   ASSERT_EQ(*first.exitCode, 0) << first.described;
@@ -119,9 +126,19 @@ TEST_F(E2eBackend, FirstLaunchReportsFiveSignedABGroupsDeviceAndLoginAndASecondL
   EXPECT_EQ(first.err.find(kSecret), std::string::npos) << "stderr holds the secret";
   EXPECT_EQ(first.out.find(kSecret), std::string::npos) << "stdout holds the secret";
 
+}
+
+TEST_F(E2eBackend, ASecondLaunchReportsOnlyItsLogin) {
+  // The data dir of a first launch whose reports all arrived.
+  auto first = FastLaunch();
+  ASSERT_TRUE(first.exitCode) << first.described;
+  ASSERT_EQ(*first.exitCode, 0) << first.described;
+  ASSERT_EQ(server->Requests("api/ab_test_tag").size(), 5u) << Summary(server->Requests());
+  ASSERT_EQ(server->Requests("api/device").size(), 1u) << Summary(server->Requests());
+
   // Second launch, same data dir: the groups are already reported, the device too; the login is sent
   // on every start.
-  const size_t before = rows.size();
+  const size_t before = server->Requests().size();
   auto second = Launch();
   ASSERT_TRUE(second.exitCode) << second.described;
   ASSERT_EQ(*second.exitCode, 0) << second.described;

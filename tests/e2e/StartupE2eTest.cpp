@@ -1,6 +1,7 @@
-// The start-up of the real binary: two launches on a fresh data dir (first-launch and later-launch
-// events, the first login day, the reminder schedule with its next fire times), and a running game
-// killed with SIGSEGV leaving a crash report that the next launch announces.
+// The start-up of the real binary: a first launch on a fresh data dir (first-launch event, the first
+// login day), a second launch on a first one's data (later-launch event, the reminder schedule with its
+// next fire times), and a running game killed with SIGSEGV leaving a crash report that the next launch
+// announces.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -27,12 +28,34 @@ std::vector<std::string> EventNames(const std::string& jsonl) {
   return out;
 }
 int Count(const std::vector<std::string>& v, const std::string& s) { return static_cast<int>(std::count(v.begin(), v.end(), s)); }
-}  // namespace
 
-TEST(E2eStartup, TwoLaunchesSendNewGameStartThenGameStartCountTheLoginDayAndKeepTheReminderSchedule) {
+// A launch as a player's start: real time, every outside answer arriving when it comes. Two seconds
+// take the start-up past the loading scene with room to spare.
+e2e::RunResult LaunchAsAPlayer(const std::string& data, const std::string& scratch) {
+  return RunGame({"--headless", "--seconds", "2", "--data-dir", data}, scratch, kRunBound);
+}
+
+// What a second launch starts from: the data dir of a first launch, made by a fast one (the same
+// start-up, its answers on the game clock), checked to be a first launch's before a case builds on it.
+class E2eStartupAfterAFirstLaunch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto first = RunGame({"--headless", "--fast", "--seconds", "2", "--data-dir", data}, tmp.path(), kRunBound);
+    ASSERT_TRUE(first.exitCode && *first.exitCode == 0) << first.described;
+    auto events = EventNames(data + "/analytics.jsonl");
+    ASSERT_EQ(Count(events, "new_game_start"), 1);
+    ASSERT_EQ(Count(events, "game_start"), 0);
+  }
+
   TempDir tmp;
   const std::string data = tmp / "data";
-  auto first = RunGame({"--headless", "--seconds", "5", "--data-dir", data}, tmp.path(), kRunBound);
+};
+}  // namespace
+
+TEST(E2eStartup, AFirstLaunchSendsNewGameStartAndCountsTheFirstLoginDay) {
+  TempDir tmp;
+  const std::string data = tmp / "data";
+  auto first = LaunchAsAPlayer(data, tmp.path());
   ASSERT_TRUE(first.exitCode && *first.exitCode == 0) << first.described;
   auto events = EventNames(data + "/analytics.jsonl");
   EXPECT_EQ(Count(events, "new_game_start"), 1);
@@ -41,10 +64,12 @@ TEST(E2eStartup, TwoLaunchesSendNewGameStartThenGameStartCountTheLoginDayAndKeep
   ASSERT_TRUE(prefs);
   EXPECT_EQ((*prefs)["Player_LoginTimes"], "1");
   EXPECT_EQ((*prefs)["app_first_enter"], "1");
+}
 
-  auto second = RunGame({"--headless", "--seconds", "5", "--data-dir", data}, tmp.path(), kRunBound);
+TEST_F(E2eStartupAfterAFirstLaunch, ASecondLaunchSendsGameStartOnlyAndKeepsTheReminderSchedule) {
+  auto second = LaunchAsAPlayer(data, tmp.path());
   ASSERT_TRUE(second.exitCode && *second.exitCode == 0) << second.described;
-  events = EventNames(data + "/analytics.jsonl");
+  auto events = EventNames(data + "/analytics.jsonl");
   EXPECT_EQ(Count(events, "new_game_start"), 1);
   EXPECT_EQ(Count(events, "game_start"), 1);
 

@@ -11,7 +11,6 @@
 // merged later and for a Slurm job array.
 //
 // Sections: options · players and sessions · running in parallel · records · Slurm · main.
-#include <openssl/evp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +37,7 @@
 #include "economy/Seeds.h"
 #include "engine/core/Log.h"
 #include "engine/store/PlayerPrefs.h"
+#include "foundation/FieldDigest.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -207,18 +207,12 @@ bool ParseOptions(int argc, char** argv, int first, Options& o, std::string& err
 
 // SHA-256 of a file's bytes, or of every file under a folder (relative paths and bytes, in path order).
 std::string Digest(const fs::path& root) {
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
-  auto feed = [&](const std::string& text) {
-    const uint64_t n = text.size();  // length first: no two sequences of fields digest alike
-    EVP_DigestUpdate(ctx, &n, sizeof n);
-    EVP_DigestUpdate(ctx, text.data(), text.size());
-  };
+  FieldDigest digest;
   auto file = [&](const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
-    feed(s.str());
+    digest.Feed(s.str());
   };
   std::error_code ec;
   if (fs::is_directory(root, ec)) {
@@ -228,20 +222,13 @@ std::string Digest(const fs::path& root) {
       if (it->is_regular_file(ec)) all.push_back(it->path().lexically_relative(root).generic_string());
     std::sort(all.begin(), all.end());
     for (const std::string& rel : all) {
-      feed(rel);
+      digest.Feed(rel);
       file(root / rel);
     }
   } else {
     file(root);
   }
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_DigestFinal_ex(ctx, md, &len);
-  EVP_MD_CTX_free(ctx);
-  static const char* kHex = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < len; ++i) hex += {kHex[md[i] >> 4], kHex[md[i] & 15]};
-  return hex;
+  return digest.Hex();
 }
 
 // ---- players and sessions ----

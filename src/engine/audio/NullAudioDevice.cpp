@@ -16,6 +16,7 @@ void NullAudioDevice::AddClipLength(const std::string& name, double seconds) {
 void NullAudioDevice::PlayEffect(const std::string& name, float volume) {
   assert(HasClip(name) && "the Audio facade filters unknown clips");
   effects_.push_back({name, volume});
+  if (effects_.size() > kRecentEffects) effects_.pop_front();
 }
 
 void NullAudioDevice::PlayMusic(const std::string& name, bool loop) {

@@ -3,11 +3,13 @@
 //
 // Its playback clock advances only through Update(dt), so a test steps time and reads the music
 // position exactly; a one-shot tune ends when its clip's length has passed. Effects are recorded in
-// call order until ClearEffects().
+// call order until ClearEffects(), the most recent kRecentEffects of them: a long headless game plays
+// effects all along and keeps no more than those.
 #pragma once
+#include <cstddef>
+#include <deque>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "engine/audio/AudioDevice.h"
 
@@ -37,8 +39,10 @@ class NullAudioDevice : public AudioDevice {
   void SetMasterVolume(float volume) override { masterVolume_ = volume; }
   void Update(double dt) override;
 
+  static constexpr size_t kRecentEffects = 256;
+
   // What was asked of it.
-  const std::vector<PlayedEffect>& Effects() const { return effects_; }
+  const std::deque<PlayedEffect>& Effects() const { return effects_; }
   void ClearEffects() { effects_.clear(); }
   bool HasClip(const std::string& name) const { return clipSeconds_.count(name) != 0; }
   const std::string& Music() const { return music_; }  // empty when none plays
@@ -51,7 +55,7 @@ class NullAudioDevice : public AudioDevice {
 
  private:
   std::map<std::string, double> clipSeconds_;
-  std::vector<PlayedEffect> effects_;
+  std::deque<PlayedEffect> effects_;  // oldest first
   std::string music_;
   bool musicLoop_ = false;
   bool musicMuted_ = false;

@@ -109,6 +109,16 @@ TEST_F(AudioTest, EffectsPlayInOrderAtClampedVolumes) {
   }
 }
 
+TEST_F(AudioTest, TheNullDeviceKeepsTheMostRecentEffectsOnly) {
+  // A long headless game plays effects all along: the device keeps the latest ones, in order.
+  LoadSmall();
+  const size_t n = NullAudioDevice::kRecentEffects;
+  for (size_t i = 0; i < n + 10; ++i) Audio::PlayEffect(i < 10 ? "tick" : "beep", i + 1 == n + 10 ? 0.5f : 1.0f);
+  ASSERT_EQ(null_->Effects().size(), n);
+  EXPECT_EQ(null_->Effects().front().name, "beep") << "the oldest ten went first";
+  EXPECT_FLOAT_EQ(null_->Effects().back().volume, 0.5f) << "the last one played is kept last";
+}
+
 TEST_F(AudioTest, UnknownNamesLogOncePerNameAndStaySilent) {
   LoadSmall();
   LogCapture log;
