@@ -75,12 +75,8 @@ Transform* Transform::Find(const std::string& path) const {
 }
 
 Affine Transform::LocalToWorld() const {
+  if (IsRect()) const_cast<RectTransform*>(static_cast<const RectTransform*>(this))->ApplyLayout();
   Affine m = Affine::TRS(localPosition, localRotation, localScale);
-  if (IsRect()) {
-    auto* rt = static_cast<const RectTransform*>(this);
-    const_cast<RectTransform*>(rt)->ApplyLayout();
-    m = Affine::TRS(localPosition, localRotation, localScale);
-  }
   return parent_ ? parent_->LocalToWorld() * m : m;
 }
 
