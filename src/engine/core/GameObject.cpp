@@ -15,6 +15,7 @@ GameObject::GameObject(const std::string& name, bool rect) : name_(name) {
   transform_ = t.get();
   transform_->go_ = this;
   transform_->awoken_ = true;
+  roles_ = t->roles_;
   components_.push_back(std::move(t));
 }
 
@@ -69,6 +70,7 @@ void GameObject::Attach(std::unique_ptr<Component> c, bool deferAwake) {
   Component* raw = c.get();
   raw->go_ = this;
   raw->DynamicTypeId();  // numbered now, while whole: first asked in its destructor, it would read as a base
+  roles_ = static_cast<uint8_t>(roles_ | raw->roles_);
   components_.push_back(std::move(c));
   TreeChanged();
   World::Get().RegisterComponent(raw);
@@ -160,6 +162,8 @@ void GameObject::RemoveDestroyedComponents() {
       ++i;
     }
   }
+  roles_ = 0;
+  for (auto& c : components_) roles_ = static_cast<uint8_t>(roles_ | c->roles_);
 }
 
 GameObject* GameObject::Find(const std::string& path) const {

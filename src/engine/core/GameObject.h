@@ -62,6 +62,7 @@ class GameObject : public Object {
   }
   // The first live component with role `r` (GetComponent without RTTI, for the engine's hot passes).
   Component* FindRole(Component::Role r) const {
+    if (!MayHaveRole(r)) return nullptr;
     for (auto& c : components_)
       if (!c->destroyed_ && c->HasRole(r)) return c.get();
     return nullptr;
@@ -90,6 +91,9 @@ class GameObject : public Object {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // False when no component on it (live or destroyed but not yet removed) has role r: the passes that
+  // look for a role on every node skip most nodes without walking their components.
+  bool MayHaveRole(Component::Role r) const { return (roles_ & r) != 0; }
 
   // Child object by slash path relative to this object.
   GameObject* Find(const std::string& path) const;
@@ -146,6 +150,7 @@ class GameObject : public Object {
   mutable bool activeCached_ = false;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
+  uint8_t roles_ = 0;  // the union of components_' roles
 };
 
 template <class T>

@@ -91,6 +91,7 @@ bool Canvas::IsRoot() const {
 
 bool Canvas::DrawsApart(const Transform* t) {
   // Called for every child in the render pass and the UI raycast: found by role, not by a cast.
+  if (!t->gameObject()->MayHaveRole(Component::kCanvas)) return false;
   for (auto& comp : t->gameObject()->components())
     if (auto* c = Component::AsRole<Canvas>(comp.get(), Component::kCanvas))
       return c->enabled() && c->overrideSorting;

@@ -14,9 +14,11 @@ void CanvasGroup::Configure(const nlohmann::json& j, ContentContext& ctx) {
 }
 
 bool CanvasGroup::AllowsInteraction(const GameObject* go) {
-  for (Transform* t = go ? go->transform() : nullptr; t; t = t->parent())
+  for (Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
+    if (!t->gameObject()->MayHaveRole(Component::kCanvasGroup)) continue;
     for (auto& c : t->gameObject()->components())
       if (auto* g = Component::AsRole<CanvasGroup>(c.get(), Component::kCanvasGroup); g && g->enabled() && !g->interactable) return false;
+  }
   return true;
 }
 

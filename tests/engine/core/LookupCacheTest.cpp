@@ -66,6 +66,30 @@ TEST(ComponentCast, AddingAndRemovingComponentsIsSeen) {
   EXPECT_EQ(go->GetComponent<Base>(), nullptr);
 }
 
+struct Masked : Component {
+  Masked() { AddRole(kRectMask); }
+};
+
+TEST(ComponentRoles, FindRoleFollowsTheComponentsAddedAndRemoved) {
+  test::Harness h;
+  GameObject* go = GameObject::Create("go");
+  EXPECT_EQ(go->FindRole(Component::kRectMask), nullptr);
+  auto* first = go->AddComponent<Masked>();
+  auto* second = go->AddComponent<Masked>();
+  go->AddComponent<Base>();
+  EXPECT_EQ(go->FindRole(Component::kRectMask), first);
+  EXPECT_EQ(go->FindRole(Component::kCanvas), nullptr);
+  engine::Destroy(first);
+  h.Step();
+  EXPECT_EQ(go->FindRole(Component::kRectMask), second);
+  engine::Destroy(second);
+  h.Step();
+  EXPECT_EQ(go->FindRole(Component::kRectMask), nullptr);
+  EXPECT_FALSE(go->MayHaveRole(Component::kRectMask)) << "the last one with the role is gone";
+  auto* third = go->AddComponent<Masked>();
+  EXPECT_EQ(go->FindRole(Component::kRectMask), third);
+}
+
 // ---- FindObjectOfType's kept answer
 
 struct Found : Component {};
