@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The mutable-static check: every variable of src/ outside engine/ that lives for the whole process (a
 # static field, a static or global at file scope, a static inside a function) must say why it may, in a
-# comment that starts with "static:", on its line or above it (for example "// static: a registry filled
-# at start-up" or "// static: cleared by app::ResetProcessState"); a reason above covers the run of such
-# variables right below it, up to a blank line or other code.
+# comment that starts with "static:", on its line or above it (for example "// static: the service
+# installed for the process" or "// static: a weak handle to the one live object"); a reason above covers
+# the run of such variables right below it, up to a blank line or other code. Game state is no static: it
+# lives in the game context (src/platform/GameContext.h), so the reason says why the variable is not
+# game state (an installed service, a lock, a weak handle, a start-up setting, an engine-side cache).
 # Constants (const, constexpr) need no reason. Prints one line per variable without one, "FILE:LINE:
 # declaration", and exits 1 when there is any; exits 0 silently otherwise.
 #

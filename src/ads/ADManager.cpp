@@ -40,16 +40,16 @@ bool ADManager::InterVideoReady() {
 // ---- requests ----
 
 bool ADManager::PlayRewardVideo(ADType type, std::function<void()> action) {
-  request.adType = type;
+  St().request.adType = type;
 
   // Interstitial substitution: an interstitial that pays more than the video serves the request. Its
   // close pays the reward; it does not count as a watched video.
   MaxAdsController* max = Max();
   if (ABTestManager::GetAB(ABType::InterAd) == "B" && InterVideoReady() && RewardVideoReady() && max &&
       max->IsInterEcpmHigh()) {
-    request.OnInterVideoClose = std::move(action);
-    request.adType = static_cast<ADType>(static_cast<int32_t>(type) + 1000);
-    max->ShowInters(Decimal(request.adType));
+    St().request.OnInterVideoClose = std::move(action);
+    St().request.adType = static_cast<ADType>(static_cast<int32_t>(type) + 1000);
+    max->ShowInters(Decimal(St().request.adType));
     return true;
   }
 
@@ -61,9 +61,9 @@ bool ADManager::PlayRewardVideo(ADType type, std::function<void()> action) {
   }
 
   // A second request while this placement's video is open is refused once; the refusal clears the guard.
-  auto lock = mADlock.find(request.adType);
-  if (lock != mADlock.end() && lock->second) {
-    mADlock.erase(lock);
+  auto lock = St().mADlock.find(St().request.adType);
+  if (lock != St().mADlock.end() && lock->second) {
+    St().mADlock.erase(lock);
     return false;
   }
 
@@ -72,13 +72,13 @@ bool ADManager::PlayRewardVideo(ADType type, std::function<void()> action) {
     return false;
   }
 
-  request.OnRewardVideoClose = std::move(action);
-  mADlock[type] = true;
-  request.isComplete = false;
+  St().request.OnRewardVideoClose = std::move(action);
+  St().mADlock[type] = true;
+  St().request.isComplete = false;
   if (!PlayHigherEcpmRewardVideo()) {
     // Nothing started: no guard may stay behind to refuse the player's next tap.
-    request.OnRewardVideoClose = nullptr;
-    mADlock.erase(type);
+    St().request.OnRewardVideoClose = nullptr;
+    St().mADlock.erase(type);
     NotReadyToast();
     return false;
   }
@@ -89,61 +89,61 @@ bool ADManager::PlayHigherEcpmRewardVideo() {
   const bool nativeReady = OVUtils::IsOvaroRewardVideoReady();
   const bool maxReady = MaxRewardReady();
   bool playNative = false;
-  if (nativeReady && maxReady && isRace) {
+  if (nativeReady && maxReady && St().isRace) {
     playNative = OVUtils::IsLeastOneRewardVideoReady(false, "");
   } else if (maxReady) {
     playNative = false;
   } else if (nativeReady) {
     playNative = true;
   } else {
-    engine::Log::Info("ads: no rewarded video ready any more for " + ADTypeName(request.adType));
+    engine::Log::Info("ads: no rewarded video ready any more for " + ADTypeName(St().request.adType));
     return false;
   }
   if (playNative) {
-    request.pending = Pending::Native;
-    OVUtils::PlayOvaroAds(ADTypeName(request.adType));
+    St().request.pending = Pending::Native;
+    OVUtils::PlayOvaroAds(ADTypeName(St().request.adType));
   } else {
-    request.pending = Pending::Mediation;
-    Max()->ShowReward(Decimal(request.adType));
+    St().request.pending = Pending::Mediation;
+    Max()->ShowReward(Decimal(St().request.adType));
   }
   return true;
 }
 
 void ADManager::PlayInterAD(ADType type, std::function<void()> action) {
-  request.adType = type;
-  request.OnInterVideoClose = std::move(action);
+  St().request.adType = type;
+  St().request.OnInterVideoClose = std::move(action);
   if (MaxAdsController* m = Max()) m->ShowInters(Decimal(type));
 }
 
 // ---- close handlers ----
 
 void ADManager::OnAndroidRewardVideoComplete(const std::string&, const std::string&, int) {
-  if (request.pending != Pending::Native) {
+  if (St().request.pending != Pending::Native) {
     engine::Log::Info("ads: native reward with no native video open; ignored");
     return;
   }
-  request.isComplete = true;
+  St().request.isComplete = true;
 }
 
 void ADManager::OnAndroidRewardVideoClose(const std::string&, const std::string&, int) {
-  if (request.pending != Pending::Native) {
+  if (St().request.pending != Pending::Native) {
     engine::Log::Info("ads: native video close with no native video open; ignored");
     return;
   }
-  request.network_id = "ovaro";
-  request.ad_source = "ovaro_network";
-  request.reven = "0";
-  OnRewardVideoClosed(request.isComplete, true);
+  St().request.network_id = "ovaro";
+  St().request.ad_source = "ovaro_network";
+  St().request.reven = "0";
+  OnRewardVideoClosed(St().request.isComplete, true);
 }
 
 void ADManager::OnMaxAdPaid(const AdOutcome& outcome) {
-  request.network_id = outcome.network_id;
-  request.ad_source = outcome.ad_source;
-  request.reven = outcome.reven;
+  St().request.network_id = outcome.network_id;
+  St().request.ad_source = outcome.ad_source;
+  St().request.reven = outcome.reven;
 }
 
 void ADManager::OnMaxRewardVideoClose(bool complete, bool shown) {
-  if (request.pending != Pending::Mediation) {
+  if (St().request.pending != Pending::Mediation) {
     engine::Log::Info("ads: mediation video close with no mediation video open; ignored");
     return;
   }
@@ -152,22 +152,22 @@ void ADManager::OnMaxRewardVideoClose(bool complete, bool shown) {
 
 void ADManager::OnMaxInterVideoClose() {
   // Taken before running: one interstitial close runs its action once.
-  std::function<void()> action = std::move(request.OnInterVideoClose);
-  request.OnInterVideoClose = nullptr;
+  std::function<void()> action = std::move(St().request.OnInterVideoClose);
+  St().request.OnInterVideoClose = nullptr;
   if (action) action();
 }
 
 void ADManager::OnRewardVideoClosed(bool flag, bool reportAd, bool shown) {
-  if (request.pending == Pending::None) {
+  if (St().request.pending == Pending::None) {
     engine::Log::Info("ads: rewarded video end with no video open; ignored");
     return;
   }
-  request.pending = Pending::None;
-  mADlock.erase(request.adType);
+  St().request.pending = Pending::None;
+  St().mADlock.erase(St().request.adType);
   // The video is over: its reward and completion are taken now, so a repeated close pays nothing.
-  std::function<void()> reward = std::move(request.OnRewardVideoClose);
-  request.OnRewardVideoClose = nullptr;
-  request.isComplete = false;
+  std::function<void()> reward = std::move(St().request.OnRewardVideoClose);
+  St().request.OnRewardVideoClose = nullptr;
+  St().request.isComplete = false;
   if (!flag) {
     if (shown) ClosedEarlyToast();
     else NotReadyToast();
@@ -175,25 +175,22 @@ void ADManager::OnRewardVideoClosed(bool flag, bool reportAd, bool shown) {
   }
   GCache::AddDailyAds(1);
   if (reward) reward();
-  if (request.reven.empty()) request.reven = "0";
-  if (reportAd) AdminService::ReportAdWorth(request.ad_source, request.network_id, request.reven, Decimal(request.adType));
+  if (St().request.reven.empty()) St().request.reven = "0";
+  if (reportAd) AdminService::ReportAdWorth(St().request.ad_source, St().request.network_id, St().request.reven, Decimal(St().request.adType));
 }
 
 // ---- start-up and tests ----
 
 void ADManager::SubscribeNativeEvents() {
-  if (nativeSubscriptions_[0]) return;
-  nativeSubscriptions_[0] = OVUtils::OnGetFreeRewardVideoClose.Add(&ADManager::OnAndroidRewardVideoClose);
-  nativeSubscriptions_[1] = OVUtils::OnGetFreeRewardVideoCallback.Add(&ADManager::OnAndroidRewardVideoComplete);
+  if (St().nativeSubscriptions[0]) return;
+  St().nativeSubscriptions[0] = OVUtils::OnGetFreeRewardVideoClose->Add(&ADManager::OnAndroidRewardVideoClose);
+  St().nativeSubscriptions[1] = OVUtils::OnGetFreeRewardVideoCallback->Add(&ADManager::OnAndroidRewardVideoComplete);
 }
 
 void ADManager::ResetForTests() {
-  if (nativeSubscriptions_[0]) {
-    OVUtils::OnGetFreeRewardVideoClose.Remove(nativeSubscriptions_[0]);
-    OVUtils::OnGetFreeRewardVideoCallback.Remove(nativeSubscriptions_[1]);
+  if (St().nativeSubscriptions[0]) {
+    OVUtils::OnGetFreeRewardVideoClose->Remove(St().nativeSubscriptions[0]);
+    OVUtils::OnGetFreeRewardVideoCallback->Remove(St().nativeSubscriptions[1]);
   }
-  nativeSubscriptions_[0] = nativeSubscriptions_[1] = 0;
-  isRace = false;
-  request = {};
-  mADlock.clear();
+  GameContext::Current().Reset<ADManagerState>();
 }

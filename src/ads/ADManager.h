@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ads/ADType.h"
+#include "platform/GameContext.h"
 
 // What a paid mediation impression was worth, as MaxAdsController reports it with the close.
 struct AdOutcome {
@@ -34,6 +35,14 @@ struct ADRequest {
   std::string ad_source = "Default";          // network name of the last paid impression
   std::string reven = "0";                    // revenue of the last paid impression, decimal text
   ADPending pending = ADPending::None;        // the source of the rewarded video started and not ended
+};
+
+// The ad requests of the running game (a slot of the game context).
+struct ADManagerState {
+  bool isRace = false;
+  ADRequest request;
+  std::map<ADType, bool> mADlock;
+  int nativeSubscriptions[2] = {0, 0};  // the bridge's close handlers once subscribed
 };
 
 class ADManager {
@@ -72,13 +81,16 @@ class ADManager {
 
   // Start-up (once): subscribes the native close handlers above to the bridge's events.
   static void SubscribeNativeEvents();
-  static Pending RewardPending() { return request.pending; }
+  static Pending RewardPending() { return request->pending; }
 
   // ---- state ----
-  // static: the ad requests of the process; cleared by the app reset (ADManager::ResetForTests)
-  static inline bool isRace = false;        // both sources ready: the native SDK decides which plays
-  static inline ADRequest request;            // written by this class only
-  static inline std::map<ADType, bool> mADlock;  // placements whose rewarded video is open
+  // (the game context's ADManagerState; a class-typed one is reached with "->")
+  // both sources ready: the native SDK decides which plays
+  static constexpr GameContextField<ADManagerState, &ADManagerState::isRace> isRace{};
+  // written by this class only
+  static constexpr GameContextField<ADManagerState, &ADManagerState::request> request{};
+  // placements whose rewarded video is open
+  static constexpr GameContextField<ADManagerState, &ADManagerState::mADlock> mADlock{};
 
   // The toast of a video that is not ready or failed to show (table key, and its Indonesian text when
   // the table is not loaded).
@@ -92,6 +104,5 @@ class ADManager {
   static void ResetForTests();
 
  private:
-  // static: the ad requests of the process; cleared by the app reset (ADManager::ResetForTests)
-  static inline int nativeSubscriptions_[2] = {0, 0};
+  static ADManagerState& St() { return GameContext::Current().Get<ADManagerState>(); }
 };

@@ -15,8 +15,8 @@ void InitMax(const std::string& reward, const std::string& inters) {
 }  // namespace
 
 void AdsStartup::Install() {
-  SDKManager::hooks.InitMaxAds = &InitMax;
-  SDKManager::hooks.SubscribeAdCallbacks = &ADManager::SubscribeNativeEvents;
+  SDKManager::hooks->InitMaxAds = &InitMax;
+  SDKManager::hooks->SubscribeAdCallbacks = &ADManager::SubscribeNativeEvents;
 }
 
 void AdsStartup::Init() {

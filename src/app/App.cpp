@@ -195,6 +195,9 @@ bool App::Start(std::string& error) {
   bool loaded = world_->LoadSceneNow(first, &error);
   engine::Log::EnableStderr(true);
   if (!loaded) return false;
+  // The first frame's art is drawn on worker threads while the frame is built: the scene's now, the
+  // shell's once it is made.
+  if (engine::Graphics* g = engine::Graphics::Current()) g->PrefetchSceneArt();
   // A run started in a later scene (--scene) gets the shell the loading scene would have left it.
   if (!GeneralFunction::intance && !engine::Instantiate("Shell")) {
     error = "content: templates/Shell.json: the shell cannot be made (see the log)";
@@ -205,6 +208,7 @@ bool App::Start(std::string& error) {
     const bool skilled = autoplay::SkillByName(opt_.botSkill, skill);
     autoplay::Bot::Install(*world_, opt_.botAds, skilled ? &skill : nullptr, opt_.seed.value_or(0));
   }
+  if (engine::Graphics* g = engine::Graphics::Current()) g->PrefetchSceneArt();
   return true;
 }
 

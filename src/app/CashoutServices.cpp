@@ -24,13 +24,13 @@ void StartCashout(const std::string& dataDir) {
   // SDKManager::Setup starts the bridge (its step 6, after checking the key's form) and takes the
   // offerwall's messages (it parses the value, then opens the dialog through this door): one handler, so
   // a reward is paid once.
-  SDKManager::hooks.InitOvaroRedeem = [](const std::string& key) { AndroidRedeem::InitOvaroRedeem(key); };
-  SDKManager::hooks.OpenAdJoeReward = [](int count) { AdJoeRewardLayer::OnAdJoeReward(std::to_string(count), 0); };
+  SDKManager::hooks->InitOvaroRedeem = [](const std::string& key) { AndroidRedeem::InitOvaroRedeem(key); };
+  SDKManager::hooks->OpenAdJoeReward = [](int count) { AdJoeRewardLayer::OnAdJoeReward(std::to_string(count), 0); };
 }
 
 void StopCashout() {
-  SDKManager::hooks.InitOvaroRedeem = nullptr;
-  SDKManager::hooks.OpenAdJoeReward = nullptr;
+  SDKManager::hooks->InitOvaroRedeem = nullptr;
+  SDKManager::hooks->OpenAdJoeReward = nullptr;
   CashoutSdk::Install(nullptr);
 }
 

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <future>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Content.h"
@@ -117,15 +119,28 @@ std::string CheckBuilds() {
   return {};
 }
 
-// Every SVG reads and has a size. Touches nothing of the engine, so it may run on a worker thread.
+// Every SVG reads and has a size. Touches nothing of the engine, so it may run on worker threads: the
+// files are shared among a few, and the fault named is the first in file order, as one thread would find.
 std::string CheckArt() {
-  for (const std::string& f : Files("art", ".svg", true)) {
-    engine::Vec2 size, pivot;
-    std::string error;
-    if (!engine::ArtCache::Rasterise(engine::Content::Path(f), 1.0f, size, pivot, nullptr, error))
-      return "content: " + f + ": " + error;
-  }
-  return {};
+  const std::vector<std::string> files = Files("art", ".svg", true);
+  const size_t n = files.size();
+  std::vector<std::string> errors(n);
+  std::atomic<size_t> next{0}, firstBad{n};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < n && i < firstBad.load();) {
+      engine::Vec2 size, pivot;
+      if (engine::ArtCache::Rasterise(engine::Content::Path(files[i]), 1.0f, size, pivot, nullptr, errors[i])) continue;
+      // Indices are taken in order, so every file before the lowest fault is still checked.
+      for (size_t bad = firstBad.load(); i < bad && !firstBad.compare_exchange_weak(bad, i);) {}
+    }
+  };
+  const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::thread> helpers(std::min<size_t>(std::min(hw, 4u) - 1, n / 8));
+  for (auto& t : helpers) t = std::thread(work);
+  work();
+  for (auto& t : helpers) t.join();
+  const size_t bad = firstBad.load();
+  return bad < n ? "content: " + files[bad] + ": " + errors[bad] : std::string();
 }
 
 // Every CSV is a text table with a KEY column and rows under it.
@@ -230,31 +245,39 @@ std::string ContentDigest() { return Digest(false); }
 
 ContentCheckRun::ContentCheckRun(std::string stampFile) : stampFile_(std::move(stampFile)) {
   // The fingerprint and the SVGs are the check's slow half and need nothing the start-up is still making
-  // (the store, the window, the engine modules): they run meanwhile on their own thread.
-  early_ = std::async(std::launch::async, [stamp = stampFile_] {
+  // (the store, the window, the engine modules): they run meanwhile on their own threads. The SVGs are
+  // checked once the fingerprint says the folder changed (at once without a stamp file), and go on while
+  // Finish builds the scenes and templates.
+  std::promise<Early> early;
+  early_ = early.get_future();
+  art_ = std::async(std::launch::async, [stamp = stampFile_, early = std::move(early)]() mutable {
     Early e;
     if (!stamp.empty()) {
-      e.print = ContentFingerprint();
       std::string kept;
-      e.unchanged = engine::PrivateFiles::Read(stamp, kept, 4096) && kept == e.print + "\n";
+      const bool hasStamp = engine::PrivateFiles::Read(stamp, kept, 4096);
+      e.print = ContentFingerprint();
+      e.unchanged = hasStamp && kept == e.print + "\n";
     }
-    if (!e.unchanged) e.artError = CheckArt();
-    return e;
+    const bool unchanged = e.unchanged;
+    early.set_value(std::move(e));
+    return unchanged ? std::string() : CheckArt();
   });
 }
 
 ContentCheckRun::~ContentCheckRun() {
-  if (early_.valid()) early_.wait();
+  if (art_.valid()) art_.wait();
 }
 
 std::string ContentCheckRun::Finish() {
   Early e = early_.get();
   if (e.unchanged) {
+    art_.get();
     engine::Log::Info("content: the same as at its last check, not checked again");
     return {};
   }
   std::string error = CheckBuilds();
-  if (error.empty()) error = e.artError;
+  const std::string artError = art_.get();
+  if (error.empty()) error = artError;
   if (error.empty()) error = CheckTables();
   if (error.empty()) error = CheckSceneTexts();
   if (!error.empty() || stampFile_.empty()) return error;

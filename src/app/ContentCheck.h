@@ -9,7 +9,7 @@
 // A folder that passed is not checked again at the next start while it stays byte for byte the same and
 // the program is the same build: its fingerprint (every file's path and bytes, the folder, the program
 // file's identity) is kept in a stamp file in the user's cache folder. Any change runs the whole check.
-// At start-up the fingerprint and the SVGs are read on a worker thread while the store, the window and
+// At start-up the fingerprint and the SVGs are read on worker threads while the store, the window and
 // the modules are made (ContentCheckRun); the scenes and templates build on the main thread.
 #pragma once
 #include <future>
@@ -29,10 +29,11 @@ std::string ContentDigest();
 // a pass writes the stamp. An empty `stampFile` always checks.
 std::string CheckContentUnlessUnchanged(const std::string& stampFile);
 
-// CheckContentUnlessUnchanged in two steps. The constructor starts the fingerprint and the art check on
-// a worker thread (the content root must be set and stay set); Finish(), called once on the main thread
-// after the engine modules are installed, builds the scenes and templates, reads the tables, writes the
-// stamp on a pass and returns what CheckContentUnlessUnchanged would. The destructor waits for the worker.
+// CheckContentUnlessUnchanged in two steps. The constructor starts the fingerprint and then the art check
+// on worker threads (the content root must be set and stay set); Finish(), called once on the main thread
+// after the engine modules are installed, builds the scenes and templates while the art check goes on,
+// reads the tables, writes the stamp on a pass and returns what CheckContentUnlessUnchanged would. The
+// destructor waits for the workers.
 class ContentCheckRun {
  public:
   explicit ContentCheckRun(std::string stampFile);
@@ -44,11 +45,11 @@ class ContentCheckRun {
  private:
   struct Early {
     bool unchanged = false;
-    std::string print;     // the folder's fingerprint (empty without a stamp file)
-    std::string artError;  // the first SVG fault, when the folder was checked
+    std::string print;  // the folder's fingerprint (empty without a stamp file)
   };
   std::string stampFile_;
-  std::future<Early> early_;
+  std::future<Early> early_;      // the fingerprint, and whether the stamp holds it
+  std::future<std::string> art_;  // the first SVG fault, when the folder is checked
 };
 
 }  // namespace app

@@ -39,9 +39,9 @@ bool InstallModules(ModuleContext& ctx, std::string& error) {
   else
     engine::Audio::Init(engine::SdlMixerDevice::OpenOrNull());
   engine::Audio::SetCacheDir(UserCacheDir());
-  // Rasterised art is kept next to the sound clips (the windowed game only: headless runs draw small).
-  engine::ArtCache::SetDiskCache(ctx.options->headless || UserCacheDir().empty() ? std::string()
-                                                                                 : UserCacheDir() + "/art");
+  // Rasterised art is kept next to the sound clips, at the scale the game starts with (a window's, or
+  // the headless renderer's smaller one): a warm start reads its first frame's art without librsvg.
+  engine::ArtCache::SetDiskCache(UserCacheDir().empty() ? std::string() : UserCacheDir() + "/art");
   if (!engine::Audio::LoadClipsInBackground(engine::Content::Root())) {
     error = "content: sound/: the sound clips cannot be loaded (see the log line above)";
     return false;

@@ -1,20 +1,15 @@
 #include "app/ProcessState.h"
 
-#include "ads/ADManager.h"
-#include "backend/GameDeviceInfo.h"
 #include "bonus/G_SpRewardConfig.h"
 #include "bonus/SpLevelController.h"
-#include "cashout/AndroidRedeem.h"
-#include "cashout/RedeemConfig.h"
 #include "cashout/RedeemLayer.h"
 #include "engine/core/Content.h"
+#include "engine/core/Texts.h"
 #include "engine/input/Input.h"
 #include "engine/record/Recording.h"
-#include "platform/StandinHost.h"
 #include "engine/render/ArtCache.h"
 #include "engine/scene/Screen.h"
 #include "engine/ui/EventSystem.h"
-#include "foundation/EventCenter.h"
 #include "foundation/Timer.h"
 #include "gameplay/BalanceBox.h"
 #include "gameplay/GamePlayManager.h"
@@ -22,55 +17,21 @@
 #include "gameplay/KnifeCounter.h"
 #include "gameplay/RandomController.h"
 #include "native/OVApplication.h"
-#include "native/OVUtils.h"
-#include "native/SDKManager.h"
-#include "native/Platform.h"
-#include "platform/NativeMessages.h"
+#include "platform/GameContext.h"
+#include "platform/StandinHost.h"
 #include "shell/GeneralFunction.h"
 #include "shell/LoadingLayer.h"
 #include "shell/MainMenu.h"
-#include "state/GameConst.h"
-#include "state/GameHooks.h"
-#include "state/GameManager.h"
 #include "state/PowerTimeManager.h"
 #include "ui/DialogLayerManager.h"
-#include "ui/LanguageManager.h"
 #include "ui/SoundManager.h"
 #include "ui/Toast.h"
-#include "ui/LanguageManager.h"
-#include "engine/core/Texts.h"
 
 namespace app {
 
 void ResetProcessState() {
-  // Bindings between folders and to the outside.
-  GameHooks::ClearAll();
-  engine::ArtCache::SetDiskCache("");
-  EventCenter::ClearData();
-  Platform::ClearSinks();
-  ADManager::ResetForTests();
-  OVUtils::ResetForTests();
-  NativeMessages::Clear();
-  OVApplication::onApplicationDidEnterBackground = nullptr;
-  OVApplication::onApplicationWillEnterForeground = nullptr;
-  GuidManager::mainMenuGuideHand = nullptr;
-  AndroidRedeem::ResetProcessState();
-  RedeemConfig::ResetProcessState();  // its tables may come from the settings
-  SDKManager::ResetProcessState();
-  // The language a run starts in, and what engine and platform screens read of it.
-  LanguageManager::SetStartLanguage("IND");
-  engine::Texts::Install({});
-  engine::Texts::SetNumberStyle('.', ',');
-
-  // Run flags and switches.
-  GameManager::ResetProcessState();
-  BalanceBox::ResetProcessState();
-  GameConst::IsTest = false;
-  GameConst::IsDebug = false;
-  GameConst::NoAd = false;
-  LanguageManager::SetStartLanguage("IND");
-  GameDeviceInfo::_idfa = "id_fa";
-  GameDeviceInfo::idfaEnabled = false;
+  // The game state of every folder: a new game is a new context (its slots are made again on first use).
+  GameContext::NewGame();
 
   // Weak handles (they read null once their object is gone; cleared so none outlives its World).
   GamePlayManager::instance.Reset();
@@ -91,7 +52,11 @@ void ResetProcessState() {
   G_SpRewardConfig::instance.Reset();
   RedeemLayer::instance.Reset();
 
-  // Engine-wide caches.
+  // Engine-wide caches, and what engine and platform screens read of the game (its texts, its number
+  // style, the stand-ins' clock): the engine keeps its own statics.
+  engine::ArtCache::SetDiskCache("");
+  engine::Texts::Install({});
+  engine::Texts::SetNumberStyle('.', ',');
   engine::Content::ClearCache();
   engine::Screen::Reset();
   engine::Input::Reset();

@@ -1,10 +1,10 @@
-// ResetProcessState: every process-wide value of the game back to how a fresh process starts it — the
-// GameHooks groups, the event channels, the analytics and revenue sinks, the ad flow's request record
-// and the native bridge's events, the run flags of the game state and the debug switches, the
-// singletons' weak handles and the engine's screen, input and content caches.
+// ResetProcessState: a new game, as a fresh process starts it. The game state of every folder lives in
+// the game context (platform/GameContext.h), so this is a new context — nothing of the last game can be
+// left over — plus what stays static on purpose: the singletons' weak handles (cleared so none outlives
+// its World) and the engine's screen, input, content and text caches.
 //
-// The one list of such state. Called by the test harness before and after every test (a fixture then
-// needs no list of its own); a running game never calls it. Main thread, no World stepping meanwhile.
+// Called by App::Start and by the test harness before and after every test (a fixture then needs no
+// list of its own). Main thread, no World stepping meanwhile, no other thread in the game.
 #pragma once
 
 namespace app {

@@ -30,11 +30,11 @@ void StartServices(const std::string& dataDir) {
   BuglyTool::SetDataDir(dataDir);
 
   // 2. The state services' analytics (milestones, energy and first-launch events) go to the analytics sinks.
-  GameHooks::analytics.owner = &GameHooks::analytics;
-  GameHooks::analytics.SendEvent = &Platform::SendEvent;
-  GameHooks::analytics.AddedGold = &TrackerManager::AddedGold;
-  GameHooks::analytics.AddedMoney = &TrackerManager::AddedMoney;
-  GameHooks::analytics.AFID = &Platform::AppflyersID;
+  GameHooks::analytics->owner = &GameHooks::analytics;
+  GameHooks::analytics->SendEvent = &Platform::SendEvent;
+  GameHooks::analytics->AddedGold = &TrackerManager::AddedGold;
+  GameHooks::analytics->AddedMoney = &TrackerManager::AddedMoney;
+  GameHooks::analytics->AFID = &Platform::AppflyersID;
 
   // 3. Backend client: reports carry the attribution id (the reports themselves start in SDKManager::Setup).
   AdminService::SetAttributionIdSource(&Platform::AppflyersID);
@@ -44,10 +44,10 @@ void StartServices(const std::string& dataDir) {
   GameConst::IsDebug = engine::Settings::GetBool("IsDebug", false);
 
   // 5. The doors SDKManager::Setup opens into folders above it. The loading scene runs Setup. The
-  //    cash-out SDK's start fills SDKManager::hooks.InitOvaroRedeem (Setup's step 6) and the offerwall
-  //    reward dialog fills SDKManager::hooks.OpenAdJoeReward, each next to its stand-in.
+  //    cash-out SDK's start fills SDKManager::hooks->InitOvaroRedeem (Setup's step 6) and the offerwall
+  //    reward dialog fills SDKManager::hooks->OpenAdJoeReward, each next to its stand-in.
   AdsStartup::Install();
-  SDKManager::hooks.Text = [](const std::string& key) {
+  SDKManager::hooks->Text = [](const std::string& key) {
     LanguageManager* lm = LanguageManager::Instance();
     if (!lm) return key;
     lm->LoadLocalConfig();

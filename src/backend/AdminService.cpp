@@ -13,6 +13,7 @@
 #include "backend/Utils.h"
 #include "engine/core/Log.h"
 #include "engine/store/PlayerPrefs.h"
+#include "platform/GameContext.h"
 #include "state/GameConst.h"
 #include "foundation/GameTools.h"
 
@@ -29,11 +30,8 @@ struct Config {
   std::function<std::string()> attributionId;
   std::optional<double> lastWorth;
 };
-Config& C() {
-  // static: the backend settings and the reports on the wire; set again by AdminService::Setup
-  static Config c;
-  return c;
-}
+// The backend settings of the running game (a slot of the game context; a new game reads them again).
+Config& C() { return GameContext::Current().Get<Config>(); }
 
 void EnsureSetup() {
   if (!C().setUp) AdminService::Setup();
@@ -63,12 +61,12 @@ std::string PathOf(const Response& r) {
   return url.rfind(base, 0) == 0 ? url.substr(base.size()) : std::string("(other host)");
 }
 
-// Test names whose report is on the wire in this process: a second call meanwhile sends nothing.
-std::set<std::string>& ABReportsInFlight() {
-  // static: the backend settings and the reports on the wire; set again by AdminService::Setup
-  static std::set<std::string> s;
-  return s;
-}
+// Test names whose report is on the wire in this game: a second call meanwhile sends nothing (a slot of
+// the game context).
+struct ABReports {
+  std::set<std::string> inFlight;
+};
+std::set<std::string>& ABReportsInFlight() { return GameContext::Current().Get<ABReports>().inFlight; }
 
 void LogStoredIdfa() { Log::Debug("AdminService: stored advertising id '" + Idfa() + "'"); }
 }  // namespace

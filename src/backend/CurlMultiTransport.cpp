@@ -1,6 +1,6 @@
 #include "backend/CurlMultiTransport.h"
 
-#include <curl/curl.h>
+#include "backend/CurlLibrary.h"
 
 #include <mutex>
 #include <vector>
@@ -17,12 +17,6 @@ struct CurlMultiTransport::Transfer {
 };
 
 namespace {
-void GlobalInit() {
-  // static: a lock or flag shared by the threads; it holds no game state
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 size_t OnBody(char* data, size_t size, size_t n, void* user) {
   auto* t = static_cast<CurlMultiTransport::Transfer*>(user);
   size_t bytes = size * n;
@@ -40,62 +34,61 @@ size_t OnBody(char* data, size_t size, size_t n, void* user) {
 }  // namespace
 
 CurlMultiTransport::CurlMultiTransport() {
-  GlobalInit();
-  multi_ = curl_multi_init();
+  multi_ = Curl().multi_init();  // libcurl is opened and started with the first transport
 }
 
 CurlMultiTransport::~CurlMultiTransport() {
   auto* multi = static_cast<CURLM*>(multi_);
   for (auto& [easy, t] : transfers_) {
-    curl_multi_remove_handle(multi, t->easy);
-    curl_easy_cleanup(t->easy);
-    curl_slist_free_all(t->headers);
+    Curl().multi_remove_handle(multi, t->easy);
+    Curl().easy_cleanup(t->easy);
+    Curl().slist_free_all(t->headers);
   }
   transfers_.clear();
-  if (multi) curl_multi_cleanup(multi);
+  if (multi) Curl().multi_cleanup(multi);
 }
 
 void CurlMultiTransport::Start(HttpTransfer transfer, Done done) {
   auto t = std::make_unique<Transfer>();
   t->done = std::move(done);
-  t->easy = curl_easy_init();
+  t->easy = Curl().easy_init();
   if (!t->easy || !multi_) {
     // Reported from the next Poll like any other failure, so callers see one path.
     HttpResult r;
     r.networkError = true;
     r.error = "could not create an HTTP transfer";
     auto cb = std::move(t->done);
-    if (t->easy) curl_easy_cleanup(t->easy);
+    if (t->easy) Curl().easy_cleanup(t->easy);
     failedAtStart_.push_back([cb, r] { cb(r); });
     return;
   }
   CURL* e = t->easy;
-  curl_easy_setopt(e, CURLOPT_URL, transfer.url.c_str());
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_TIMEOUT, transfer.timeoutSeconds);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
+  Curl().easy_setopt(e, CURLOPT_URL, transfer.url.c_str());
+  Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(e, CURLOPT_TIMEOUT, transfer.timeoutSeconds);
+  Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
   t->maxAnswer = transfer.maxAnswerBytes;
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
+  Curl().easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
   // No redirects: a 3xx is the final answer (and fails the body rule). Following one would resend the
   // signed form to wherever the peer points, past the https-except-loopback check of the base URL.
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   // An announced length above the cap is refused before any of the body is read.
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxAnswerBytes));
+  Curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxAnswerBytes));
   // Loopback peers (development backend, tests) never go through a proxy from the environment.
-  curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+  Curl().easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
   if (transfer.method == "POST") {
     t->body = std::move(transfer.body);
-    curl_easy_setopt(e, CURLOPT_POST, 1L);
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.c_str());
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
+    Curl().easy_setopt(e, CURLOPT_POST, 1L);
+    Curl().easy_setopt(e, CURLOPT_POSTFIELDS, t->body.c_str());
+    Curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
   } else {
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    Curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
   }
-  for (auto& [name, value] : transfer.headers) t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
-  if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
-  curl_multi_add_handle(static_cast<CURLM*>(multi_), e);
+  for (auto& [name, value] : transfer.headers) t->headers = Curl().slist_append(t->headers, (name + ": " + value).c_str());
+  if (t->headers) Curl().easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+  Curl().multi_add_handle(static_cast<CURLM*>(multi_), e);
   transfers_[e] = std::move(t);
 }
 
@@ -106,10 +99,10 @@ void CurlMultiTransport::Poll() {
   if (transfers_.empty()) return;
   auto* multi = static_cast<CURLM*>(multi_);
   int running = 0;
-  curl_multi_perform(multi, &running);
+  Curl().multi_perform(multi, &running);
   int left = 0;
   std::vector<std::pair<Done, HttpResult>> finished;
-  while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+  while (CURLMsg* msg = Curl().multi_info_read(multi, &left)) {
     if (msg->msg != CURLMSG_DONE) continue;
     auto it = transfers_.find(msg->easy_handle);
     if (it == transfers_.end()) continue;
@@ -117,7 +110,7 @@ void CurlMultiTransport::Poll() {
     HttpResult r;
     CURLcode code = msg->data.result;
     long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     r.status = status;
     r.networkError = code != CURLE_OK;
     const bool tooLarge = t.tooLarge || code == CURLE_FILESIZE_EXCEEDED;
@@ -125,12 +118,12 @@ void CurlMultiTransport::Poll() {
       r.networkError = true;
       r.error = "answer larger than " + std::to_string(t.maxAnswer) + " bytes";
     } else if (r.networkError) {
-      r.error = t.errbuf[0] ? t.errbuf : curl_easy_strerror(code);
+      r.error = t.errbuf[0] ? t.errbuf : Curl().easy_strerror(code);
     }
     if (!tooLarge && (status != 0 || !t.received.empty())) r.body = std::move(t.received);
-    curl_multi_remove_handle(multi, t.easy);
-    curl_easy_cleanup(t.easy);
-    curl_slist_free_all(t.headers);
+    Curl().multi_remove_handle(multi, t.easy);
+    Curl().easy_cleanup(t.easy);
+    Curl().slist_free_all(t.headers);
     finished.emplace_back(std::move(t.done), std::move(r));
     transfers_.erase(it);
   }

@@ -4,8 +4,16 @@
 #pragma once
 #include <string>
 
+#include "platform/GameContext.h"
+
 // The platform the game runs on.
 enum class RuntimePlatform { LinuxPlayer, Android, IPhonePlayer };
+
+// The advertising id the game was given (a slot of the game context; asked again by a new game).
+struct AdvertisingIdState {
+  std::string _idfa = "id_fa";
+  bool idfaEnabled = false;
+};
 
 class GameDeviceInfo {
  public:
@@ -29,7 +37,7 @@ class GameDeviceInfo {
   // "1" on every platform but iOS, whose build would ask its native side.
   static std::string CountryCode();
 
-  // static: the device's advertising id, asked once per process; cleared by app::ResetProcessState
-  static inline std::string _idfa = "id_fa";
-  static inline bool idfaEnabled = false;
+  // The advertising id as the running game knows it (the game context's AdvertisingIdState).
+  static constexpr GameContextField<AdvertisingIdState, &AdvertisingIdState::_idfa> _idfa{};
+  static constexpr GameContextField<AdvertisingIdState, &AdvertisingIdState::idfaEnabled> idfaEnabled{};
 };

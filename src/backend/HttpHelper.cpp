@@ -1,7 +1,7 @@
 // HttpHelper: one blocking exchange on a libcurl easy handle; a two-worker pool for the async variants.
 #include "backend/HttpHelper.h"
 
-#include <curl/curl.h>
+#include "backend/CurlLibrary.h"
 
 #include <condition_variable>
 #include <deque>
@@ -33,46 +33,43 @@ size_t OnBody(char* data, size_t size, size_t n, void* user) {
 }
 
 std::string Exchange(const std::string& url, const std::string* postBody, std::string* error) {
-  // static: a lock or flag shared by the threads; it holds no game state
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  CURL* e = curl_easy_init();
+  CURL* e = Curl().easy_init();
   if (!e) {
     if (error) *error = "could not create an HTTP transfer";
     return "";
   }
   std::string body;
   char errbuf[CURL_ERROR_SIZE] = {0};
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded;charset=utf-8");
-  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
+  curl_slist* headers = Curl().slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded;charset=utf-8");
+  Curl().easy_setopt(e, CURLOPT_URL, url.c_str());
+  Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
   // The read-write time-out: give up after 10 s in which not a byte moved.
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, 10L);
-  curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(HttpTransfer::kMaxAnswerBytes));
+  Curl().easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  Curl().easy_setopt(e, CURLOPT_LOW_SPEED_TIME, 10L);
+  Curl().easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+  Curl().easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+  Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
+  Curl().easy_setopt(e, CURLOPT_WRITEDATA, &body);
+  Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
+  Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  Curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(HttpTransfer::kMaxAnswerBytes));
   if (postBody) {
-    curl_easy_setopt(e, CURLOPT_POST, 1L);
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, postBody->c_str());
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody->size()));
+    Curl().easy_setopt(e, CURLOPT_POST, 1L);
+    Curl().easy_setopt(e, CURLOPT_POSTFIELDS, postBody->c_str());
+    Curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody->size()));
   }
-  CURLcode code = curl_easy_perform(e);
+  CURLcode code = Curl().easy_perform(e);
   long status = 0;
-  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(e);
+  Curl().easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+  Curl().slist_free_all(headers);
+  Curl().easy_cleanup(e);
   if (code == CURLE_WRITE_ERROR || code == CURLE_FILESIZE_EXCEEDED) {
     if (error) *error = "answer larger than " + std::to_string(HttpTransfer::kMaxAnswerBytes) + " bytes";
     return "";
   }
   if (code != CURLE_OK) {
-    if (error) *error = errbuf[0] ? errbuf : curl_easy_strerror(code);
+    if (error) *error = errbuf[0] ? errbuf : Curl().easy_strerror(code);
     return "";
   }
   if (status >= 400) {

@@ -242,7 +242,7 @@ void WheelController::OnClickBox() {
 
 void WheelController::OnClickCool() {
   // The rating rule is the settings screen's; its Open applies it.
-  if (GameManager::Level() > 4 && GameHooks::rating.Open) GameHooks::rating.Open();
+  if (GameManager::Level() > 4 && GameHooks::rating->Open) GameHooks::rating->Open();
 }
 
 void WheelController::EndGame() {

@@ -27,7 +27,8 @@ namespace {
 
 // ---------------------------------------------------------------- waiting for the main thread
 
-// static: the thread the bridge answers on; set again by AndroidRedeem::ResetForTests
+// static: the thread the bridge answers on (the process's main thread, not game state); set again by
+// AndroidRedeem::ResetForTests
 std::thread::id g_mainThread = std::this_thread::get_id();
 
 bool OnMainThread() { return std::this_thread::get_id() == g_mainThread; }
@@ -63,7 +64,7 @@ R RunOnMain(F fn, R onTimeout, const char* what) {
     d->cv.notify_all();
   });
   std::unique_lock<std::mutex> hold(d->mu);
-  const auto bound = std::chrono::duration<double>(AndroidRedeem::waitSeconds);
+  const auto bound = std::chrono::duration<double>(AndroidRedeem::waitSeconds.get());
   if (!d->cv.wait_for(hold, bound, [&] { return d->state == Decision<R>::State::Done; })) {
     if (d->state == Decision<R>::State::Waiting) {
       d->state = Decision<R>::State::Abandoned;
@@ -235,7 +236,8 @@ std::string AndroidRedeem::BalanceOnMain(const std::string& currency) {
 }
 
 void AndroidRedeem::ResetForTests() {
-  ResetProcessState();
+  GameContext::Current().Reset<AndroidRedeemState>();
+  GameContext::Current().Reset<RedeemLedgerOpen>();
   g_mainThread = std::this_thread::get_id();
 }
 
@@ -279,11 +281,4 @@ bool AndroidRedeem::SDKHandler::handlerReturn(const std::string& trans_id, const
                          "handlerReturn");
 }
 
-void AndroidRedeem::ResetProcessState() {
-  initialized = false;
-  initKey.clear();
-  redeemLocalId = redeemSdkId = 0;
-  waitSeconds = 3.0;
-  requerySeconds = 10.0f;
-  SDKHandler::retryTimes = 0;
-}
+

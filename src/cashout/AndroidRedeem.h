@@ -20,20 +20,29 @@
 #include "cashout/RedeemLedger.h"
 #include "platform/CashoutSdk.h"
 
+// The cash-out bridge of the running game (a slot of the game context).
+struct AndroidRedeemState {
+  bool initialized = false;
+  std::string initKey;
+  double waitSeconds = 3.0;
+  float requerySeconds = 10.0f;
+  int retryTimes = 0;
+};
+
 class AndroidRedeem {
  public:
   // ---- state ----
-  // static: the cash-out bridge's state; cleared by AndroidRedeem::ResetProcessState
-  static inline bool initialized = false;  // the SDK reported a successful start (cash-outs never wait for it)
-  static inline std::string initKey;       // kept for re-initialisation
+  // (the game context's AndroidRedeemState: a new game has not started the SDK)
+  // the SDK reported a successful start (cash-outs never wait for it)
+  static constexpr GameContextField<AndroidRedeemState, &AndroidRedeemState::initialized> initialized{};
+  // kept for re-initialisation
+  static constexpr GameContextField<AndroidRedeemState, &AndroidRedeemState::initKey> initKey{};
   // The cash-out started and not yet closed: its tier id and SDK product id (0: none pending). The
   // ledger holds them (RedeemLedger::openTier/openSdkId), so the tier rules see an open cash-out too.
-  // static: aliases of the ledger's open cash-out (no storage of their own)
-  static inline int& redeemLocalId = RedeemLedger::openTier;
-  static inline int& redeemSdkId = RedeemLedger::openSdkId;
+  static constexpr auto redeemLocalId = RedeemLedger::openTier;
+  static constexpr auto redeemSdkId = RedeemLedger::openSdkId;
   // How long the SDK's thread waits for the main thread's decision (seconds).
-  // static: the cash-out bridge's state; cleared by AndroidRedeem::ResetProcessState
-  static inline double waitSeconds = 3.0;
+  static constexpr GameContextField<AndroidRedeemState, &AndroidRedeemState::waitSeconds> waitSeconds{};
 
   // Start-up: keeps `key`, then SetDebug and "init" with the attribution id and a new handler. Captures
   // the calling thread as the main thread.
@@ -50,8 +59,7 @@ class AndroidRedeem {
   // The SDK's state of `transId` (cashout_status) decided: paid, refunded, or asked again later.
   static void SettleOnMain(const std::string& transId, const std::string& status);
   // How long after a "pending" answer the SDK is asked again (seconds of game time).
-  // static: the cash-out bridge's state; cleared by AndroidRedeem::ResetProcessState
-  static inline float requerySeconds = 10.0f;
+  static constexpr GameContextField<AndroidRedeemState, &AndroidRedeemState::requerySeconds> requerySeconds{};
   static constexpr const char* kBusyKey = "string_redeem_busy";
   static constexpr const char* kBusyToast = "Penarikan sebelumnya masih diproses";  // without the table
   // Cash-out screen: the SDK's history.
@@ -59,14 +67,11 @@ class AndroidRedeem {
   // "startCoupon" with `type`; no screen uses it.
   static void OpenOvaroRedeem(const std::string& type);
 
-  // A new game: not started, nothing pending, the default wait, no failed starts counted.
-  static void ResetProcessState();
-
   // The SDK's handler ("com.ovaro.coupon.SdkHandler").
   class SDKHandler : public CashoutSdkHandler {
    public:
-    // static: the cash-out bridge's state; cleared by AndroidRedeem::ResetProcessState
-    static inline int retryTimes = 0;  // failed initialisations since the game started
+    // failed initialisations since the game started
+    static constexpr GameContextField<AndroidRedeemState, &AndroidRedeemState::retryTimes> retryTimes{};
     void onInitialized(bool success) override;
     void onCloseSDK(bool success) override;
     void onEvent(const std::string& event) override;

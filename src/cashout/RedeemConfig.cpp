@@ -79,14 +79,14 @@ std::vector<RedeemBean> FromSettings(const char* group, std::vector<RedeemBean> 
   return t;
 }
 
-// The game's two tables: built on first use (from the settings then) and constant until a new game.
+// The game's two tables: built on first use (from the settings then) and constant until a new game
+// (a slot of the game context).
 struct Tables {
   bool built = false;
   std::vector<RedeemBean> a, b;
 };
 Tables& TheTables() {
-  // static: built once per game from the settings, constant after; the process reset rebuilds it
-  static Tables t;
+  Tables& t = GameContext::Current().Get<Tables>();
   if (!t.built) {
     t.a = FromSettings("A", BuiltInA());
     t.b = FromSettings("B", BuiltInB());
@@ -101,11 +101,6 @@ std::vector<RedeemBean> RedeemConfig::BuiltIn(bool groupB) { return groupB ? Bui
 
 const std::vector<RedeemBean>& RedeemConfig::configs() { return TheTables().a; }
 const std::vector<RedeemBean>& RedeemConfig::configs_B() { return TheTables().b; }
-
-void RedeemConfig::ResetProcessState() {
-  Tables& t = TheTables();
-  t = Tables{};
-}
 
 bool RedeemConfig::ParseTable(const nlohmann::json& j, std::vector<RedeemBean>& out, std::string& error) {
   out.clear();

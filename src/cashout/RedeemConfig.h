@@ -50,8 +50,8 @@ class RedeemConfig {
   // The table of group "A" (also for an unassigned slot) and of group "B".
   static const std::vector<RedeemBean>& configs();
   static const std::vector<RedeemBean>& configs_B();
-  // A new game: the tables are built again (from the settings of then) at their next use.
-  static void ResetProcessState();
+  // The tables are the game context's: a new game builds them again (from the settings of then) at
+  // their next use.
   // The tables as built into the game, whatever the settings say.
   static std::vector<RedeemBean> BuiltIn(bool groupB);
   // A tier table in its settings form ("cashout_tiers": {"A": [...], "B": [...]}, each tier {"id",

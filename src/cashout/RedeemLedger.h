@@ -26,6 +26,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/GameContext.h"
+
+// The cash-out open on the SDK's screens (a slot of the game context).
+struct RedeemLedgerOpen {
+  int tier = 0;
+  int sdkId = 0;
+};
+
 class RedeemLedger {
  public:
   struct Entry {
@@ -56,9 +64,9 @@ class RedeemLedger {
   // The cash-out started on the SDK's screens and not yet closed: its tier and the SDK's product id
   // (0: none). Set and cleared by the bridge (AndroidRedeem); kept here with the saga's other steps so
   // the rules can tell a busy cash-out without calling up into the bridge.
-  // static: the open cash-out; cleared by AndroidRedeem::ResetProcessState
-  static inline int openTier = 0;
-  static inline int openSdkId = 0;
+  // (the game context's RedeemLedgerOpen: none open in a new game)
+  static constexpr GameContextField<RedeemLedgerOpen, &RedeemLedgerOpen::tier> openTier{};
+  static constexpr GameContextField<RedeemLedgerOpen, &RedeemLedgerOpen::sdkId> openSdkId{};
   // A cash-out is open on the SDK's screens or waits for its settlement: no other one may start.
   static bool Busy();
 

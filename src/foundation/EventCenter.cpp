@@ -3,14 +3,19 @@
 #include <cassert>
 
 #include "engine/core/Log.h"
+#include "platform/GameContext.h"
 
 namespace {
 // The game's log switch: silent unless debug logging is on.
 void Warn(const std::string& line) { engine::Log::Debug(line); }
 }  // namespace
 
+std::map<GameElement, std::unique_ptr<EventCenter>>& EventCenter::Pool() {
+  return GameContext::Current().Get<Channels>().sEvent;
+}
+
 EventCenter& EventCenter::Get(GameElement pElement) {
-  auto& slot = sEvent[pElement];
+  auto& slot = Pool()[pElement];
   if (!slot) slot = std::make_unique<EventCenter>();
   return *slot;
 }
@@ -99,6 +104,7 @@ void EventCenter::ResultMismatch(int pId) {
 void EventCenter::Clear() { mEventPool.clear(); }
 
 void EventCenter::ClearData() {
-  for (auto& [element, channel] : sEvent) channel->Clear();
-  sEvent.clear();
+  auto& pool = Pool();
+  for (auto& [element, channel] : pool) channel->Clear();
+  pool.clear();
 }

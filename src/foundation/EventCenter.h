@@ -96,6 +96,9 @@ class EventCenter {
   static void ResultMismatch(int pId);
 
   std::map<int, std::shared_ptr<const HandlerList>> mEventPool;
-  // static: the event channels; cleared by the app reset (EventCenter::ClearData)
-  static inline std::map<GameElement, std::unique_ptr<EventCenter>> sEvent;
+  // The channels of the running game (a slot of the game context: a new game starts with none).
+  struct Channels {
+    std::map<GameElement, std::unique_ptr<EventCenter>> sEvent;
+  };
+  static std::map<GameElement, std::unique_ptr<EventCenter>>& Pool();
 };

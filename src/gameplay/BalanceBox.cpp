@@ -42,8 +42,8 @@ void SetLocal(engine::Transform* t, engine::Vec2 p) {
 // ---------------------------------------------------------------- in-box amounts
 
 void BalanceBox::inBoxGolds(int value) {
-  const int64_t diff = static_cast<int64_t>(value) - _inboxGolds;
-  _inboxGolds = value;
+  const int64_t diff = static_cast<int64_t>(value) - In().golds;
+  In().golds = value;
   BalanceBox* box = instance.Get();
   if (!box) return;  // no box on screen: the amount is kept for the level's end all the same
   engine::Ref<BalanceBox> ref(box);
@@ -61,8 +61,8 @@ void BalanceBox::inboxMoneys(float value) {
     return;
   }
   // The amount as the box and the chest write theirs: no trailing zeros ("+0,05", never "+0,050").
-  const std::string diff = GameTools::FormatIndFloat(static_cast<float>(Round3(static_cast<double>(value) - _inboxMoneys)));
-  _inboxMoneys = value;
+  const std::string diff = GameTools::FormatIndFloat(static_cast<float>(Round3(static_cast<double>(value) - In().moneys)));
+  In().moneys = value;
   BalanceBox* box = instance.Get();
   if (!box) return;
   engine::Ref<BalanceBox> ref(box);
@@ -76,8 +76,8 @@ void BalanceBox::inboxMoneys(float value) {
 
 void BalanceBox::GetBalance(int mul) {
   // 64-bit products; the wallet saturates a huge balance at the top of the stored range.
-  const int64_t gold = std::max<int64_t>(0, static_cast<int64_t>(_inboxGolds) * static_cast<int64_t>(mul));
-  const double money = static_cast<double>(_inboxMoneys) * static_cast<double>(mul);
+  const int64_t gold = std::max<int64_t>(0, static_cast<int64_t>(In().golds) * static_cast<int64_t>(mul));
+  const double money = static_cast<double>(In().moneys) * static_cast<double>(mul);
   // The payout is one commit: a kill leaves the balances as they were before it or after it.
   Wallet::Commit([&] {
     if (std::isfinite(money) && money > 0) Wallet::Credit(Currency::Cash, money, "level_box");
@@ -85,15 +85,15 @@ void BalanceBox::GetBalance(int mul) {
     engine::PlayerPrefs::DeleteKey(kKeptGoldKey);
     engine::PlayerPrefs::DeleteKey(kKeptMoneyKey);
   });
-  _inboxGolds = 0;
-  _inboxMoneys = 0;
+  In().golds = 0;
+  In().moneys = 0;
   if (BalanceBox* box = instance.Get()) box->UpdateBalanceInfo();
 }
 
 void BalanceBox::KeepWonBox() {
   engine::PlayerPrefs::Transaction([] {
-    engine::PlayerPrefs::SetInt(kKeptGoldKey, _inboxGolds);
-    engine::PlayerPrefs::SetFloat(kKeptMoneyKey, _inboxMoneys);
+    engine::PlayerPrefs::SetInt(kKeptGoldKey, In().golds);
+    engine::PlayerPrefs::SetFloat(kKeptMoneyKey, In().moneys);
   });
 }
 
@@ -104,19 +104,19 @@ void BalanceBox::BankKeptBox() {
   if (!std::isfinite(money) || money < 0) money = 0;
   engine::Log::Info("BalanceBox: the last won level's box (" + std::to_string(gold) + " gold, " +
                     FloatNumAttr::FixedDecimals(money, 2) + " money) was not banked before the game closed; banked now");
-  const int keptGold = _inboxGolds;
-  const float keptMoney = _inboxMoneys;
-  _inboxGolds = gold;
-  _inboxMoneys = money;
+  const int keptGold = In().golds;
+  const float keptMoney = In().moneys;
+  In().golds = gold;
+  In().moneys = money;
   GetBalance(1);  // pays and clears the kept box in one commit
-  _inboxGolds = keptGold;
-  _inboxMoneys = keptMoney;
+  In().golds = keptGold;
+  In().moneys = keptMoney;
 }
 
 void BalanceBox::ClearBalance() {
   // Straight to the fields: an emptied box shows no "+" labels.
-  _inboxGolds = 0;
-  _inboxMoneys = 0;
+  In().golds = 0;
+  In().moneys = 0;
   if (BalanceBox* box = instance.Get()) box->UpdateBalanceInfo();
 }
 
@@ -153,9 +153,9 @@ void BalanceBox::OnDestroy() {
 // ---------------------------------------------------------------- labels
 
 void BalanceBox::UpdateBalanceInfo() {
-  if (engine::UIText* t = currentGoldText.Get()) t->text = GameTools::FormatIndNum(_inboxGolds);
+  if (engine::UIText* t = currentGoldText.Get()) t->text = GameTools::FormatIndNum(In().golds);
   if (engine::UIText* t = currentMoneyText.Get())
-    t->text = FloatNumAttr::CurrencySign() + GameTools::FormatIndFloat(static_cast<float>(Round3(_inboxMoneys)));
+    t->text = FloatNumAttr::CurrencySign() + GameTools::FormatIndFloat(static_cast<float>(Round3(In().moneys)));
 }
 
 void BalanceBox::SpawnRewardText(const std::string& tmpl, const std::string& text) {

@@ -28,6 +28,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/tween/Ease.h"
+#include "platform/GameContext.h"
 #include "state/ItemType.h"
 
 namespace engine {
@@ -44,14 +45,14 @@ class BalanceBox : public engine::Component {
 
   // ---- in-box amounts (process-wide) ----
   // Gold in the box. Pickups (Gold) and the failure flow read it.
-  static int inBoxGolds() { return _inboxGolds; }
+  static int inBoxGolds() { return In().golds; }
   // Gold pickups: stores `value`; 0.7 s later a "+difference" label floats up and the labels redraw.
   static void inBoxGolds(int value);
   // The same property under the name the pickups and the play controller use.
-  static int inboxGolds() { return _inboxGolds; }
+  static int inboxGolds() { return In().golds; }
   static void inboxGolds(int value) { inBoxGolds(value); }
   // Money in the box.
-  static float inboxMoneys() { return _inboxMoneys; }
+  static float inboxMoneys() { return In().moneys; }
   // Money pickups: stores `value`; 0.7 s later a "+" label with the difference to 3 decimals
   // ("0,050") floats up and the labels redraw.
   static void inboxMoneys(float value);
@@ -122,9 +123,6 @@ class BalanceBox : public engine::Component {
   static constexpr float kFlyTime = 0.65f;
   static constexpr float kLabelDelay = 0.7f;
 
-  // A new game: nothing collected in the box.
-  static void ResetProcessState() { _inboxGolds = 0, _inboxMoneys = 0; }
-
  private:
   // Plays clip `name` on dragonObj (loops for "auto").
   void PlayClip(const std::string& name);
@@ -132,7 +130,10 @@ class BalanceBox : public engine::Component {
   void SpawnRewardText(const std::string& tmpl, const std::string& text);
 
   bool listening_ = false;  // the Animator's completion is hooked
-  // static: the box's collected amounts; cleared by BalanceBox::ResetProcessState
-  static inline int _inboxGolds = 0;
-  static inline float _inboxMoneys = 0;
+  // The box's collected amounts (a slot of the game context: nothing collected in a new game).
+  struct Inbox {
+    int golds = 0;
+    float moneys = 0;
+  };
+  static Inbox& In() { return GameContext::Current().Get<Inbox>(); }
 };

@@ -61,7 +61,7 @@ float Uniform(float lo, float hi) { return engine::Random::Engine().RangeF(lo, h
 
 // The boss stage is the level's last; without a play session a boss target stands for it.
 bool IsBossStage(const Circle& c) {
-  if (!GameHooks::playSession.LevelStages || GameHooks::playSession.LevelStages().empty()) return c.isBoss;
+  if (!GameHooks::playSession->LevelStages || GameHooks::playSession->LevelStages().empty()) return c.isBoss;
   return GameManager::Stage() == GameManager::GetCurrentLevelStageConfig().totalStage;
 }
 

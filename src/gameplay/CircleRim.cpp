@@ -187,7 +187,7 @@ bool Circle::GetSpawnStarEnable() {
   if (PlayerInfo::GetSpawnStarTagByIndex(s) && PlayerInfo::GetHitStarTagByIndex(s)) return false;
   const int q = PlayerInfo::GetStarNumsByLevel(level);
   const int p = PlayerInfo::GetNowStarNumByLevel(level);
-  const int T = GameHooks::playSession.LevelStages ? GameManager::GetCurrentLevelStageConfig().totalStage : 5;
+  const int T = GameHooks::playSession->LevelStages ? GameManager::GetCurrentLevelStageConfig().totalStage : 5;
   const float m = GameManager::Money();
   const bool behind = q - p < T - s + 1;
   if (m >= 0 && m < 20) return true;

@@ -239,7 +239,7 @@ void GamePlayManager::SetupGame() {
   totalSpawnKnife = 0;
   StartCoroutine(GenerateKnife());
   // At level 4 the rating dialog opens over the stage when its rule allows (the hook checks the rule).
-  if (GameManager::Level() == 4 && GameHooks::rating.Open) GameHooks::rating.Open();
+  if (GameManager::Level() == 4 && GameHooks::rating->Open) GameHooks::rating->Open();
 }
 
 std::string GamePlayManager::CircleTemplateFor(int level, int stage, int totalStage, int* bossIndex) {
@@ -456,7 +456,7 @@ engine::Routine GamePlayManager::OnBossFightEnd() {
 void GamePlayManager::OnGameOver(int mul) {
   BalanceBox::GetBalance(mul);
   // The lucky wheel is the bonus folder's screen; a scene without one goes straight on to the next level.
-  const auto& open = GameHooks::spLevel.OpenWheel;
+  const auto& open = GameHooks::spLevel->OpenWheel;
   wheelLayer = open ? open(wheelGame, canvasDown.Get()) : nullptr;
   if (!wheelLayer) WheelGameEnd();
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "ads/ADManager.h"
 #include "engine/core/GameObject.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "gameplay/BalanceBox.h"
+#include "gameplay/Knife.h"
 #include "gameplay/GamePlayManager.h"
 #include "gameplay/KnifeCounter.h"
 #include "gameplay/PlayScreenServices.h"
@@ -162,6 +164,13 @@ void GamePlayManager::OnRewardAdClosed() {
   // The knife that failed is given back: one more knife is loaded and must stick.
   GameManager::isGameOver = false;
   ReturnKnife();
+  // A knife thrown before the failure and still on the launch point is spent, or nothing could be loaded.
+  if (engine::Transform* point = KnifeSpawnPoint.Get()) {
+    std::vector<Knife*> thrown;
+    for (engine::Transform* child : point->children())
+      if (Knife* k = child->gameObject()->GetComponent<Knife>(); k && k->isFire) thrown.push_back(k);
+    for (Knife* k : thrown) k->FallAway();
+  }
   if (KnifeSpawnPoint && KnifeSpawnPoint->childCount() == 0) StartCoroutine(GenerateKnife());
   playscreen::PowerPanel(true);
 }
@@ -190,5 +199,5 @@ bool GamePlayManager::RespawnVideoOpen() {
   // A rewarded video (ours: the continue view covers every other control) is open until its source
   // reports its end; an interstitial serving the request is open until its close action has run.
   if (ADManager::RewardPending() != ADManager::Pending::None) return true;
-  return ADManager::request.adType == ADType::RespawnInter && static_cast<bool>(ADManager::request.OnInterVideoClose);
+  return ADManager::request->adType == ADType::RespawnInter && static_cast<bool>(ADManager::request->OnInterVideoClose);
 }

@@ -154,10 +154,10 @@ void GamePlayManager::OnClickSplevelDoor() {
   if (bossEnd || wheelLayer) return;
   const bool noEntriesLeft = PlayerInfo::GetCurrentDaySpLevelTimes() >= G_Configs::SplevelMaxTimeOneDay;
   if (noEntriesLeft || GameManager::PlayerSpLevelPro() < GameManager::GetSpLevelMaxProcess()) {
-    if (GameHooks::spLevel.OpenDoorTip) GameHooks::spLevel.OpenDoorTip(noEntriesLeft);
+    if (GameHooks::spLevel->OpenDoorTip) GameHooks::spLevel->OpenDoorTip(noEntriesLeft);
     return;
   }
-  if (!GameHooks::spLevel.StartSpLevel) {
+  if (!GameHooks::spLevel->StartSpLevel) {
     engine::Log::Warn("GamePlayManager: the door is full but this scene has no special level");
     return;
   }
@@ -166,8 +166,8 @@ void GamePlayManager::OnClickSplevelDoor() {
   engine::GameObject* guide = DoorPart(spLevelDoor.Get(), "Guide");
   if (guide && guide->activeSelf() && !LocalDataTool::GetBool("SplevelGuide")) {
     LocalDataTool::SetBool("SplevelGuide", true);
-    GameHooks::spLevel.StartSpLevel(ItemType::Money, false);
+    GameHooks::spLevel->StartSpLevel(ItemType::Money, false);
   } else {
-    GameHooks::spLevel.StartSpLevel(GameManager::GetSpLevelType(), false);
+    GameHooks::spLevel->StartSpLevel(GameManager::GetSpLevelType(), false);
   }
 }

@@ -22,6 +22,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "platform/GameContext.h"
 #include "state/ItemType.h"
 
 // One pickup of a tutorial target: its kind and rim angle (degrees in the target's frame).
@@ -41,8 +42,12 @@ class GuidManager : public engine::Component {
   // The most recently created service.
   // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<GuidManager> instance;
-  // The main menu fills this to show its guiding hand (TriggerGuideStep1); null: no main menu.
-  static inline std::function<void()> mainMenuGuideHand;
+  // The main menu fills this to show its guiding hand (TriggerGuideStep1); null: no main menu (the game
+  // context's GuideHooks).
+  struct GuideHooks {
+    std::function<void()> mainMenuGuideHand;
+  };
+  static constexpr GameContextField<GuideHooks, &GuideHooks::mainMenuGuideHand> mainMenuGuideHand{};
 
   // ---- configuration (content) ----
   std::string guideStep3;                     // step-3 overlay template (holds a button)

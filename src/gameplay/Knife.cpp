@@ -76,12 +76,24 @@ void Knife::OnCollisionEnter2D(const engine::Collision2D& c) {
   if (!other) return;
   if (other->CompareTag("Knife")) {
     Knife* k = other->GetComponent<Knife>();
-    if (k && !isHitted && k->isFire && isFire && !GameManager::isGameOver) HitKnife(k);
+    if (k && !isHitted && k->isFire && isFire) {
+      if (GameManager::isGameOver) FallAway();
+      else HitKnife(k);
+    }
     return;
   }
-  if (other->CompareTag("Wood") && !isHitted && !GameManager::isGameOver) {
-    if (Circle* circle = other->GetComponent<Circle>()) circle->OnKnifeHit(this);
+  if (!other->CompareTag("Wood") || isHitted) return;
+  if (GameManager::isGameOver) {
+    FallAway();
+    return;
   }
+  if (Circle* circle = other->GetComponent<Circle>()) circle->OnKnifeHit(this);
+}
+
+void Knife::FallAway() {
+  isHitted = true;
+  DestroyMe();
+  LeaveLaunchPoint();
 }
 
 void Knife::HitKnife(Knife* other) {
@@ -107,6 +119,13 @@ void Knife::HitKnife(Knife* other) {
   DestroyMe();
 
   // 5. Off the launch point, so the supply may load the next knife.
+  LeaveLaunchPoint();
+
+  // 6. The play controller takes the life and decides: the attempt fails, or the knife goes back.
+  GamePlayManager::OnKnifeHitKnife();
+}
+
+void Knife::LeaveLaunchPoint() {
   if (GamePlayManager* gm = GamePlayManager::instance.Get())
     if (engine::GameObject* rubbish = gm->rubbishCenter.Get()) {
       const engine::Vec2 ws = transform()->lossyScale();
@@ -114,9 +133,6 @@ void Knife::HitKnife(Knife* other) {
       const engine::Vec2 ps = rubbish->transform()->lossyScale();
       if (ps.x != 0 && ps.y != 0) transform()->localScale = {ws.x / ps.x, ws.y / ps.y};
     }
-
-  // 6. The play controller takes the life and decides: the attempt fails, or the knife goes back.
-  GamePlayManager::OnKnifeHitKnife();
 }
 
 void Knife::DestroyMe() {

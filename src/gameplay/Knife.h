@@ -4,7 +4,8 @@
 // The play controller instantiates the "Knife" template at the launch point (GenerateKnife) and calls
 // ThrowKnife on a tap; targets create their stuck-before-play knives from the same template. The knife
 // resolves its own flight in OnCollisionEnter2D: on the wood it asks the touched target to keep it
-// (Circle::OnKnifeHit), on a flying-into-stuck knife it spins away and costs a life.
+// (Circle::OnKnifeHit), on a flying-into-stuck knife it spins away and costs a life; a knife still flying
+// when the attempt failed falls away (FallAway).
 // Its first two BoxCollider2Ds (blade and handle) are off while it waits and on once thrown.
 //
 // Content: {"type":"Knife", "speed":25, "knifeHitsfx":{"clip":...}, "ThrowKnifeSfx":{"clip":...}}
@@ -39,6 +40,10 @@ class Knife : public engine::Component {
   void ThrowKnife();
   // Knife-on-knife, the burst: fades the knife's alpha to 0 over 2 s, then destroys it.
   void DestroyMe();
+  // A knife still flying when the attempt failed (a stuck knife set off a bomb while it flew): whatever it
+  // meets does not keep it; it falls on, fading, off the launch point, so that a continue can load the
+  // next knife. The continue also calls it for a thrown knife it finds still on the launch point.
+  void FallAway();
   // Turns both box colliders on or off (throw, stuck-before-play set-up, knife-on-knife, burst, bomb).
   void SetCollidersEnabled(bool on);
   // The knife's picture (hidden by a bomb, faded by DestroyMe); null when the template has none.
@@ -52,5 +57,7 @@ class Knife : public engine::Component {
  private:
   // Knife-on-knife: this flying knife struck `other`, a knife already stuck.
   void HitKnife(Knife* other);
+  // Moves the knife off the launch point to the rubbish, keeping its world pose and scale.
+  void LeaveLaunchPoint();
   engine::BoxCollider2D* boxCollider(int i) const;
 };

@@ -11,16 +11,16 @@ namespace playscreen {
 
 // The top bar is the shell's, above this folder: reached through GameHooks::topBar.
 void RedeemTips(bool show) {
-  if (GameHooks::topBar.RedeemTipsShowStatus) GameHooks::topBar.RedeemTipsShowStatus(show);
+  if (GameHooks::topBar->RedeemTipsShowStatus) GameHooks::topBar->RedeemTipsShowStatus(show);
 }
 
 void PowerPanel(bool show) {
-  if (GameHooks::topBar.HideOrShowPowerPanel) GameHooks::topBar.HideOrShowPowerPanel(show);
+  if (GameHooks::topBar->HideOrShowPowerPanel) GameHooks::topBar->HideOrShowPowerPanel(show);
 }
 
 void ShowTopPanel() {
-  if (GameHooks::topBar.TopPanel)
-    if (engine::GameObject* top = GameHooks::topBar.TopPanel()) top->SetActive(true);
+  if (GameHooks::topBar->TopPanel)
+    if (engine::GameObject* top = GameHooks::topBar->TopPanel()) top->SetActive(true);
 }
 
 void RedrawEnergy() {

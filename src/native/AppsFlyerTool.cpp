@@ -7,13 +7,17 @@
 #include "native/Platform.h"
 #include "platform/AttributionSdk.h"
 #include "state/GCache.h"
+#include "platform/GameContext.h"
 #include "state/GameConst.h"
 
 namespace {
-// The receivers this tool registered with Platform (replaced, never doubled, by a later Setup).
-// static: the sinks this tool registered; a later Setup replaces them
-int g_eventSink = 0;
-int g_revenueSink = 0;
+// The receivers this tool registered with Platform (replaced, never doubled, by a later Setup). Kept
+// with the sinks in the game context: a sink id means something only in the game that handed it out.
+struct Sinks {
+  int event = 0;
+  int revenue = 0;
+};
+Sinks& S() { return GameContext::Current().Get<Sinks>(); }
 
 template <class T>
 void ReadField(const nlohmann::json& j, const char* key, T& out) {
@@ -56,12 +60,12 @@ void AppsFlyerTool::Setup() {
   sdk->StartSDK();
 
   // The receivers look the SDK up when they run, so a replaced SDK (tests) is the one that hears.
-  Platform::RemoveEventSink(g_eventSink);
-  Platform::RemoveRevenueSink(g_revenueSink);
-  g_eventSink = Platform::AddEventSink([](const std::string& name) {
+  Platform::RemoveEventSink(S().event);
+  Platform::RemoveRevenueSink(S().revenue);
+  S().event = Platform::AddEventSink([](const std::string& name) {
     if (AttributionSdk* a = AttributionSdk::Get()) a->SendEvent(name, {});
   });
-  g_revenueSink = Platform::AddRevenueSink([](const std::string& usd) {
+  S().revenue = Platform::AddRevenueSink([](const std::string& usd) {
     if (AttributionSdk* a = AttributionSdk::Get())
       a->SendEvent("af_purchase", {{"af_currency", "USD"}, {"af_revenue", usd}, {"af_quantity", "1"}});
   });

@@ -10,15 +10,25 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "platform/GameContext.h"
+
+// The SDK's application events' handlers of the running game (a slot of the game context).
+struct OVApplicationHandlers {
+  std::function<void()> onApplicationDidEnterBackground;
+  std::function<void()> onApplicationWillEnterForeground;
+};
 
 class OVApplication : public engine::Component {
  public:
   static constexpr const char* kObjectName = "_OVLibraryUnity_";
   // static: a weak handle to the one live object (null once gone); cleared by the app reset
   static inline engine::Ref<OVApplication> AppInstance;
-  // Posted by the SDK as "ApplicationDidEnterBackground" / "ApplicationWillEnterForeground"; nothing sets them.
-  static inline std::function<void()> onApplicationDidEnterBackground;
-  static inline std::function<void()> onApplicationWillEnterForeground;
+  // Posted by the SDK as "ApplicationDidEnterBackground" / "ApplicationWillEnterForeground"; nothing sets
+  // them (the game context's OVApplicationHandlers).
+  static constexpr GameContextField<OVApplicationHandlers, &OVApplicationHandlers::onApplicationDidEnterBackground>
+      onApplicationDidEnterBackground{};
+  static constexpr GameContextField<OVApplicationHandlers, &OVApplicationHandlers::onApplicationWillEnterForeground>
+      onApplicationWillEnterForeground{};
 
   // Start-up: the one instance, made on a persistent object when there is none.
   static OVApplication* Ensure();

@@ -147,11 +147,11 @@ void OVUtils::PlayGetFreeRewardVideo(const std::string& getFreeLockKey) {
   s_getFreeUnlockedMap[getFreeLockKey] = false;
 }
 bool OVUtils::IsGetFreeUnlocked(const std::string& key) {
-  auto it = s_getFreeUnlockedMap.find(key);
-  return it != s_getFreeUnlockedMap.end() && it->second;
+  auto it = s_getFreeUnlockedMap->find(key);
+  return it != s_getFreeUnlockedMap->end() && it->second;
 }
 void OVUtils::SetGetFreeUnlocked(const std::string& key, bool value) { s_getFreeUnlockedMap[key] = value; }
-void OVUtils::ClearGetFreeUnlocked() { s_getFreeUnlockedMap.clear(); }
+void OVUtils::ClearGetFreeUnlocked() { s_getFreeUnlockedMap->clear(); }
 std::string OVUtils::GetLastRewardVideoLockKey() { return s_lastWatchGetFreeLockKey; }
 
 // ---- click throttle ----
@@ -160,8 +160,8 @@ bool OVUtils::CanClick(float t) { return CanClick("_default_", t); }
 
 bool OVUtils::CanClick(const std::string& key, float t) {
   const float now = static_cast<float>(engine::Time::realtimeSinceStartup());
-  auto it = s_canClickLastTimeMap.find(key);
-  if (it == s_canClickLastTimeMap.end() || now - it->second > t) {
+  auto it = s_canClickLastTimeMap->find(key);
+  if (it == s_canClickLastTimeMap->end() || now - it->second > t) {
     s_canClickLastTimeMap[key] = now;
     return true;
   }
@@ -197,69 +197,69 @@ void OVUtils::Native_Callback(const std::string& param) {
   const std::string& value = fields[1];
   switch (action) {
     case ACTION_RETSTR_GET_APPFLYER_CONVER_DATA:
-      OnAppFlyerConversionData.Invoke(value, tag);
+      OnAppFlyerConversionData->Invoke(value, tag);
       return;
     case ACTION_VOID_CALLBACK_VIDEO_START:
       engine::Audio::SetGlobalVolume(0.0f);
-      OnGetFreeRewardVideoStart.Invoke(value, s_lastWatchGetFreeLockKey, tag);
+      OnGetFreeRewardVideoStart->Invoke(value, s_lastWatchGetFreeLockKey, tag);
       return;
     case ACTION_VOID_CALLBACK_VIDEO_REWARD:
       SetGetFreeUnlocked(s_lastWatchGetFreeLockKey, true);
-      OnGetFreeRewardVideoCallback.Invoke(value, s_lastWatchGetFreeLockKey, tag);
+      OnGetFreeRewardVideoCallback->Invoke(value, s_lastWatchGetFreeLockKey, tag);
       return;
     case ACTION_VOID_CALLBACK_VIDEO_CLOSE:
       engine::Audio::SetGlobalVolume(1.0f);
-      OnGetFreeRewardVideoClose.Invoke(value, s_lastWatchGetFreeLockKey, tag);
+      OnGetFreeRewardVideoClose->Invoke(value, s_lastWatchGetFreeLockKey, tag);
       return;
     case ACTION_VOID_CALLBACK_VIDEO_INTERSTITIAL_START:
       engine::Audio::SetGlobalVolume(0.0f);
-      OnInterstitialVideoStart.Invoke(value, tag);
+      OnInterstitialVideoStart->Invoke(value, tag);
       return;
     case ACTION_VOID_CALLBACK_VIDEO_INTERSTITIAL_CLOSE:
       engine::Audio::SetGlobalVolume(1.0f);
-      OnInterstitialVideoClose.Invoke(value, tag);
+      OnInterstitialVideoClose->Invoke(value, tag);
       return;
     case ACTION_VOID_MOPUB_REWARDED_LOAD_FAILED:
-      OnMoPubRewardLoadFailedCallBack.Invoke(value, tag);
+      OnMoPubRewardLoadFailedCallBack->Invoke(value, tag);
       return;
     case ACTION_VOID_MOPUB_REWARDED_PLAY_FAILED:
-      OnMoPubRewardPlayFailedCallBack.Invoke(value, tag);
+      OnMoPubRewardPlayFailedCallBack->Invoke(value, tag);
       return;
     case ACTION_RETSTR_MOPUB_LOAD_CONSENT_DIALOG_FAILED:
-      OnMoPubLoadConsentDialogFailed.Invoke(value, tag);
+      OnMoPubLoadConsentDialogFailed->Invoke(value, tag);
       return;
     case ACTION_RETSTR_MOPUB_CONSENT_STATE_CHANGE:
-      OnMoPubConsentStateChange.Invoke(value, tag);
+      OnMoPubConsentStateChange->Invoke(value, tag);
       return;
     case ACTION_RETSTR_CALLBACK_FACEBOOK_LOGIN:
-      OnFaceBookLoginCallBack.Invoke(value, tag);
+      OnFaceBookLoginCallBack->Invoke(value, tag);
       return;
     case ACTION_VOID_ADJOE_REWARD:
-      OnAdJoeRewardCallBack.Invoke(value, tag);
+      OnAdJoeRewardCallBack->Invoke(value, tag);
       return;
     default:
       // Copy first: the delegate may replace itself through CallAction_Void_Callback.
-      if (auto d = last_callback_delegate) d(tag, value);
+      if (OnActionCallbackDelegate d = last_callback_delegate) d(tag, value);
       return;
   }
 }
 
 void OVUtils::ResetForTests() {
-  OnGetFreeRewardVideoCallback.Clear();
-  OnGetFreeRewardVideoClose.Clear();
-  OnGetFreeRewardVideoStart.Clear();
-  OnInterstitialVideoStart.Clear();
-  OnInterstitialVideoClose.Clear();
-  OnAppFlyerConversionData.Clear();
-  OnMoPubRewardLoadFailedCallBack.Clear();
-  OnMoPubRewardPlayFailedCallBack.Clear();
-  OnMoPubLoadConsentDialogFailed.Clear();
-  OnMoPubConsentStateChange.Clear();
-  OnFaceBookLoginCallBack.Clear();
-  OnAdJoeRewardCallBack.Clear();
+  OnGetFreeRewardVideoCallback->Clear();
+  OnGetFreeRewardVideoClose->Clear();
+  OnGetFreeRewardVideoStart->Clear();
+  OnInterstitialVideoStart->Clear();
+  OnInterstitialVideoClose->Clear();
+  OnAppFlyerConversionData->Clear();
+  OnMoPubRewardLoadFailedCallBack->Clear();
+  OnMoPubRewardPlayFailedCallBack->Clear();
+  OnMoPubLoadConsentDialogFailed->Clear();
+  OnMoPubConsentStateChange->Clear();
+  OnFaceBookLoginCallBack->Clear();
+  OnAdJoeRewardCallBack->Clear();
   last_callback_delegate = nullptr;
-  s_getFreeUnlockedMap.clear();
-  s_lastWatchGetFreeLockKey.clear();
-  s_canClickLastTimeMap.clear();
+  s_getFreeUnlockedMap->clear();
+  s_lastWatchGetFreeLockKey->clear();
+  s_canClickLastTimeMap->clear();
   IsGetAppFlyerData = false;
 }

@@ -14,6 +14,29 @@
 #include <vector>
 
 #include "native/NativeEvent.h"
+#include "platform/GameContext.h"
+
+// The native bridge of the running game: its events, the last delegate, the lock keys and the click
+// times (a slot of the game context).
+struct OVUtilsState {
+  NativeEvent<const std::string&, const std::string&, int> OnGetFreeRewardVideoCallback;
+  NativeEvent<const std::string&, const std::string&, int> OnGetFreeRewardVideoClose;
+  NativeEvent<const std::string&, const std::string&, int> OnGetFreeRewardVideoStart;
+  NativeEvent<const std::string&, int> OnInterstitialVideoStart;
+  NativeEvent<const std::string&, int> OnInterstitialVideoClose;
+  NativeEvent<const std::string&, int> OnAppFlyerConversionData;
+  NativeEvent<const std::string&, int> OnMoPubRewardLoadFailedCallBack;
+  NativeEvent<const std::string&, int> OnMoPubRewardPlayFailedCallBack;
+  NativeEvent<const std::string&, int> OnMoPubLoadConsentDialogFailed;
+  NativeEvent<const std::string&, int> OnMoPubConsentStateChange;
+  NativeEvent<const std::string&, int> OnFaceBookLoginCallBack;
+  NativeEvent<const std::string&, int> OnAdJoeRewardCallBack;
+  std::function<void(int callbackTag, const std::string& callbackValue)> last_callback_delegate;
+  std::map<std::string, bool> s_getFreeUnlockedMap;
+  std::string s_lastWatchGetFreeLockKey;
+  std::map<std::string, float> s_canClickLastTimeMap;
+  bool IsGetAppFlyerData = false;
+};
 
 class OVUtils {
  public:
@@ -169,29 +192,28 @@ class OVUtils {
   // Parses "tag#$#value#$#action" and raises its event. Any other string is logged and dropped.
   static void Native_Callback(const std::string& param);
 
-  // ---- events (subscribe with Add, unsubscribe with Remove) ----
-  static inline NativeEvent<const std::string&, const std::string&, int> OnGetFreeRewardVideoCallback;
-  static inline NativeEvent<const std::string&, const std::string&, int> OnGetFreeRewardVideoClose;
-  static inline NativeEvent<const std::string&, const std::string&, int> OnGetFreeRewardVideoStart;
-  static inline NativeEvent<const std::string&, int> OnInterstitialVideoStart;
-  static inline NativeEvent<const std::string&, int> OnInterstitialVideoClose;
-  static inline NativeEvent<const std::string&, int> OnAppFlyerConversionData;
-  static inline NativeEvent<const std::string&, int> OnMoPubRewardLoadFailedCallBack;
-  static inline NativeEvent<const std::string&, int> OnMoPubRewardPlayFailedCallBack;
-  static inline NativeEvent<const std::string&, int> OnMoPubLoadConsentDialogFailed;
-  static inline NativeEvent<const std::string&, int> OnMoPubConsentStateChange;
-  static inline NativeEvent<const std::string&, int> OnFaceBookLoginCallBack;
-  static inline NativeEvent<const std::string&, int> OnAdJoeRewardCallBack;
+  // ---- events (subscribe with ->Add, unsubscribe with ->Remove; the game context's OVUtilsState) ----
+  static constexpr GameContextField<OVUtilsState, &OVUtilsState::OnGetFreeRewardVideoCallback> OnGetFreeRewardVideoCallback{};
+  static constexpr GameContextField<OVUtilsState, &OVUtilsState::OnGetFreeRewardVideoClose> OnGetFreeRewardVideoClose{};
+  static constexpr GameContextField<OVUtilsState, &OVUtilsState::OnGetFreeRewardVideoStart> OnGetFreeRewardVideoStart{};
+  static constexpr GameContextField<OVUtilsState, &OVUtilsState::OnInterstitialVideoStart> OnInterstitialVideoStart{};
+  static constexpr GameContextField<OVUtilsState, &OVUtilsState::OnInterstitialVideoClose> OnInterstitialVideoClose{};
+  static constexpr GameContextField<OVUtilsState, &OVUtilsState::OnAppFlyerConversionData> OnAppFlyerConversionData{};
+  static constexpr GameContextField<OVUtilsState, &OVUtilsState::OnMoPubRewardLoadFailedCallBack> OnMoPubRewardLoadFailedCallBack{};
+  static constexpr GameContextField<OVUtilsState, &OVUtilsState::OnMoPubRewardPlayFailedCallBack> OnMoPubRewardPlayFailedCallBack{};
+  static constexpr GameContextField<OVUtilsState, &OVUtilsState::OnMoPubLoadConsentDialogFailed> OnMoPubLoadConsentDialogFailed{};
+  static constexpr GameContextField<OVUtilsState, &OVUtilsState::OnMoPubConsentStateChange> OnMoPubConsentStateChange{};
+  static constexpr GameContextField<OVUtilsState, &OVUtilsState::OnFaceBookLoginCallBack> OnFaceBookLoginCallBack{};
+  static constexpr GameContextField<OVUtilsState, &OVUtilsState::OnAdJoeRewardCallBack> OnAdJoeRewardCallBack{};
 
-  // ---- static state ----
-  // static: the native bridge's state; cleared by the app reset (OVUtils::ResetForTests)
-  static inline OnActionCallbackDelegate last_callback_delegate;
+  // ---- state of the running game ----
+  static constexpr GameContextField<OVUtilsState, &OVUtilsState::last_callback_delegate> last_callback_delegate{};
   static inline const std::vector<std::string> ACTION_MESSAGE_SEPARATOR{"#$#"};
-  // static: the native bridge's state; cleared by the app reset (OVUtils::ResetForTests)
-  static inline std::map<std::string, bool> s_getFreeUnlockedMap;
-  static inline std::string s_lastWatchGetFreeLockKey;
-  static inline std::map<std::string, float> s_canClickLastTimeMap;
-  static inline bool IsGetAppFlyerData = false;  // kept for the protocol's vocabulary; nothing reads it
+  static constexpr GameContextField<OVUtilsState, &OVUtilsState::s_getFreeUnlockedMap> s_getFreeUnlockedMap{};
+  static constexpr GameContextField<OVUtilsState, &OVUtilsState::s_lastWatchGetFreeLockKey> s_lastWatchGetFreeLockKey{};
+  static constexpr GameContextField<OVUtilsState, &OVUtilsState::s_canClickLastTimeMap> s_canClickLastTimeMap{};
+  // kept for the protocol's vocabulary; nothing reads it
+  static constexpr GameContextField<OVUtilsState, &OVUtilsState::IsGetAppFlyerData> IsGetAppFlyerData{};
 
   // Tests: every event, map, key and delegate back to its initial state.
   static void ResetForTests();

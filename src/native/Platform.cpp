@@ -4,20 +4,17 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "platform/GameContext.h"
 
 namespace {
+// The analytics sinks of the running game (a slot of the game context).
 struct Sinks {
   std::vector<std::pair<int, Platform::EventSink>> events;
   std::vector<std::pair<int, Platform::RevenueSink>> revenue;
   std::function<std::string()> deviceId;
+  int lastId = 0;  // the last id handed out (ids are never reused within a game)
 };
-Sinks& S() {
-  // static: the analytics sinks; emptied by the app reset (Platform::ClearSinks)
-  static Sinks s;
-  return s;
-}
-// static: the analytics sinks; emptied by the app reset (Platform::ClearSinks)
-int g_lastId = 0;
+Sinks& S() { return GameContext::Current().Get<Sinks>(); }
 
 template <class V>
 void RemoveId(V& v, int id) {
@@ -47,14 +44,18 @@ void Platform::WorthTrigger(const std::string& value) {
 std::string Platform::AppflyersID() { return S().deviceId ? S().deviceId() : std::string(); }
 
 int Platform::AddEventSink(EventSink sink) {
-  S().events.emplace_back(++g_lastId, std::move(sink));
-  return g_lastId;
+  S().events.emplace_back(++S().lastId, std::move(sink));
+  return S().lastId;
 }
 int Platform::AddRevenueSink(RevenueSink sink) {
-  S().revenue.emplace_back(++g_lastId, std::move(sink));
-  return g_lastId;
+  S().revenue.emplace_back(++S().lastId, std::move(sink));
+  return S().lastId;
 }
 void Platform::RemoveEventSink(int id) { RemoveId(S().events, id); }
 void Platform::RemoveRevenueSink(int id) { RemoveId(S().revenue, id); }
 void Platform::SetDeviceIdSource(std::function<std::string()> source) { S().deviceId = std::move(source); }
-void Platform::ClearSinks() { S() = Sinks{}; }
+void Platform::ClearSinks() {
+  const int lastId = S().lastId;
+  S() = Sinks{};
+  S().lastId = lastId;
+}

@@ -23,9 +23,6 @@
 
 namespace {
 constexpr int64_t kDayMillis = 86400000;
-// static: the sinks SDKManager registered; removed by SDKManager::ResetProcessState
-int g_nativeEventSink = 0;
-int g_nativeRevenueSink = 0;
 
 // The three daily reminders. The texts are honest: they name only what the game really offers every
 // day (the daily rewards, the wheel after a level, the next level), never sums or other players.
@@ -42,8 +39,8 @@ constexpr Reminder kReminders[] = {
 
 // A text of the table through the game's hook, else `fallback` (the Indonesian wording).
 std::string TableText(const std::string& key, const std::string& fallback) {
-  if (SDKManager::hooks.Text) {
-    std::string t = SDKManager::hooks.Text(key);
+  if (SDKManager::hooks->Text) {
+    std::string t = SDKManager::hooks->Text(key);
     if (!t.empty() && t != key) return t;
   }
   return fallback;
@@ -52,8 +49,8 @@ std::string ReminderText(const Reminder& r) { return TableText(r.key, r.fallback
 }  // namespace
 
 void SDKManager::Setup() {
-  if (setupDone_) return;
-  setupDone_ = true;
+  if (St().setupDone) return;
+  St().setupDone = true;
 
   // 1. The advertising id arrives later (or never); the login report waits for it.
   AdvertisingId::Request([](const std::string& id, bool, const std::string&) {
@@ -71,16 +68,16 @@ void SDKManager::Setup() {
   // 5. Login days: "Player_LoginTimes" gates the cash-out tiers and the first-day events.
   PlayerInfo::SetUserLastLoginTime();
   // 6. Native cash-out SDK.
-  if (SDKConfig::Check("redeemKey", SDKConfig::Form::Letters16) != SDKConfig::State::Malformed && hooks.InitOvaroRedeem)
-    hooks.InitOvaroRedeem(GameConst::redeemKey());
+  if (SDKConfig::Check("redeemKey", SDKConfig::Form::Letters16) != SDKConfig::State::Malformed && hooks->InitOvaroRedeem)
+    hooks->InitOvaroRedeem(GameConst::redeemKey());
   // 7. Ad mediation.
   {
     const auto r = SDKConfig::Check("max_reward", SDKConfig::Form::Hex16);
     const auto i = SDKConfig::Check("max_inter", SDKConfig::Form::Hex16);
     if (r == SDKConfig::State::Absent || i == SDKConfig::State::Absent)
       engine::Log::Warn("ads: settings max_reward / max_inter missing; the mediation SDK has no unit to fill");
-    if (r != SDKConfig::State::Malformed && i != SDKConfig::State::Malformed && hooks.InitMaxAds)
-      hooks.InitMaxAds(SDKConfig::max_reward(), SDKConfig::max_inter());
+    if (r != SDKConfig::State::Malformed && i != SDKConfig::State::Malformed && hooks->InitMaxAds)
+      hooks->InitMaxAds(SDKConfig::max_reward(), SDKConfig::max_inter());
   }
   // 8. Local notifications.
   InitNotification();
@@ -92,8 +89,8 @@ void SDKManager::Setup() {
   } else {
     Platform::SendEvent("game_start");
   }
-  GameHooks::startup.owner = &SDKManager::hooks;
-  GameHooks::startup.isNewUser = [] { return SDKManager::isNewUser; };
+  GameHooks::startup->owner = &SDKManager::hooks;
+  GameHooks::startup->isNewUser = [] { return SDKManager::isNewUser.get(); };
   // 10. Native SDK callbacks.
   InitCallBack();
 }
@@ -103,10 +100,10 @@ void SDKManager::StartAnalytics() {
   if (SDKConfig::Check("AppsFlyerKey", SDKConfig::Form::Letters22) != SDKConfig::State::Malformed)
     if (AppsFlyerTool* af = AppsFlyerTool::Instance()) af->Setup();
   // Every event also goes to the native SDK (the phone path runs on every build).
-  Platform::RemoveEventSink(g_nativeEventSink);
-  Platform::RemoveRevenueSink(g_nativeRevenueSink);
-  g_nativeEventSink = Platform::AddEventSink([](const std::string& name) { OVUtils::TrackEvent(name); });
-  g_nativeRevenueSink = Platform::AddRevenueSink([](const std::string& usd) { OVUtils::TrackRevenue(1, usd); });
+  Platform::RemoveEventSink(St().nativeEventSink);
+  Platform::RemoveRevenueSink(St().nativeRevenueSink);
+  St().nativeEventSink = Platform::AddEventSink([](const std::string& name) { OVUtils::TrackEvent(name); });
+  St().nativeRevenueSink = Platform::AddRevenueSink([](const std::string& usd) { OVUtils::TrackRevenue(1, usd); });
 }
 
 void SDKManager::AdminLogin() {
@@ -172,10 +169,10 @@ void SDKManager::TestPush() {
 }
 
 void SDKManager::InitCallBack() {
-  if (callbacksDone_) return;
-  callbacksDone_ = true;
-  if (hooks.SubscribeAdCallbacks) hooks.SubscribeAdCallbacks();
-  OVUtils::OnAdJoeRewardCallBack.Add(&SDKManager::OnAdJoeReward);
+  if (St().callbacksDone) return;
+  St().callbacksDone = true;
+  if (hooks->SubscribeAdCallbacks) hooks->SubscribeAdCallbacks();
+  OVUtils::OnAdJoeRewardCallBack->Add(&SDKManager::OnAdJoeReward);
 }
 
 void SDKManager::OnAdJoeReward(const std::string& value, int /*tag*/) {
@@ -186,21 +183,16 @@ void SDKManager::OnAdJoeReward(const std::string& value, int /*tag*/) {
     engine::Log::Warn("offerwall reward: \"" + value.substr(0, 40) + "\" is not a positive whole number; ignored");
     return;
   }
-  if (!hooks.OpenAdJoeReward) {
+  if (!hooks->OpenAdJoeReward) {
     engine::Log::Warn("offerwall reward of " + value + ": no reward dialog to show it (AdJoeRewardLayer)");
     return;
   }
-  hooks.OpenAdJoeReward(count);
+  hooks->OpenAdJoeReward(count);
 }
 
 void SDKManager::ResetProcessState() {
-  setupDone_ = false;
-  callbacksDone_ = false;
-  hooks = {};
-  idfa.clear();
-  isNewUser = false;
   GameHooks::Release(GameHooks::startup, &SDKManager::hooks);
-  Platform::RemoveEventSink(g_nativeEventSink);
-  Platform::RemoveRevenueSink(g_nativeRevenueSink);
-  g_nativeEventSink = g_nativeRevenueSink = 0;
+  Platform::RemoveEventSink(St().nativeEventSink);
+  Platform::RemoveRevenueSink(St().nativeRevenueSink);
+  GameContext::Current().Reset<SDKManagerState>();
 }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "foundation/BaseSingleton.h"
+#include "platform/GameContext.h"
 
 // Doors to the services of higher folders; each is filled by its owner before Setup runs.
 struct SDKManagerHooks {
@@ -32,12 +33,25 @@ struct SDKManagerHooks {
   std::function<std::string(const std::string& key)> Text;
 };
 
+// The SDK start-up of the running game (a slot of the game context: a new game runs it again).
+struct SDKManagerState {
+  SDKManagerHooks hooks;
+  std::string idfa;
+  bool isNewUser = false;
+  bool setupDone = false;
+  bool callbacksDone = false;
+  int nativeEventSink = 0;  // the analytics sinks Setup registered
+  int nativeRevenueSink = 0;
+};
+
 class SDKManager : public BaseSingleton<SDKManager> {
  public:
-  // static: the SDK start-up's state; cleared by SDKManager::ResetProcessState
-  static inline SDKManagerHooks hooks;
-  static inline std::string idfa;      // the advertising id, once the platform delivers it
-  static inline bool isNewUser = false;  // true during the very first launch of the installation
+  // (the game context's SDKManagerState; the hooks are reached with "->")
+  static constexpr GameContextField<SDKManagerState, &SDKManagerState::hooks> hooks{};
+  // the advertising id, once the platform delivers it
+  static constexpr GameContextField<SDKManagerState, &SDKManagerState::idfa> idfa{};
+  // true during the very first launch of the installation
+  static constexpr GameContextField<SDKManagerState, &SDKManagerState::isNewUser> isNewUser{};
 
   std::string notificationID = "vos_push";  // the game's notification channel
 
@@ -66,13 +80,11 @@ class SDKManager : public BaseSingleton<SDKManager> {
   // reminder's, else tomorrow; now's seconds and milliseconds are kept.
   static int64_t FirstFireTime(int64_t nowMillis, int32_t offsetSeconds, int hour, int minute);
 
-  // A new game (and each test): forget that Setup ran and empty the hooks and the statics.
+  // Each test: forget that Setup ran, release its hooks and sinks and empty its state.
   static void ResetProcessState();
 
   void OnDestroy() override { BaseSingleton<SDKManager>::OnDestroy(); }
 
  private:
-  // static: the SDK start-up's state; cleared by SDKManager::ResetProcessState
-  static inline bool setupDone_ = false;
-  static inline bool callbacksDone_ = false;
+  static SDKManagerState& St() { return GameContext::Current().Get<SDKManagerState>(); }
 };

@@ -32,8 +32,8 @@ void EvaluationDialog::Configure(const nlohmann::json& j, engine::ContentContext
 void EvaluationDialog::Awake() {
   if (intance) return;
   intance = this;
-  GameHooks::rating.owner = this;
-  GameHooks::rating.Open = [] {
+  GameHooks::rating->owner = this;
+  GameHooks::rating->Open = [] {
     if (EvaluationDialog* d = intance.Get(); d && ShouldUserScore()) d->showUI(nullptr);
   };
   engine::Ref<EvaluationDialog> self = this;

@@ -1,7 +1,7 @@
 // EvaluationDialog: the rating dialog — one to five stars, five-star raters sent to the store page.
 //
 // Lives in the shell's panels (content/templates/ShellPanels.json), so it survives scene loads. Others
-// open it through GameHooks::rating.Open (bound by the first dialog), which asks ShouldUserScore first:
+// open it through GameHooks::rating->Open (bound by the first dialog), which asks ShouldUserScore first:
 // the play session at level exactly 4, the lucky wheel's close button above level 4. While it shows,
 // every frame with the primary pointer pressed, held or released picks the first star under the
 // pointer. Main thread only.

@@ -52,21 +52,21 @@ void GeneralFunction::Awake() {
   engine::DontDestroyOnLoad(gameObject());
   EventCenter::Get(GameElement::Default).Add(EventConst::UpdateRedeem, this, &GeneralFunction::CheckCanRedeem);
   EventCenter::Get(GameElement::Default).Add(EventConst::UpdateFragment, this, &GeneralFunction::UpdateFragment);
-  GameHooks::topBar.owner = this;
+  GameHooks::topBar->owner = this;
   engine::Ref<GeneralFunction> self = this;
-  GameHooks::topBar.SetMoneyTarget = [self](float money) {
+  GameHooks::topBar->SetMoneyTarget = [self](float money) {
     if (self && self->moneyLabel) self->moneyLabel->SetTarget(money);
   };
-  GameHooks::topBar.SetGoldTarget = [self](int gold) {
+  GameHooks::topBar->SetGoldTarget = [self](int gold) {
     if (self && self->goldLabel) self->goldLabel->SetTarget(gold, 0);
   };
-  GameHooks::topBar.RedeemTipsShowStatus = [self](bool show) {
+  GameHooks::topBar->RedeemTipsShowStatus = [self](bool show) {
     if (self) self->RedeemTipsShowStatus(show);
   };
-  GameHooks::topBar.HideOrShowPowerPanel = [self](bool show) {
+  GameHooks::topBar->HideOrShowPowerPanel = [self](bool show) {
     if (self) self->HideOrShowPowerPanel(show);
   };
-  GameHooks::topBar.TopPanel = [self]() -> engine::GameObject* { return self ? self->TopPanel() : nullptr; };
+  GameHooks::topBar->TopPanel = [self]() -> engine::GameObject* { return self ? self->TopPanel() : nullptr; };
   // The top bar's energy widget opens its dialogs through here.
   GameHooks::energyDialogs = {this, &OutOfPowerLayer::OpenDialog};
 }

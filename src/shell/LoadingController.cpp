@@ -84,7 +84,7 @@ void LoadingController::LoadNextScene() {
     LocalDataTool::SetBool("EnterGame", true);
     async = world.LoadSceneAsync(next);
     async->allowSceneActivation = false;
-    if (GameHooks::startup.isNewUser && GameHooks::startup.isNewUser()) Platform::SendEvent("new_game_enter");
+    if (GameHooks::startup->isNewUser && GameHooks::startup->isNewUser()) Platform::SendEvent("new_game_enter");
     Platform::SendEvent("game_begin");
   }
   if (OnlineBoxController* c = OnlineBoxController::Instance()) c->Init();

@@ -125,7 +125,7 @@ void GCache::AddLevelCount() { Add("inter_level_count", 1); }
 void GCache::ResetLevelCount() { LocalDataTool::SetInt("inter_level_count", 0); }
 
 void GCache::NewUserPower() {
-  if (!GameHooks::startup.isNewUser || !GameHooks::startup.isNewUser()) return;
+  if (!GameHooks::startup->isNewUser || !GameHooks::startup->isNewUser()) return;
   const int n = LocalDataTool::GetInt("new_user_power", 0) + 1;
   LocalDataTool::SetInt("new_user_power", n);
   if (n <= 100) GameHooks::SendEvent("new_power_" + std::to_string(n));

@@ -7,12 +7,21 @@
 #pragma once
 #include <string>
 
+#include "platform/GameContext.h"
+
+// The switches of the running game (a slot of the game context).
+struct GameSwitches {
+  bool IsTest = false;
+  bool IsDebug = false;
+  bool NoAd = false;
+};
+
 class GameConst {
  public:
-  // static: switches set from the options at start-up; cleared by app::ResetProcessState
-  static inline bool IsTest = false;   // handed to the native cash-out SDK
-  static inline bool IsDebug = false;  // game log output, attribution debug mode; with NoAd, free videos
-  static inline bool NoAd = false;     // debug panel: with IsDebug, rewards are granted without a video
+  // Switches set from the options at start-up (the game context's GameSwitches; off in a new game).
+  static constexpr GameContextField<GameSwitches, &GameSwitches::IsTest> IsTest{};    // handed to the native cash-out SDK
+  static constexpr GameContextField<GameSwitches, &GameSwitches::IsDebug> IsDebug{};  // game log output, attribution debug mode; with NoAd, free videos
+  static constexpr GameContextField<GameSwitches, &GameSwitches::NoAd> NoAd{};        // debug panel: with IsDebug, rewards are granted without a video
 
   static constexpr const char* gameName = "Vostrel";                    // display and notification channel name
   static constexpr const char* adminVersion = "6";                      // sent with every backend request

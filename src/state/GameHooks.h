@@ -10,16 +10,19 @@
 // one (the process groups once the first scene is up, the game-scene groups when the game scene is).
 // Outside those times (between scenes, a test's partial world) an empty callable is skipped.
 //
-//   GameHooks::playSession = {...}; GameHooks::playSession.owner = this;   // GamePlayManager::Awake
+//   GameHooks::playSession = {...}; GameHooks::playSession->owner = this;  // GamePlayManager::Awake
 //   GameHooks::Release(GameHooks::playSession, this);                      // GamePlayManager::OnDestroy
 //
 // Release only clears a group its caller still owns, so a new scene's component that registered first is
-// not cleared by the old one's late destroy. Main thread only.
+// not cleared by the old one's late destroy. The groups are the game context's (GameHookGroups): a new
+// game starts with every hook empty. A group is reached with "->" (GameHooks::topBar->SetGoldTarget).
+// Main thread only.
 #pragma once
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/GameContext.h"
 #include "state/ItemType.h"
 #include "state/LevelData.h"
 
@@ -102,34 +105,36 @@ struct SpLevelHooks {
   std::function<engine::GameObject*(const std::string& name, engine::Transform* parent)> OpenWheel;
 };
 
+// Every group of hooks (a slot of the game context).
+struct GameHookGroups {
+  PlaySessionHooks playSession;
+  TopBarHooks topBar;
+  AnalyticsHooks analytics;
+  StartupHooks startup;
+  CameraHooks camera;
+  EnergyDialogHooks energyDialogs;
+  SpLevelHooks spLevel;
+  RatingHooks rating;
+};
+
 class GameHooks {
  public:
-  // static: filled by the higher folders at start-up; emptied by GameHooks::ClearAll (app reset)
-  static inline PlaySessionHooks playSession;
-  static inline TopBarHooks topBar;
-  static inline AnalyticsHooks analytics;
-  static inline StartupHooks startup;
-  static inline CameraHooks camera;
-  static inline EnergyDialogHooks energyDialogs;
-  static inline SpLevelHooks spLevel;
-  static inline RatingHooks rating;
+  static constexpr GameContextField<GameHookGroups, &GameHookGroups::playSession> playSession{};
+  static constexpr GameContextField<GameHookGroups, &GameHookGroups::topBar> topBar{};
+  static constexpr GameContextField<GameHookGroups, &GameHookGroups::analytics> analytics{};
+  static constexpr GameContextField<GameHookGroups, &GameHookGroups::startup> startup{};
+  static constexpr GameContextField<GameHookGroups, &GameHookGroups::camera> camera{};
+  static constexpr GameContextField<GameHookGroups, &GameHookGroups::energyDialogs> energyDialogs{};
+  static constexpr GameContextField<GameHookGroups, &GameHookGroups::spLevel> spLevel{};
+  static constexpr GameContextField<GameHookGroups, &GameHookGroups::rating> rating{};
 
   // A party going away: clears `group` when `owner` still owns it.
-  template <class Group>
-  static void Release(Group& group, const void* owner) {
-    if (group.owner == owner) group = Group{};
+  template <auto M>
+  static void Release(const GameContextField<GameHookGroups, M>& group, const void* owner) {
+    if (group->owner == owner) group = {};
   }
   // Tests and a fresh world: every hook empty.
-  static void ClearAll() {
-    playSession = {};
-    topBar = {};
-    analytics = {};
-    startup = {};
-    camera = {};
-    energyDialogs = {};
-    spLevel = {};
-    rating = {};
-  }
+  static void ClearAll() { GameContext::Current().Reset<GameHookGroups>(); }
   // Where a group is filled: for the whole process once the first scene is up (services, shell), or by
   // the game scene's components.
   enum class Scope { Process, GameScene };
@@ -140,34 +145,34 @@ class GameHooks {
       if (!filled) out.push_back(name);
     };
     if (scope == Scope::Process) {
-      need(bool(analytics.SendEvent), "analytics.SendEvent");
-      need(bool(analytics.AddedGold), "analytics.AddedGold");
-      need(bool(analytics.AddedMoney), "analytics.AddedMoney");
-      need(bool(analytics.AFID), "analytics.AFID");
-      need(bool(startup.isNewUser), "startup.isNewUser");
-      need(bool(topBar.SetMoneyTarget), "topBar.SetMoneyTarget");
-      need(bool(topBar.SetGoldTarget), "topBar.SetGoldTarget");
-      need(bool(topBar.RedeemTipsShowStatus), "topBar.RedeemTipsShowStatus");
-      need(bool(topBar.HideOrShowPowerPanel), "topBar.HideOrShowPowerPanel");
-      need(bool(topBar.TopPanel), "topBar.TopPanel");
-      need(bool(energyDialogs.Open), "energyDialogs.Open");
-      need(bool(rating.Open), "rating.Open");
+      need(bool(analytics->SendEvent), "analytics.SendEvent");
+      need(bool(analytics->AddedGold), "analytics.AddedGold");
+      need(bool(analytics->AddedMoney), "analytics.AddedMoney");
+      need(bool(analytics->AFID), "analytics.AFID");
+      need(bool(startup->isNewUser), "startup.isNewUser");
+      need(bool(topBar->SetMoneyTarget), "topBar.SetMoneyTarget");
+      need(bool(topBar->SetGoldTarget), "topBar.SetGoldTarget");
+      need(bool(topBar->RedeemTipsShowStatus), "topBar.RedeemTipsShowStatus");
+      need(bool(topBar->HideOrShowPowerPanel), "topBar.HideOrShowPowerPanel");
+      need(bool(topBar->TopPanel), "topBar.TopPanel");
+      need(bool(energyDialogs->Open), "energyDialogs.Open");
+      need(bool(rating->Open), "rating.Open");
     } else {
-      need(bool(playSession.UpdateLable), "playSession.UpdateLable");
-      need(bool(playSession.LoseHeartAni), "playSession.LoseHeartAni");
-      need(bool(playSession.UpdateLife), "playSession.UpdateLife");
-      need(bool(playSession.UpdateSplevelDoor), "playSession.UpdateSplevelDoor");
-      need(bool(playSession.LevelStages), "playSession.LevelStages");
-      need(bool(camera.mainCamera), "camera.mainCamera");
-      need(bool(spLevel.StartSpLevel), "spLevel.StartSpLevel");
-      need(bool(spLevel.OpenDoorTip), "spLevel.OpenDoorTip");
-      need(bool(spLevel.OpenWheel), "spLevel.OpenWheel");
+      need(bool(playSession->UpdateLable), "playSession.UpdateLable");
+      need(bool(playSession->LoseHeartAni), "playSession.LoseHeartAni");
+      need(bool(playSession->UpdateLife), "playSession.UpdateLife");
+      need(bool(playSession->UpdateSplevelDoor), "playSession.UpdateSplevelDoor");
+      need(bool(playSession->LevelStages), "playSession.LevelStages");
+      need(bool(camera->mainCamera), "camera.mainCamera");
+      need(bool(spLevel->StartSpLevel), "spLevel.StartSpLevel");
+      need(bool(spLevel->OpenDoorTip), "spLevel.OpenDoorTip");
+      need(bool(spLevel->OpenWheel), "spLevel.OpenWheel");
     }
     return out;
   }
 
   // Shorthand for the state services: sends `name` when an analytics sink is hooked in.
   static void SendEvent(const std::string& name) {
-    if (analytics.SendEvent) analytics.SendEvent(name);
+    if (analytics->SendEvent) analytics->SendEvent(name);
   }
 };

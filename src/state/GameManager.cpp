@@ -34,24 +34,24 @@ void SetSwitch(const char* key, bool on) { LocalDataTool::SetInt(key, on ? 1 : 0
 
 // ---- in-memory state ----
 
-int GameManager::Stage() { return stage_; }
+int GameManager::Stage() { return Run().stage; }
 void GameManager::SetStage(int value) {
-  stage_ = value;
-  Call(GameHooks::playSession.UpdateLable);
+  Run().stage = value;
+  Call(GameHooks::playSession->UpdateLable);
 }
 
-int GameManager::CurrentLife() { return currentLife_; }
+int GameManager::CurrentLife() { return Run().currentLife; }
 void GameManager::SetCurrentLife(int value) {
-  if (value < currentLife_) Call(GameHooks::playSession.LoseHeartAni);
-  currentLife_ = value;
-  Call(GameHooks::playSession.UpdateLife);
+  if (value < Run().currentLife) Call(GameHooks::playSession->LoseHeartAni);
+  Run().currentLife = value;
+  Call(GameHooks::playSession->UpdateLife);
 }
 
-int GameManager::LevelTimes() { return levelTimes_; }
-void GameManager::SetLevelTimes(int value) { levelTimes_ = value; }
+int GameManager::LevelTimes() { return Run().levelTimes; }
+void GameManager::SetLevelTimes(int value) { Run().levelTimes = value; }
 
-int GameManager::PlayerPowerDisplay() { return playerPowerDisplay_; }
-void GameManager::SetPlayerPowerDisplay(int value) { playerPowerDisplay_ = std::max(value, 0); }
+int GameManager::PlayerPowerDisplay() { return Run().playerPowerDisplay; }
+void GameManager::SetPlayerPowerDisplay(int value) { Run().playerPowerDisplay = std::max(value, 0); }
 
 // ---- persistent state ----
 
@@ -89,14 +89,14 @@ void GameManager::SetBalance(Currency c, int64_t units) {
 int GameManager::Level() { return PlayerInfo::PlayerLevel(); }
 void GameManager::SetLevel(int value) {
   PlayerInfo::SetPlayerLevel(value);
-  Call(GameHooks::playSession.UpdateLable);
+  Call(GameHooks::playSession->UpdateLable);
 }
 
 int GameManager::PlayerSpLevelPro() { return LocalDataTool::GetInt("SpLevel_Knifes", 0); }
 void GameManager::SetPlayerSpLevelPro(int value) {
   if (value == GetSpLevelMaxProcess()) GameHooks::SendEvent("splevel_max_" + std::to_string(Level()));
   LocalDataTool::SetInt("SpLevel_Knifes", value);
-  Call(GameHooks::playSession.UpdateSplevelDoor);
+  Call(GameHooks::playSession->UpdateSplevelDoor);
 }
 
 bool GameManager::Sound() { return GetSwitch("GameSound"); }
@@ -138,9 +138,9 @@ bool GameManager::GiftAvalible() { return RemendingTimeSpanForGift().count() <= 
 // ---- operations ----
 
 LevelData GameManager::GetCurrentLevelStageConfig() {
-  assert(GameHooks::playSession.LevelStages && "GetCurrentLevelStageConfig needs a play session");
-  if (!GameHooks::playSession.LevelStages) return {};
-  const auto& table = GameHooks::playSession.LevelStages();
+  assert(GameHooks::playSession->LevelStages && "GetCurrentLevelStageConfig needs a play session");
+  if (!GameHooks::playSession->LevelStages) return {};
+  const auto& table = GameHooks::playSession->LevelStages();
   assert(!table.empty() && "the level table is empty");
   if (table.empty()) return {};
   const int level = std::max(Level(), 1);
@@ -178,13 +178,13 @@ void GameManager::GenerateStarConfig() {
 void GameManager::ResetInterFrequency() { interstitialFc = GameTools::GetRandomByTween(2, 4); }
 
 float GameManager::ScreenHeight() {
-  if (!GameHooks::camera.mainCamera) return 0;
-  return GameHooks::camera.mainCamera().orthographicSize * 2.0f;
+  if (!GameHooks::camera->mainCamera) return 0;
+  return GameHooks::camera->mainCamera().orthographicSize * 2.0f;
 }
 
 float GameManager::ScreenWidth() {
-  if (!GameHooks::camera.mainCamera) return 0;
-  const MainCameraView v = GameHooks::camera.mainCamera();
+  if (!GameHooks::camera->mainCamera) return 0;
+  const MainCameraView v = GameHooks::camera->mainCamera();
   if (v.pixelHeight <= 0) return 0;
   return v.orthographicSize * 2.0f * static_cast<float>(v.pixelWidth) / static_cast<float>(v.pixelHeight);
 }

@@ -11,19 +11,32 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/GameContext.h"
 #include "state/ItemType.h"
 #include "state/LevelData.h"
 #include "state/Wallet.h"
 
+// The run's in-memory values (a slot of the game context; a new game starts them afresh).
+struct GameRunState {
+  bool isGameOver = false;
+  int interstitialFc = 2;
+  std::string selectedKnifeTemplate;
+  int stage = 0;
+  int currentLife = 0;
+  int levelTimes = 0;
+  int playerPowerDisplay = 0;
+};
+
 class GameManager {
  public:
   // ---- in-memory state (process lifetime; never saved) ----
-  // static: the run's in-memory values; cleared by GameManager::ResetProcessState
-  static inline bool isGameOver = false;  // the current attempt failed: no knife is thrown or spawned
-  static inline int interstitialFc = 2;   // level times at which the interstitial pacing check fires
+  // (the game context's GameRunState)
+  // the current attempt failed: no knife is thrown or spawned
+  static constexpr GameContextField<GameRunState, &GameRunState::isGameOver> isGameOver{};
+  // level times at which the interstitial pacing check fires
+  static constexpr GameContextField<GameRunState, &GameRunState::interstitialFc> interstitialFc{};
   // Knife template the player picked; empty (nothing assigns it): the play session uses its own knife.
-  // static: the run's in-memory values; cleared by GameManager::ResetProcessState
-  static inline std::string selectedKnifeTemplate;
+  static constexpr GameContextField<GameRunState, &GameRunState::selectedKnifeTemplate> selectedKnifeTemplate{};
 
   // Play session: 1-based stage of the current level; the setter redraws the stage label.
   static int Stage();
@@ -102,19 +115,8 @@ class GameManager {
   static float ScreenWidth();
   // Unix time in seconds (flag) or milliseconds, rounded to the nearest unit (same as GameTools).
   static int64_t GetTimeStamp(bool flag = true);
-  // A new game: the in-memory values as a fresh process has them.
-  static void ResetProcessState() {
-    isGameOver = false;
-    interstitialFc = 2;
-    selectedKnifeTemplate.clear();
-    stage_ = currentLife_ = levelTimes_ = playerPowerDisplay_ = 0;
-  }
 
  private:
   static void SetBalance(Currency c, int64_t units);
-  // static: the run's in-memory values; cleared by GameManager::ResetProcessState
-  static inline int stage_ = 0;
-  static inline int currentLife_ = 0;
-  static inline int levelTimes_ = 0;
-  static inline int playerPowerDisplay_ = 0;
+  static GameRunState& Run() { return GameContext::Current().Get<GameRunState>(); }
 };

@@ -91,7 +91,7 @@ void PlayerInfo::SetUserScoreTime(int64_t time) { LocalDataTool::SetString("Play
 bool PlayerInfo::IsUseFirstRestart() { return LocalDataTool::GetBool("Player_IsUseFirstRestart"); }
 void PlayerInfo::SetIsUseFirstRestart(bool b) { LocalDataTool::SetBool("Player_IsUseFirstRestart", b); }
 
-std::string PlayerInfo::AFID() { return GameHooks::analytics.AFID ? GameHooks::analytics.AFID() : std::string(); }
+std::string PlayerInfo::AFID() { return GameHooks::analytics->AFID ? GameHooks::analytics->AFID() : std::string(); }
 void PlayerInfo::SetAFID(const std::string& id) { LocalDataTool::SetString("Player_afid", id); }
 
 std::string PlayerInfo::FacebookID() { return StringOr("Player_FacebookId", "facebook_id"); }

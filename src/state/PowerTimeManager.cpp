@@ -138,7 +138,7 @@ void PowerTimeManager::UpdatePlayerPowerDisplay() {
 
 void PowerTimeManager::OnClickAddPower() {
   // The dialogs are screens above this folder: they open through the hook the shell binds.
-  const auto& open = GameHooks::energyDialogs.Open;
+  const auto& open = GameHooks::energyDialogs->Open;
   if (!open) {
     engine::Log::Warn("PowerTimeManager: no dialog layer manager; the energy dialog cannot open");
     return;

@@ -66,8 +66,8 @@ void WriteUnits(Currency c, int64_t units) {
 
 // ---------------------------------------------------------------- the pending events
 
-// What the movements of the running commit owe the scene once it is done. One per process, because the
-// wallet is a static service and only one commit runs at a time (main thread).
+// What the movements of the running commit owe the scene once it is done. One per game (a slot of the
+// game context), because the wallet is a static service and only one commit runs at a time (main thread).
 struct Pending {
   int depth = 0;
   bool gold = false, cash = false, fragment = false;
@@ -75,11 +75,7 @@ struct Pending {
   std::vector<std::string> goldMilestones, cashMilestones;
 };
 
-Pending& P() {
-  // static: the running commit's owed refreshes; emptied when the commit ends (Flush)
-  static Pending p;
-  return p;
-}
+Pending& P() { return GameContext::Current().Get<Pending>(); }
 
 // static: how the running energy recovery is found; installed by the recovery itself
 Wallet::EnergyRecovery* (*g_findRecovery)() = nullptr;
@@ -90,11 +86,11 @@ void Flush() {
   Pending p = std::move(P());
   P() = Pending{};
   for (const auto& m : p.goldMilestones)
-    if (GameHooks::analytics.AddedGold) GameHooks::analytics.AddedGold(m);
+    if (GameHooks::analytics->AddedGold) GameHooks::analytics->AddedGold(m);
   for (const auto& m : p.cashMilestones)
-    if (GameHooks::analytics.AddedMoney) GameHooks::analytics.AddedMoney(m);
-  if (p.cash && GameHooks::topBar.SetMoneyTarget) GameHooks::topBar.SetMoneyTarget(Wallet::Cash());
-  if (p.gold && GameHooks::topBar.SetGoldTarget) GameHooks::topBar.SetGoldTarget(Wallet::Gold());
+    if (GameHooks::analytics->AddedMoney) GameHooks::analytics->AddedMoney(m);
+  if (p.cash && GameHooks::topBar->SetMoneyTarget) GameHooks::topBar->SetMoneyTarget(Wallet::Cash());
+  if (p.gold && GameHooks::topBar->SetGoldTarget) GameHooks::topBar->SetGoldTarget(Wallet::Gold());
   if (p.gold || p.cash) EventCenter::Get(GameElement::Default).Dispatch(EventConst::UpdateRedeem);
   if (p.fragment) EventCenter::Get(GameElement::Default).Dispatch(EventConst::UpdateFragment);
   if (p.energyFirstPoint) GameHooks::SendEvent("player_power_1");

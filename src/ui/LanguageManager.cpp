@@ -118,8 +118,8 @@ std::optional<LanguageConfig> LanguageManager::ParseTable(const std::string& tex
 
 void LanguageManager::Setup() {
   // The player's setting, Indonesian by default, whatever the device says.
-  const bool changed = language_ != startLanguage_;
-  language_ = startLanguage_;
+  const bool changed = language_ != StartLanguage_();
+  language_ = StartLanguage_();
   LoadLocalConfig();
   if (m_LanguageData) m_LanguageData->Language = language_;
   Publish();
@@ -128,8 +128,8 @@ void LanguageManager::Setup() {
 }
 
 bool LanguageManager::SetStartLanguage(const std::string& name) {
-  if (name == "IND") startLanguage_ = ::Language::IND;
-  else if (name == "EN") startLanguage_ = ::Language::EN;
+  if (name == "IND") StartLanguage_() = ::Language::IND;
+  else if (name == "EN") StartLanguage_() = ::Language::EN;
   else return false;
   return true;
 }

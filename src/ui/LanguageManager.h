@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "foundation/BaseSingleton.h"
+#include "platform/GameContext.h"
 
 enum class Language { EN = 0, IND = 1 };
 
@@ -87,8 +88,11 @@ class LanguageManager : public BaseSingleton<LanguageManager> {
  private:
   // Hands the lookup and the language's number style to engine::Texts.
   void Publish();
-  // static: the language the settings chose, set before the first scene; cleared by app::ResetProcessState
-  static inline ::Language startLanguage_ = ::Language::IND;
+  // The language the settings chose, set before the first scene (a slot of the game context).
+  struct StartLanguage {
+    ::Language language = ::Language::IND;
+  };
+  static ::Language& StartLanguage_() { return GameContext::Current().Get<StartLanguage>().language; }
   ::Language language_ = ::Language::IND;
   bool loadTried_ = false;
   std::vector<std::pair<const void*, std::function<void()>>> m_Callback;

@@ -70,7 +70,7 @@ TEST_F(ADManagerTest, NativeVideoWatchedPaysOnceCountsOnceAndReportsItsWorth) {
   EXPECT_EQ(reports[0]["revenue"], "0");
   EXPECT_EQ(reports[0]["type"], "1009");
   EXPECT_EQ(ToastsOfNotReady(), 0);
-  EXPECT_TRUE(ADManager::mADlock.empty());
+  EXPECT_TRUE(ADManager::mADlock->empty());
 }
 
 TEST_F(ADManagerTest, RepeatedNativeCloseAfterAPaidVideoPaysAndCountsNothing) {
@@ -105,7 +105,7 @@ TEST_F(ADManagerTest, NativeVideoClosedEarlyAfterAnEarlierWatchedOnePaysNothing)
   EXPECT_EQ(ToastsOfNotReady(), 0);
   EXPECT_EQ(ToastsOfClosedEarly(), 1) << "the reward needs the whole video";
   EXPECT_EQ(WorthReports().size(), 1u);
-  EXPECT_EQ(ADManager::mADlock.count(ADType::AddPower), 0u);
+  EXPECT_EQ(ADManager::mADlock->count(ADType::AddPower), 0u);
 }
 
 TEST_F(ADManagerTest, NativeRewardForAnEarlierVideoDoesNotCarryIntoTheNextOne) {
@@ -133,9 +133,9 @@ TEST_F(ADManagerTest, MediationVideoWatchedPaysOnceCountsOnceAndSendsNoWorthRepo
   EXPECT_EQ(GCache::GetDailyAds(), 1);
   EXPECT_EQ(GCache::GetTotalAds(), 1);
   EXPECT_TRUE(WorthReports().empty());
-  EXPECT_EQ(ADManager::request.network_id, kRewardUnit);
-  EXPECT_EQ(ADManager::request.ad_source, "Pangle");
-  EXPECT_EQ(ADManager::request.reven, "0.013");
+  EXPECT_EQ(ADManager::request->network_id, kRewardUnit);
+  EXPECT_EQ(ADManager::request->ad_source, "Pangle");
+  EXPECT_EQ(ADManager::request->reven, "0.013");
   EXPECT_EQ(revenues, std::vector<std::string>{"0.013"});
 
   // The same close delivered twice pays nothing more.
@@ -165,7 +165,7 @@ TEST_F(ADManagerTest, MediationVideoThatFailsToDisplayIsHandledLikeAnEarlyClose)
   mediation->listener.OnRewardedAdDisplayFailed(kRewardUnit, {-23, "boom"}, {kRewardUnit, "Vungle", 0.01, ""});
   EXPECT_EQ(paid, 0);
   EXPECT_EQ(ToastsOfNotReady(), 1);
-  EXPECT_TRUE(ADManager::mADlock.empty());
+  EXPECT_TRUE(ADManager::mADlock->empty());
   // A late hidden event from the failed ad pays nothing either.
   MaxRewardedClosed(true);
   EXPECT_EQ(paid, 0);
@@ -261,7 +261,7 @@ TEST_F(ADManagerTest, BetterPayingInterstitialServesTheRewardedRequestInGroupB) 
   ASSERT_EQ(mediation->shows.size(), 1u);
   EXPECT_FALSE(mediation->shows[0].rewarded);
   EXPECT_EQ(mediation->shows[0].placement, "2001_Mintegral");
-  EXPECT_EQ(ADManager::request.adType, ADType::RespawnInter);
+  EXPECT_EQ(ADManager::request->adType, ADType::RespawnInter);
   EXPECT_EQ(paid, 0);
 
   mediation->listener.OnInterstitialHidden(kInterUnit, {kInterUnit, "Mintegral", 0.02, "2001_Mintegral"});

@@ -131,7 +131,7 @@ TEST_F(MaxAdsControllerTest, TinyRevenueBecomesPlainDecimalTextForTheManagerAndA
   MaxRewardLoaded("Pangle", 1.5e-05);
   ASSERT_TRUE(ADManager::PlayRewardVideo(ADType::Respawn, [] {}));
   MaxRewardedClosed(true, {kRewardUnit, "Pangle", 1.5e-05, ""});
-  EXPECT_EQ(ADManager::request.reven, "0.000015");
+  EXPECT_EQ(ADManager::request->reven, "0.000015");
   EXPECT_EQ(revenues, std::vector<std::string>{"0.000015"});
 }
 
@@ -151,7 +151,7 @@ TEST_F(MaxAdsControllerTest, RevenueText) {
 
 TEST_F(MaxAdsControllerTest, InterstitialCloseReachesTheManagerOnlyInGroupB) {
   int closed = 0;
-  ADManager::request.OnInterVideoClose = [&] { ++closed; };
+  ADManager::request->OnInterVideoClose = [&] { ++closed; };
   mediation->listener.OnInterstitialHidden(kInterUnit, {kInterUnit, "Mintegral", 0.02, ""});
   EXPECT_EQ(closed, 0);  // group A
   EXPECT_EQ(revenues, std::vector<std::string>{"0.02"});

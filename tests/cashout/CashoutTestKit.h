@@ -79,7 +79,7 @@ class CashoutWorld : public ::testing::Test {
     AndroidRedeem::ResetForTests();
     Platform::ClearSinks();
     Platform::AddEventSink([this](const std::string& e) { events.push_back(e); });
-    GameHooks::analytics.SendEvent = &Platform::SendEvent;
+    GameHooks::analytics->SendEvent = &Platform::SendEvent;
     sdk = std::make_shared<RecordingCashoutSdk>();
     CashoutSdk::Install(sdk);
     LanguageManager::Instance()->Setup();

@@ -148,14 +148,14 @@ TEST_F(CashoutWorld, LeavingAfterACashOutOnDayTwoShowsTheInterstitialOnce) {
   RedeemLayer* p = OpenPanel();
   RedeemConfig::SetRedeemSuccess(2);
   h.Step();
-  ADManager::request.adType = static_cast<ADType>(0);
+  ADManager::request->adType = static_cast<ADType>(0);
   p->OnClickBack();
   EXPECT_FALSE(p->gameObject()->activeSelf());
-  EXPECT_EQ(ADManager::request.adType, ADType::Redeem_B_Inter);
-  ADManager::request.adType = static_cast<ADType>(0);
+  EXPECT_EQ(ADManager::request->adType, ADType::Redeem_B_Inter);
+  ADManager::request->adType = static_cast<ADType>(0);
   OpenPanel();
   p->OnClickBack();
-  EXPECT_EQ(ADManager::request.adType, static_cast<ADType>(0));
+  EXPECT_EQ(ADManager::request->adType, static_cast<ADType>(0));
 }
 
 // The two notice lines take turns across the strip: each enters and leaves wholly, never stands still

@@ -1,8 +1,9 @@
-// A new game is a new context: a seeded session played twice in one process reports exactly what a fresh
-// process reports. Whatever a game leaves behind for the next one (in any folder) shows up here as a
-// difference between the reports.
+// A new game is a new context: a seeded session played twice in one process ends exactly as in a fresh
+// process: the same report, the same store, the same analytics events and cash-outs. Whatever a game
+// leaves behind for the next one (in any folder) shows up here as a difference.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "app/App.h"
@@ -25,7 +26,30 @@ nlohmann::json GameFacts(const std::string& path) {
   return *r;
 }
 
-nlohmann::json PlayHere(const e2e::TempDir& tmp, const std::string& name) {
+// Everything a game leaves on disk that the game decided: the report's facts, the store, the analytics
+// events and the cash-out history.
+nlohmann::json Outcome(const e2e::TempDir& tmp, const std::string& name) {
+  nlohmann::json out;
+  out["report"] = GameFacts(tmp / (name + ".json"));
+  std::string error;
+  const auto store = e2e::ReadPrefs(tmp / (name + "-data") + "/prefs.db", &error);
+  EXPECT_TRUE(store) << name << ": " << error;
+  out["store"] = store ? nlohmann::json(*store) : nlohmann::json();
+  out["analytics"] = e2e::Lines(e2e::ReadText(tmp / (name + "-data") + "/analytics.jsonl"));
+  out["cashouts"] = e2e::Lines(e2e::ReadText(tmp / (name + "-data") + "/cashout_history.jsonl"));
+  return out;
+}
+
+// The first difference between two outcomes, by part and key (the dump of a whole store is unreadable).
+std::string FirstDifference(const nlohmann::json& got, const nlohmann::json& want) {
+  for (const char* part : {"report", "store", "analytics", "cashouts"}) {
+    const nlohmann::json patch = nlohmann::json::diff(want[part], got[part]);
+    if (!patch.empty()) return std::string(part) + ": " + patch.dump().substr(0, 600);
+  }
+  return "";
+}
+
+void PlayHere(const e2e::TempDir& tmp, const std::string& name) {
   app::Options o;
   o.headless = o.fast = o.nullRender = o.autoplay = o.botAds = true;
   o.seed = 1;
@@ -36,7 +60,6 @@ nlohmann::json PlayHere(const e2e::TempDir& tmp, const std::string& name) {
     app::App game(o);
     EXPECT_EQ(game.Run(), 0) << name;
   }
-  return GameFacts(o.report);
 }
 
 TEST(SameProcessE2e, ASeededSessionPlayedTwiceInOneProcessReportsWhatAFreshProcessDoes) {
@@ -46,13 +69,17 @@ TEST(SameProcessE2e, ASeededSessionPlayedTwiceInOneProcessReportsWhatAFreshProce
                                    tmp / "fresh.json"},
                                   tmp.path(), 120);
   ASSERT_TRUE(fresh.exitCode && *fresh.exitCode == 0) << fresh.described;
-  const nlohmann::json expected = GameFacts(tmp / "fresh.json");
-  ASSERT_GT(expected.value("levels_completed", 0), 0) << "the session plays too little to show anything";
+  const nlohmann::json expected = Outcome(tmp, "fresh");
+  ASSERT_GT(expected["report"].value("levels_completed", 0), 0) << "the session plays too little to show anything";
+  ASSERT_FALSE(expected["store"].empty());
+  ASSERT_FALSE(expected["analytics"].empty()) << "the session sends no analytics event to compare";
 
-  const nlohmann::json first = PlayHere(tmp, "first");
-  const nlohmann::json second = PlayHere(tmp, "second");
-  EXPECT_EQ(first.dump(1), expected.dump(1)) << "the first game in this process differs from a fresh process";
-  EXPECT_EQ(second.dump(1), expected.dump(1)) << "the second game kept something of the first";
+  PlayHere(tmp, "first");
+  PlayHere(tmp, "second");
+  const nlohmann::json first = Outcome(tmp, "first");
+  const nlohmann::json second = Outcome(tmp, "second");
+  EXPECT_EQ(FirstDifference(first, expected), "") << "the first game in this process differs from a fresh process";
+  EXPECT_EQ(FirstDifference(second, expected), "") << "the second game kept something of the first";
 }
 
 }  // namespace

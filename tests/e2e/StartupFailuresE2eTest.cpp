@@ -2,6 +2,7 @@
 // is refused before play (and by --check-content) with one "content: FILE: ..." line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -106,6 +107,34 @@ TEST(E2eStartupFailures, TwoFaultsNameTheSameFirstOneAtStartUpAsTheCheck) {
     auto lines = ProgramLines(r.err);
     ASSERT_EQ(lines.size(), 1u) << r.err;
     EXPECT_NE(lines[0].find("templates/BoomItem.json"), std::string::npos) << lines[0];
+  }
+}
+
+// The SVGs are shared among several threads: with the first and the last in file order broken, the
+// first is named, at start-up as by --check-content, whichever thread met its fault first.
+TEST(E2eStartupFailures, TwoBrokenSpritesNameTheFirstInFileOrder) {
+  TempDir tmp;
+  const std::string root = CopyContent(tmp);
+  std::vector<std::string> svgs;
+  for (const auto& e : fs::directory_iterator(fs::path(root) / "art"))
+    if (e.path().extension() == ".svg") svgs.push_back(e.path().filename().string());
+  std::sort(svgs.begin(), svgs.end());
+  ASSERT_GE(svgs.size(), 16u) << "enough files for the check to share them out";
+  // The last fails at once; the first only at its end, after a long read, when the others are done.
+  e2e::WriteText((fs::path(root) / "art" / svgs.back()).string(), "<svg this is not");
+  std::string slow = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>";
+  for (int i = 0; i < 60000; ++i) slow += "<rect width='10' height='10'/>";
+  e2e::WriteText((fs::path(root) / "art" / svgs.front()).string(), slow + "<this is not");
+  for (bool check : {true, false}) {
+    std::vector<std::string> args = {"--content", root};
+    if (check) args.push_back("--check-content");
+    else args.insert(args.end(), {"--headless", "--null-render", "--data-dir", tmp / "data", "--frames", "3"});
+    auto r = RunGame(args, tmp.path(), 120);
+    ASSERT_TRUE(r.exitCode) << r.described;
+    EXPECT_EQ(*r.exitCode, 2) << r.described;
+    auto lines = ProgramLines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_NE(lines[0].find("art/" + svgs.front()), std::string::npos) << lines[0];
   }
 }
 

@@ -19,18 +19,18 @@ void Setup() {
   NativeSdk::Install(std::make_shared<ScriptedNativeSdk>());
   auto reward = [](const std::string& v, const std::string& k, int) { g_handled += 1 + static_cast<int>((v.size() + k.size()) & 0); };
   auto plain = [](const std::string& v, int) { g_handled += 1 + static_cast<int>(v.size() & 0); };
-  OVUtils::OnGetFreeRewardVideoStart.Add(reward);
-  OVUtils::OnGetFreeRewardVideoCallback.Add(reward);
-  OVUtils::OnGetFreeRewardVideoClose.Add(reward);
-  OVUtils::OnInterstitialVideoStart.Add(plain);
-  OVUtils::OnInterstitialVideoClose.Add(plain);
-  OVUtils::OnAppFlyerConversionData.Add(plain);
-  OVUtils::OnMoPubRewardLoadFailedCallBack.Add(plain);
-  OVUtils::OnMoPubRewardPlayFailedCallBack.Add(plain);
-  OVUtils::OnMoPubLoadConsentDialogFailed.Add(plain);
-  OVUtils::OnMoPubConsentStateChange.Add(plain);
-  OVUtils::OnFaceBookLoginCallBack.Add(plain);
-  OVUtils::OnAdJoeRewardCallBack.Add(plain);
+  OVUtils::OnGetFreeRewardVideoStart->Add(reward);
+  OVUtils::OnGetFreeRewardVideoCallback->Add(reward);
+  OVUtils::OnGetFreeRewardVideoClose->Add(reward);
+  OVUtils::OnInterstitialVideoStart->Add(plain);
+  OVUtils::OnInterstitialVideoClose->Add(plain);
+  OVUtils::OnAppFlyerConversionData->Add(plain);
+  OVUtils::OnMoPubRewardLoadFailedCallBack->Add(plain);
+  OVUtils::OnMoPubRewardPlayFailedCallBack->Add(plain);
+  OVUtils::OnMoPubLoadConsentDialogFailed->Add(plain);
+  OVUtils::OnMoPubConsentStateChange->Add(plain);
+  OVUtils::OnFaceBookLoginCallBack->Add(plain);
+  OVUtils::OnAdJoeRewardCallBack->Add(plain);
   OVUtils::PlayOvaroAds("Sign");
 }
 }  // namespace

@@ -47,7 +47,7 @@ class TargetWorld : public ::testing::Test {
 
   void SetUp() override {
     engine::Content::SetRoot(VOSTREL_CONTENT_DIR);
-    GameHooks::playSession.LevelStages = [this]() -> const std::vector<LevelData>& { return levels; };
+    GameHooks::playSession->LevelStages = [this]() -> const std::vector<LevelData>& { return levels; };
     engine::Physics2D::Install(*h.world);
     engine::Tweens::Install(*h.world);
     GameManager::SetLevel(2);

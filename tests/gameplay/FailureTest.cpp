@@ -18,6 +18,7 @@
 #include "gameplay/GameOverLayer.h"
 #include "gameplay/GamePlayManagerTestKit.h"
 #include "gameplay/IntNumAttr.h"
+#include "gameplay/Knife.h"
 #include "gameplay/LevelFaildLayer.h"
 #include "engine/scene/Screen.h"
 #include "native/Platform.h"
@@ -220,6 +221,43 @@ TEST(FailureContinue, AContinueOnTheLastKnifeGivesTheKnifeBack) {
   EXPECT_EQ(gm->totalSpawnKnife, total);
   w.h.StepSeconds(11);
   EXPECT_EQ(GamePlayManager::instance.Get(), gm) << "the countdown was stopped";
+}
+
+TEST(FailureContinue, AKnifeStillFlyingWhenTheAttemptFailsDoesNotBlockTheNextKnife) {
+  // A stuck knife sets off a bomb on the rim with the last life while the next knife is in the air. That
+  // knife must not stay on the launch point, or the knife the continue gives back is never loaded and the
+  // stage cannot be played on. It may meet the wood after the failure, or fly on and meet nothing.
+  for (const bool meetsTheWood : {true, false}) {
+    SCOPED_TRACE(meetsTheWood ? "meets the wood" : "meets nothing");
+    PlayWorld w(false);  // the real targets: the knife must be able to meet the wood
+    GamePlayManager* gm = LoadAtLevel(w, 3);
+    ASSERT_TRUE(gm && gm->currentCircle);
+    w.h.StepSeconds(2);
+    Knife* flying = gm->currentKnife.Get();
+    ASSERT_NE(flying, nullptr);
+    flying->ThrowKnife();
+    if (!meetsTheWood) flying->SetCollidersEnabled(false);
+    w.h.Step();
+    LoseLastLife(gm);
+    w.h.StepSeconds(2);
+    ASSERT_TRUE(gm->adsShowView->activeSelf());
+    if (meetsTheWood) EXPECT_EQ(gm->KnifeSpawnPoint->childCount(), 0) << "what it met did not keep it";
+
+    playtest::Ads ads;
+    gm->btnContinue->Click();
+    ASSERT_TRUE(ads.Showing());
+    ads.Finish(true);
+    w.h.StepSeconds(0.3);
+    ASSERT_EQ(gm->KnifeSpawnPoint->childCount(), 1) << "the continue loads a knife";
+    Knife* next = gm->currentKnife.Get();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, flying);
+    EXPECT_FALSE(next->isFire);
+    next->ThrowKnife();
+    w.h.StepSeconds(0.5);
+    EXPECT_TRUE(next->isHitted) << "the loaded knife flies and sticks";
+    EXPECT_FALSE(GameManager::isGameOver);
+  }
 }
 
 TEST(FailureContinue, TheCountdownHoldsWhileTheContinueVideoIsOpen) {

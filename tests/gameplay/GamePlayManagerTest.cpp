@@ -346,8 +346,8 @@ TEST(GamePlayManagerRating, AStageSetUpAtLevelFourAsksForTheRatingAndOtherLevels
   for (int level : {3, 4, 5}) {
     PlayWorld w;
     int asked = 0;
-    GameHooks::rating.owner = &asked;
-    GameHooks::rating.Open = [&asked] { ++asked; };
+    GameHooks::rating->owner = &asked;
+    GameHooks::rating->Open = [&asked] { ++asked; };
     GameManager::SetLevel(level);
     ASSERT_NE(w.Load(), nullptr);
     w.h.Step();

@@ -1,6 +1,7 @@
 // The suite's one reset of process-wide state: before each test (after its suite's SetUpTestSuite) and
-// after it (once its fixture is gone), app::ResetProcessState() puts every hook, channel, sink, request
-// record, flag and weak handle back to a fresh process's. Registered when the test program starts.
+// after it (once its fixture is gone), app::ResetProcessState() starts a new game context (every folder's
+// hooks, channels, sinks, requests and flags as a fresh process has them) and clears the weak handles and
+// the engine's caches. Registered when the test program starts.
 #include <gtest/gtest.h>
 
 #include "app/ProcessState.h"

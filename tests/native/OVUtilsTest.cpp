@@ -54,18 +54,18 @@ class OVUtilsTest : public ::testing::Test {
     auto plain = [this](const char* n) {
       return [this, n](const std::string& v, int t) { raised.push_back({n, v, "", t}); };
     };
-    OVUtils::OnGetFreeRewardVideoStart.Add(reward("start"));
-    OVUtils::OnGetFreeRewardVideoCallback.Add(reward("reward"));
-    OVUtils::OnGetFreeRewardVideoClose.Add(reward("close"));
-    OVUtils::OnInterstitialVideoStart.Add(plain("inter_start"));
-    OVUtils::OnInterstitialVideoClose.Add(plain("inter_close"));
-    OVUtils::OnAppFlyerConversionData.Add(plain("conversion"));
-    OVUtils::OnMoPubRewardLoadFailedCallBack.Add(plain("load_failed"));
-    OVUtils::OnMoPubRewardPlayFailedCallBack.Add(plain("play_failed"));
-    OVUtils::OnMoPubLoadConsentDialogFailed.Add(plain("consent_failed"));
-    OVUtils::OnMoPubConsentStateChange.Add(plain("consent_change"));
-    OVUtils::OnFaceBookLoginCallBack.Add(plain("facebook"));
-    OVUtils::OnAdJoeRewardCallBack.Add(plain("adjoe"));
+    OVUtils::OnGetFreeRewardVideoStart->Add(reward("start"));
+    OVUtils::OnGetFreeRewardVideoCallback->Add(reward("reward"));
+    OVUtils::OnGetFreeRewardVideoClose->Add(reward("close"));
+    OVUtils::OnInterstitialVideoStart->Add(plain("inter_start"));
+    OVUtils::OnInterstitialVideoClose->Add(plain("inter_close"));
+    OVUtils::OnAppFlyerConversionData->Add(plain("conversion"));
+    OVUtils::OnMoPubRewardLoadFailedCallBack->Add(plain("load_failed"));
+    OVUtils::OnMoPubRewardPlayFailedCallBack->Add(plain("play_failed"));
+    OVUtils::OnMoPubLoadConsentDialogFailed->Add(plain("consent_failed"));
+    OVUtils::OnMoPubConsentStateChange->Add(plain("consent_change"));
+    OVUtils::OnFaceBookLoginCallBack->Add(plain("facebook"));
+    OVUtils::OnAdJoeRewardCallBack->Add(plain("adjoe"));
   }
 
   std::unique_ptr<engine::test::Harness> h = std::make_unique<engine::test::Harness>();
@@ -272,7 +272,7 @@ TEST_F(OVUtilsTest, OnlyTheLastVideosKeyIsUnlockedByAReward) {
   OVUtils::PlayOvaroInterAds("b");
   EXPECT_FALSE(OVUtils::IsGetFreeUnlocked("b"));
   OVUtils::ClearGetFreeUnlocked();
-  EXPECT_TRUE(OVUtils::s_getFreeUnlockedMap.empty());
+  EXPECT_TRUE(OVUtils::s_getFreeUnlockedMap->empty());
 }
 
 // ---- click throttle ----
@@ -310,14 +310,14 @@ TEST_F(OVUtilsTest, OrganicAndFirstIntoFlagsAreStoredAsOneOrZero) {
 TEST_F(OVUtilsTest, HandlersRunInSubscriptionOrderAndChangesApplyFromTheNextRaise) {
   std::vector<std::string> order;
   int second = 0;
-  OVUtils::OnAdJoeRewardCallBack.Add([&](const std::string&, int) { order.push_back("first"); });
-  second = OVUtils::OnAdJoeRewardCallBack.Add([&](const std::string&, int) {
+  OVUtils::OnAdJoeRewardCallBack->Add([&](const std::string&, int) { order.push_back("first"); });
+  second = OVUtils::OnAdJoeRewardCallBack->Add([&](const std::string&, int) {
     order.push_back("second");
     // Subscribing from inside a handler: heard from the next message on.
-    OVUtils::OnAdJoeRewardCallBack.Add([&](const std::string&, int) { order.push_back("late"); });
-    OVUtils::OnAdJoeRewardCallBack.Remove(second);
+    OVUtils::OnAdJoeRewardCallBack->Add([&](const std::string&, int) { order.push_back("late"); });
+    OVUtils::OnAdJoeRewardCallBack->Remove(second);
   });
-  OVUtils::OnAdJoeRewardCallBack.Add([&](const std::string&, int) { order.push_back("third"); });
+  OVUtils::OnAdJoeRewardCallBack->Add([&](const std::string&, int) { order.push_back("third"); });
   OVUtils::Native_Callback("1#$#5#$#148");
   EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "third"}));
   order.clear();

@@ -39,11 +39,11 @@ class SDKManagerTest : public ::testing::Test {
     LocalNotifications::Install(notes);
     AdvertisingId::Install(adid);
     Platform::AddEventSink([this](const std::string& n) { calls.push_back("event:" + n); });
-    SDKManager::hooks.InitOvaroRedeem = [this](const std::string&) { calls.push_back("redeem"); };
-    SDKManager::hooks.InitMaxAds = [this](const std::string& r, const std::string& i) {
+    SDKManager::hooks->InitOvaroRedeem = [this](const std::string&) { calls.push_back("redeem"); };
+    SDKManager::hooks->InitMaxAds = [this](const std::string& r, const std::string& i) {
       calls.push_back("max:" + r + "," + i);
     };
-    SDKManager::hooks.SubscribeAdCallbacks = [this] { calls.push_back("ad_callbacks"); };
+    SDKManager::hooks->SubscribeAdCallbacks = [this] { calls.push_back("ad_callbacks"); };
   }
   ~SDKManagerTest() override {
     SDKManager::ResetProcessState();
@@ -72,11 +72,11 @@ class SDKManagerTest : public ::testing::Test {
 
 TEST_F(SDKManagerTest, FirstLaunchRunsTheStepsInOrderCountsTheLoginDayAndMarksTheNewUser) {
   engine::Settings::Set({{"max_reward", "0123456789abcdef"}, {"max_inter", "fedcba9876543210"}});
-  SDKManager::hooks.InitMaxAds = [this](const std::string& r, const std::string& i) {
+  SDKManager::hooks->InitMaxAds = [this](const std::string& r, const std::string& i) {
     calls.push_back("max:" + r + "," + i);
     calls.push_back("notes_so_far:" + std::to_string(notes->calls.size()));
   };
-  SDKManager::hooks.SubscribeAdCallbacks = [this] {
+  SDKManager::hooks->SubscribeAdCallbacks = [this] {
     calls.push_back("ad_callbacks");
     calls.push_back("notes_so_far:" + std::to_string(notes->calls.size()));
   };
@@ -86,11 +86,11 @@ TEST_F(SDKManagerTest, FirstLaunchRunsTheStepsInOrderCountsTheLoginDayAndMarksTh
   EXPECT_EQ(LocalDataTool::GetInt("Player_LoginTimes", 0), 1);
   EXPECT_EQ(LocalDataTool::GetInt("app_first_enter", 0), 1);
   EXPECT_TRUE(SDKManager::isNewUser);
-  ASSERT_TRUE(GameHooks::startup.isNewUser);
-  EXPECT_TRUE(GameHooks::startup.isNewUser());
+  ASSERT_TRUE(GameHooks::startup->isNewUser);
+  EXPECT_TRUE(GameHooks::startup->isNewUser());
   // Steps 2 to 10 did not wait for the advertising id.
   EXPECT_EQ(adid->Waiting(), 1u);
-  EXPECT_TRUE(SDKManager::idfa.empty());
+  EXPECT_TRUE(SDKManager::idfa->empty());
 }
 
 TEST_F(SDKManagerTest, ALaterLaunchSendsGameStartAndASecondSetupInTheSameProcessDoesNothing) {
@@ -102,7 +102,7 @@ TEST_F(SDKManagerTest, ALaterLaunchSendsGameStartAndASecondSetupInTheSameProcess
   EXPECT_EQ(starts, 1);
   EXPECT_NE(std::find(calls.begin(), calls.end(), "event:game_start"), calls.end());
   EXPECT_FALSE(SDKManager::isNewUser);
-  EXPECT_FALSE(GameHooks::startup.isNewUser());
+  EXPECT_FALSE(GameHooks::startup->isNewUser());
   EXPECT_EQ(adid->Waiting(), 1u);
 }
 
@@ -185,7 +185,7 @@ TEST_F(SDKManagerTest, NotificationsAreCancelledThenTheChannelAndThreeDailyRemin
 }
 
 TEST_F(SDKManagerTest, ReminderTextsComeFromTheLanguageTableWhenItIsThere) {
-  SDKManager::hooks.Text = [](const std::string& key) {
+  SDKManager::hooks->Text = [](const std::string& key) {
     return key == "notify_lucky_wheel" ? "table text" : key == "string_notify_channel" ? "channel text" : key;
   };
   RunSetup();
@@ -209,7 +209,7 @@ TEST_F(SDKManagerTest, TestPushFiresOnceFiveSecondsLaterUnderItsOwnId) {
 
 TEST_F(SDKManagerTest, AnOfferwallRewardMessageOpensTheRewardDialogWithItsCountAndJunkIsIgnored) {
   std::vector<int> opened;
-  SDKManager::hooks.OpenAdJoeReward = [&](int n) { opened.push_back(n); };
+  SDKManager::hooks->OpenAdJoeReward = [&](int n) { opened.push_back(n); };
   RunSetup();
   engine::test::LogCapture log;
   OVUtils::Native_Callback("0#$#250#$#148");

@@ -185,8 +185,8 @@ TEST_F(StandinsTest, RewardedVideoWatchedToTheEndPaysOnceWithTheGameMutedMeanwhi
   EXPECT_EQ(paid, 1);
   EXPECT_EQ(GCache::GetTotalAds(), 1);
   EXPECT_FLOAT_EQ(engine::Audio::GetGlobalVolume(), 1.0f);
-  EXPECT_EQ(ADManager::request.ad_source == "Pangle" || ADManager::request.ad_source == "Vungle", true) << ADManager::request.ad_source;
-  EXPECT_EQ(ADManager::request.network_id, "0123456789abcdef");
+  EXPECT_EQ(ADManager::request->ad_source == "Pangle" || ADManager::request->ad_source == "Vungle", true) << ADManager::request->ad_source;
+  EXPECT_EQ(ADManager::request->network_id, "0123456789abcdef");
 
   // Used up, then loaded again by the controller.
   EXPECT_FALSE(ADManager::RewardVideoReady());
@@ -211,7 +211,7 @@ TEST_F(StandinsTest, ClosingTheVideoEarlyWithItsButtonPaysNothing) {
   EXPECT_EQ(NotReadyToasts(), 0);
   EXPECT_EQ(ClosedEarlyToasts(), 1) << "the reward needs the whole video";
   EXPECT_FLOAT_EQ(engine::Audio::GetGlobalVolume(), 1.0f);
-  EXPECT_TRUE(ADManager::mADlock.empty());
+  EXPECT_TRUE(ADManager::mADlock->empty());
 }
 
 TEST_F(StandinsTest, VideoThatFailsToDisplayEndsTheRequestUnpaidAndTheNextOneLoads) {
@@ -224,7 +224,7 @@ TEST_F(StandinsTest, VideoThatFailsToDisplayEndsTheRequestUnpaidAndTheNextOneLoa
   h->StepSeconds(0.2);
   EXPECT_EQ(paid, 0);
   EXPECT_EQ(NotReadyToasts(), 1);
-  EXPECT_TRUE(ADManager::mADlock.empty());
+  EXPECT_TRUE(ADManager::mADlock->empty());
   h->StepSeconds(2.1);  // reloaded at once after the failure
   EXPECT_TRUE(ADManager::RewardVideoReady());
 }
@@ -282,7 +282,7 @@ TEST_F(StandinsTest, NativeSdkVideoPaysThroughItsCallbackMessages) {
   EXPECT_EQ(paid, 1);
   EXPECT_EQ(GCache::GetTotalAds(), 1);
   EXPECT_FLOAT_EQ(engine::Audio::GetGlobalVolume(), 1.0f);
-  EXPECT_EQ(ADManager::request.ad_source, "ovaro_network");
+  EXPECT_EQ(ADManager::request->ad_source, "ovaro_network");
   EXPECT_FALSE(ADManager::RewardVideoReady());  // used up until it loads again
 }
 

@@ -98,8 +98,8 @@ TEST_P(ShellPanelsGolden, TheSettingsScreenSlidesInFromTheHomeMenusButton) {
 TEST_P(ShellPanelsGolden, TheRatingDialogWithThreeStarsChosenByPointer) {
   ASSERT_TRUE(graphics);
   LoadHome();
-  ASSERT_TRUE(GameHooks::rating.Open);
-  GameHooks::rating.Open();
+  ASSERT_TRUE(GameHooks::rating->Open);
+  GameHooks::rating->Open();
   h.Step();
   engine::GameObject* star3 = h.world->FindPath("Shell/ShellPanels/EvaluationDialog/Bg/Card/Stars/Star3");
   ASSERT_NE(star3, nullptr);

@@ -193,8 +193,8 @@ TEST_F(ShellPanelsTest, ADeclineYesterdayInUtcPlus8IsAskedAgainToday) {
 
 TEST_F(ShellPanelsTest, FiveStarsOpenTheStorePageWithoutAToastAndFourShowThanksAndOpenNothing) {
   LoadHome();
-  ASSERT_TRUE(GameHooks::rating.Open);
-  GameHooks::rating.Open();
+  ASSERT_TRUE(GameHooks::rating->Open);
+  GameHooks::rating->Open();
   EvaluationDialog* d = EvaluationDialog::intance.Get();
   ASSERT_TRUE(d && d->isShow);
   EXPECT_EQ(d->index, 5);
@@ -206,11 +206,11 @@ TEST_F(ShellPanelsTest, FiveStarsOpenTheStorePageWithoutAToastAndFourShowThanksA
   h.Step(2);
   EXPECT_EQ(Toast::instance->Current(), "");
   // A five-star rater is never asked again.
-  GameHooks::rating.Open();
+  GameHooks::rating->Open();
   EXPECT_FALSE(d->isShow);
 
   PlayerInfo::SetUserScore(0);
-  GameHooks::rating.Open();
+  GameHooks::rating->Open();
   d->index = 4;
   Click("Shell/ShellPanels/EvaluationDialog/Bg/Card/btn_rate");
   h.Step(2);
@@ -231,7 +231,7 @@ TEST_F(ShellPanelsTest, LaterStoresTheDeclineAndRunsTheFinishAction) {
   EXPECT_EQ(finished, 1);
   EXPECT_NE(std::find(events.names.begin(), events.names.end(), "evaluation_refused"), events.names.end());
   // Declined today: not asked again today.
-  GameHooks::rating.Open();
+  GameHooks::rating->Open();
   EXPECT_FALSE(EvaluationDialog::intance->isShow);
 }
 

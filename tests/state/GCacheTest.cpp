@@ -197,12 +197,12 @@ TEST_F(GCacheTest, LifetimeCountersAndFlags) {
 TEST_F(GCacheTest, NewUserPowerCountsOnlyDuringTheFirstLaunch) {
   RecordAnalytics();
   GCache::NewUserPower();  // no start-up flag hooked in: a later launch
-  GameHooks::startup.isNewUser = [] { return false; };
+  GameHooks::startup->isNewUser = [] { return false; };
   GCache::NewUserPower();
   EXPECT_EQ(PlayerPrefs::GetInt("new_user_power"), 0);
   EXPECT_TRUE(sent.empty());
 
-  GameHooks::startup.isNewUser = [] { return true; };
+  GameHooks::startup->isNewUser = [] { return true; };
   for (int i = 0; i < 99; ++i) GCache::NewUserPower();
   sent.clear();
   GCache::NewUserPower();

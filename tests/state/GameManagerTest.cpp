@@ -44,7 +44,7 @@ TEST_F(GameManagerTest, FirstLaunchDefaults) {
   EXPECT_EQ(GameManager::SelectedKnifeIndex(), 0);
   EXPECT_EQ(GameManager::interstitialFc, 2);
   EXPECT_FALSE(GameManager::isGameOver);
-  EXPECT_TRUE(GameManager::selectedKnifeTemplate.empty());
+  EXPECT_TRUE(GameManager::selectedKnifeTemplate->empty());
   EXPECT_EQ(PlayerInfo::GetRecoverStartTime(), -1);
   EXPECT_EQ(GameManager::ScreenHeight(), 0.0f);  // no main camera
   EXPECT_EQ(GameManager::ScreenWidth(), 0.0f);
@@ -159,7 +159,7 @@ TEST_F(GameManagerTest, MoneyWriteRefreshesLabelAndDispatchesRedeem) {
   GameManager::SetMoney(1.5f);  // no top bar: skipped, value stored, event still sent
   EXPECT_EQ(redeem.n, 1);
   std::vector<float> targets;
-  GameHooks::topBar.SetMoneyTarget = [&](float m) { targets.push_back(m); };
+  GameHooks::topBar->SetMoneyTarget = [&](float m) { targets.push_back(m); };
   GameManager::SetMoney(12.34567f);
   EXPECT_EQ(PlayerInfo::PlayerMoney(), 12.346f);  // kept in whole thousandths, the precision it is read with
   EXPECT_EQ(targets, std::vector<float>{12.346f});
@@ -170,7 +170,7 @@ TEST_F(GameManagerTest, GoldWriteTracksLifetimeHalfMillions) {
   EventCounter redeem(EventConst::UpdateRedeem);
   RecordAnalytics();
   std::vector<int> targets;
-  GameHooks::topBar.SetGoldTarget = [&](int g) { targets.push_back(g); };
+  GameHooks::topBar->SetGoldTarget = [&](int g) { targets.push_back(g); };
   engine::PlayerPrefs::SetInt("Player_Gold", 1000);
   engine::PlayerPrefs::SetInt("Player_Total_Gold", 499900);
 
@@ -201,7 +201,7 @@ TEST_F(GameManagerTest, LevelAndStageRedrawTheStageLabel) {
   GameManager::SetStage(2);
   EXPECT_EQ(GameManager::Level(), 3);
   EXPECT_EQ(GameManager::Stage(), 2);
-  GameHooks::playSession.UpdateLable = [&] { ++labels; };
+  GameHooks::playSession->UpdateLable = [&] { ++labels; };
   GameManager::SetLevel(4);
   GameManager::SetStage(5);
   EXPECT_EQ(labels, 2);
@@ -210,8 +210,8 @@ TEST_F(GameManagerTest, LevelAndStageRedrawTheStageLabel) {
 
 TEST_F(GameManagerTest, CurrentLifeHooksAndTheirOrder) {
   std::vector<std::string> calls;
-  GameHooks::playSession.LoseHeartAni = [&] { calls.push_back("lose@" + std::to_string(GameManager::CurrentLife())); };
-  GameHooks::playSession.UpdateLife = [&] { calls.push_back("draw@" + std::to_string(GameManager::CurrentLife())); };
+  GameHooks::playSession->LoseHeartAni = [&] { calls.push_back("lose@" + std::to_string(GameManager::CurrentLife())); };
+  GameHooks::playSession->UpdateLife = [&] { calls.push_back("draw@" + std::to_string(GameManager::CurrentLife())); };
   GameManager::SetCurrentLife(3);
   GameManager::SetCurrentLife(2);
   GameManager::SetCurrentLife(2);
@@ -231,7 +231,7 @@ TEST_F(GameManagerTest, DisplayedEnergyNeverNegative) {
 TEST_F(GameManagerTest, SpecialLevelProgressEventOnlyAtTheExactOpeningValue) {
   RecordAnalytics();
   std::vector<int> doors;
-  GameHooks::playSession.UpdateSplevelDoor = [&] { doors.push_back(GameManager::PlayerSpLevelPro()); };
+  GameHooks::playSession->UpdateSplevelDoor = [&] { doors.push_back(GameManager::PlayerSpLevelPro()); };
   GameManager::SetLevel(7);
   GameManager::SetPlayerSpLevelPro(31);
   GameManager::SetPlayerSpLevelPro(33);  // a double hit jumps over 32
@@ -269,7 +269,7 @@ TEST_F(GameManagerTest, GuideStepsAreBooleans) {
 TEST_F(GameManagerTest, LevelTableRowClampsToTheLastEntry) {
   std::vector<LevelData> table;
   for (int i = 1; i <= 50; ++i) table.push_back({i + 2, i % 3 + 1});
-  GameHooks::playSession.LevelStages = [&]() -> const std::vector<LevelData>& { return table; };
+  GameHooks::playSession->LevelStages = [&]() -> const std::vector<LevelData>& { return table; };
   struct Case {
     int level, row;
   } cases[] = {{1, 1}, {2, 2}, {50, 50}, {51, 50}, {57, 50}};
@@ -365,7 +365,7 @@ TEST_F(GameManagerTest, UnreadableStoredValuesReadAsDefaults) {
 }
 
 TEST_F(GameManagerTest, ScreenSizeFromTheMainCamera) {
-  GameHooks::camera.mainCamera = [] { return MainCameraView{6.4f, 720, 1280}; };
+  GameHooks::camera->mainCamera = [] { return MainCameraView{6.4f, 720, 1280}; };
   EXPECT_FLOAT_EQ(GameManager::ScreenHeight(), 12.8f);
   EXPECT_FLOAT_EQ(GameManager::ScreenWidth(), 7.2f);
 }

@@ -42,7 +42,7 @@ TEST_F(PlayerInfoTest, TextSlotsFallBackWhenEmpty) {
   EXPECT_EQ(PlayerInfo::UserID(), "user_id");
   PlayerInfo::SetFacebookID("fb-1");
   EXPECT_TRUE(PlayerInfo::isBindFacebook());
-  GameHooks::analytics.AFID = [] { return std::string("af-9"); };
+  GameHooks::analytics->AFID = [] { return std::string("af-9"); };
   EXPECT_EQ(PlayerInfo::AFID(), "af-9");
 }
 

@@ -48,9 +48,9 @@ class StateFixture : public ::testing::Test {
 
   // Records analytics: plain events as sent, milestones as "AddedGold:<text>" / "AddedMoney:<text>".
   void RecordAnalytics() {
-    GameHooks::analytics.SendEvent = [this](const std::string& e) { sent.push_back(e); };
-    GameHooks::analytics.AddedGold = [this](const std::string& t) { sent.push_back("AddedGold:" + t); };
-    GameHooks::analytics.AddedMoney = [this](const std::string& t) { sent.push_back("AddedMoney:" + t); };
+    GameHooks::analytics->SendEvent = [this](const std::string& e) { sent.push_back(e); };
+    GameHooks::analytics->AddedGold = [this](const std::string& t) { sent.push_back("AddedGold:" + t); };
+    GameHooks::analytics->AddedMoney = [this](const std::string& t) { sent.push_back("AddedMoney:" + t); };
   }
   void SetNow(int64_t unixSeconds) { h.clock->SetUnixSeconds(unixSeconds); }
 

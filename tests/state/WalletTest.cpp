@@ -116,7 +116,7 @@ TEST_F(WalletTest, OnlyEarningsCountIntoTheLifetimeTotalsAndTheirMilestones) {
 TEST_F(WalletTest, OneCommitSendsOneBalanceEventAfterItsWrites) {
   EventCounter redeem(EventConst::UpdateRedeem), fragment(EventConst::UpdateFragment);
   std::vector<int> goldLabel;
-  GameHooks::topBar.SetGoldTarget = [&](int g) { goldLabel.push_back(g); };
+  GameHooks::topBar->SetGoldTarget = [&](int g) { goldLabel.push_back(g); };
   Wallet::Commit([&] {
     Wallet::Credit(Currency::Gold, 900, "online_box");
     Wallet::CreditUnits(Currency::Fragment, 9, "online_box");

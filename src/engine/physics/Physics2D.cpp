@@ -145,6 +145,9 @@ struct Physics2D::Impl {
   std::vector<b2AABB> reach;
   int staleCount = 0;
   uint32_t step = 0;
+  int worldSteps = 0;
+  int placements = 0;
+  bool touched = true;                // see Physics2D::Touch
   bool stepped = false;               // a step ran since the last write-back
   bool inDelivery = false;
 
@@ -263,6 +266,16 @@ int Physics2D::FixtureCount() const {
   return n;
 }
 int Physics2D::StepCount() const { return static_cast<int>(m_->step); }
+int Physics2D::WorldStepCount() const { return m_->worldSteps; }
+int Physics2D::PlacementCount() const { return m_->placements; }
+
+void Physics2D::Touch() { m_->touched = true; }
+
+void Physics2D::Place(Link* l, const b2Vec2& p, float angle) {
+  l->body->SetTransform(p, angle);
+  ++m_->placements;
+  m_->touched = true;
+}
 
 // ---------------------------------------------------------------- bodies
 
@@ -301,6 +314,7 @@ void Physics2D::CreateB2Body(Link* l, int b2type) {
   }
   bd.userData.pointer = reinterpret_cast<uintptr_t>(l);
   l->body = m_->world.CreateBody(&bd);
+  Touch();
   l->watch.Forget();
   l->watch.Update(t);
   l->snap = true;  // a pose set between now and the first step is a placement, not a motion
@@ -323,6 +337,7 @@ void Physics2D::DestroyB2Body(Link* l) {
   }
   l->colliders.clear();
   m_->world.DestroyBody(l->body);  // reports the ends of its touching contacts
+  Touch();
   l->body = nullptr;
   auto& v = m_->links;
   int i = l->index;
@@ -350,6 +365,7 @@ void Physics2D::ApplyBodyType(Rigidbody2D* rb) {
   if (!l->body) return;
   b2Body* b = l->body;
   b->SetType(ToB2Type(rb->def_.bodyType));  // drops the body's contacts; they are found again next step
+  Touch();
   if (b->GetType() != b2_staticBody) {
     b->SetLinearVelocity(m_->ToB2(rb->def_.velocity));
     b->SetAngularVelocity(rb->def_.angularVelocity * kDeg2Rad);
@@ -460,7 +476,10 @@ void Physics2D::DetachFixture(Collider2D* c) {
   pi::ColliderState& st = *c->st_;
   Link* l = st.link;
   if (l) {
-    if (st.fixture && l->body) l->body->DestroyFixture(st.fixture);  // reports ends of its contacts
+    if (st.fixture && l->body) {
+      l->body->DestroyFixture(st.fixture);  // reports ends of its contacts
+      Touch();
+    }
     auto& v = l->colliders;
     v.erase(std::remove(v.begin(), v.end(), c), v.end());
     st.link = nullptr;
@@ -513,6 +532,7 @@ void Physics2D::BuildFixture(Collider2D* c) {
     fd.shape = &circle;
   }
   st.fixture = l->body->CreateFixture(&fd);
+  Touch();
 }
 
 // ---------------------------------------------------------------- the step
@@ -520,10 +540,37 @@ void Physics2D::BuildFixture(Collider2D* c) {
 void Physics2D::FixedStep(float h) {
   ++m_->step;
   SyncBeforeStep(h);
-  m_->world.Step(h, m_->def.velocityIterations, m_->def.positionIterations);
+  StepWorld(h);
   m_->stepped = true;
   TestTriggers();
   Evaluate();
+}
+
+void Physics2D::StepWorld(float h) {
+  bool awake = false, dynamic = false;
+  for (const Link* l : m_->links) {
+    const b2Body* b = l->body;
+    const b2BodyType type = b->GetType();
+    dynamic = dynamic || type == b2_dynamicBody;
+    awake = awake || (type != b2_staticBody && b->IsEnabled() && b->IsAwake());
+  }
+  if (!awake) {
+    // Box2D's step moves, solves and updates contacts of awake bodies only, and contacts need a
+    // dynamic body. With nothing awake it would only pair the proxies placed since the last step;
+    // with nothing placed, made or taken away either, it would do nothing at all (but time itself).
+    // Most steps of a target turning with nothing thrown are of these kinds.
+    if (!m_->touched) return;
+    if (!dynamic) {
+      // No pair can form (one side must be dynamic): Box2D's broad phase only takes note of the moves,
+      // as its step would, so a later step pairs exactly what it would have paired.
+      const_cast<b2ContactManager&>(m_->world.GetContactManager()).FindNewContacts();
+      m_->touched = false;
+      return;
+    }
+  }
+  m_->world.Step(h, m_->def.velocityIterations, m_->def.positionIterations);
+  m_->touched = false;
+  ++m_->worldSteps;
 }
 
 namespace {
@@ -532,8 +579,8 @@ namespace {
 // kept in `poses`: a body's own pose is rarely anyone's parent, and keeping it would bury the shared
 // parent under one entry per sibling (a scan per knife through every knife before it).
 template <class Poses>
-auto WorldPose(Poses& poses, const Transform* t, bool lookUp = true, bool keep = false) ->
-    typename Poses::value_type {
+auto WorldPose(Poses& poses, const Transform* t, bool lookUp = true, bool keep = false,
+               pi::LocalMatrix* own = nullptr) -> typename Poses::value_type {
   // Siblings (the knives of one target) ask for the same parent one after another: newest first.
   if (lookUp)
     for (auto it = poses.rbegin(); it != poses.rend(); ++it)
@@ -543,7 +590,7 @@ auto WorldPose(Poses& poses, const Transform* t, bool lookUp = true, bool keep =
     e.m = t->LocalToWorld();
     e.rot = t->rotation();
   } else {
-    const Affine local = Affine::TRS(t->localPosition, t->localRotation, t->localScale);
+    const Affine local = own ? own->Of(t) : Affine::TRS(t->localPosition, t->localRotation, t->localScale);
     if (const Transform* p = t->parent()) {
       const auto pe = WorldPose(poses, p, true, true);
       e.m = pe.m * local;
@@ -618,7 +665,7 @@ void Physics2D::SyncStale() {
     if (!l->stale) continue;
     l->stale = false;
     const auto pose = WorldPose(poses, l->transform);
-    l->body->SetTransform(m_->ToB2(pose.m.Translation()), pose.rot * kDeg2Rad);
+    Place(l, m_->ToB2(pose.m.Translation()), pose.rot * kDeg2Rad);
   }
   m_->staleCount = 0;
 }
@@ -627,7 +674,7 @@ void Physics2D::SyncLink(Link* l) {
   if (!l || !l->stale) return;
   std::vector<Impl::Pose> poses;
   const auto pose = WorldPose(poses, l->transform);
-  l->body->SetTransform(m_->ToB2(pose.m.Translation()), pose.rot * kDeg2Rad);
+  Place(l, m_->ToB2(pose.m.Translation()), pose.rot * kDeg2Rad);
   l->stale = false;
   --m_->staleCount;
 }
@@ -662,7 +709,7 @@ void Physics2D::SyncBeforeStep(float h) {
       // placed and left asleep, which keeps it out of the solver. With a pair it moves by velocity.
       const bool alone = !l->driven && b->GetContactList() == nullptr;
       if (moved || l->stale) {
-        const auto pose = WorldPose(m_->poses, l->transform, false);
+        const auto pose = WorldPose(m_->poses, l->transform, false, false, &l->local);
         const b2Vec2 p = m_->ToB2(pose.m.Translation());
         const float a = pose.rot * kDeg2Rad;
         const b2Vec2 dp = p - b->GetPosition();
@@ -677,7 +724,7 @@ void Physics2D::SyncBeforeStep(float h) {
                    std::fabs(da) > kMaxTurn) {
           if (l->stale) --m_->staleCount;
           l->stale = false;
-          b->SetTransform(p, a);
+          Place(l, p, a);
         } else {
           // Reach the transform's pose by the end of this step, sweeping the way there.
           v += invH * dp;
@@ -693,7 +740,7 @@ void Physics2D::SyncBeforeStep(float h) {
       }
     } else if (moved) {
       const auto pose = WorldPose(m_->poses, l->transform);
-      b->SetTransform(m_->ToB2(pose.m.Translation()), pose.rot * kDeg2Rad);
+      Place(l, m_->ToB2(pose.m.Translation()), pose.rot * kDeg2Rad);
       if (type == b2_dynamicBody) b->SetAwake(true);
     }
     if (moved && type != b2_kinematicBody) {

@@ -78,6 +78,13 @@ class Physics2D {
   int BodyCount() const;
   int FixtureCount() const;
   int StepCount() const;
+  // Box2D steps actually taken. A step with every body asleep (or static) and nothing placed, made or
+  // taken away since the last one would change nothing there and is left out; one with no dynamic body
+  // at all only has Box2D's broad phase take note of bodies placed (no pair can form without a dynamic
+  // body), so only that is done.
+  int WorldStepCount() const;
+  // Times a body was put at its transform's pose (a teleport in Box2D's terms).
+  int PlacementCount() const;
 
   Physics2D(const Physics2D&) = delete;
   Physics2D& operator=(const Physics2D&) = delete;
@@ -121,6 +128,12 @@ class Physics2D {
   bool MayBeReached(Link* l, const b2Vec2& p) const;
   void SyncStale();
   void SyncLink(Link* l);
+  // Puts a body at a pose (Box2D's teleport); every placement goes through here.
+  void Place(Link* l, const b2Vec2& p, float angle);
+  // Box2D's world changed since its last step in a way a step acts on: a body made, taken away, placed,
+  // or changed in type or simulation; a fixture made or taken away.
+  void Touch();
+  void StepWorld(float h);
   void TestTriggers();
   void TriggerCandidate(b2Fixture* self, b2Fixture* other);
   void Evaluate();

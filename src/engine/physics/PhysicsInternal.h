@@ -7,6 +7,8 @@
 #pragma once
 #include <box2d/box2d.h>
 
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -87,6 +89,27 @@ struct PoseWatch {
   int count = -1;
 };
 
+// A transform's own local matrix, kept while its local values stay the same bit for bit (a knife on a
+// turning target: only the target's matrix changes from step to step).
+struct LocalMatrix {
+  Vec2 pos, scale;
+  float rot = 0;
+  Affine m;
+  bool known = false;
+  const Affine& Of(const Transform* t) {
+    if (!known || !Same(pos, t->localPosition) || !Same(scale, t->localScale) || !Same(rot, t->localRotation)) {
+      pos = t->localPosition;
+      scale = t->localScale;
+      rot = t->localRotation;
+      m = Affine::TRS(pos, rot, scale);
+      known = true;
+    }
+    return m;
+  }
+  static bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+  static bool Same(Vec2 a, Vec2 b) { return Same(a.x, b.x) && Same(a.y, b.y); }
+};
+
 struct BodyLink {
   b2Body* body = nullptr;
   Transform* transform = nullptr;     // the object the body follows or writes back to
@@ -94,6 +117,7 @@ struct BodyLink {
   Collider2D* owner = nullptr;
   std::vector<Collider2D*> colliders; // whose fixtures are on this body
   PoseWatch watch;
+  LocalMatrix local;                  // the transform's own local matrix, for its world pose
   int index = -1;                     // in the module's list of links; -1 when not in a world
   bool snap = true;                   // the next step takes the transform's pose without sweeping
   bool driven = false;                // kinematic with a velocity of its own: written back after steps

@@ -105,6 +105,7 @@ void Rigidbody2D::SetSimulated(bool on) {
   if (!link_->body) return;
   link_->body->SetEnabled(on);
   link_->snap = true;
+  Physics2D::Get().Touch();
 }
 
 void Rigidbody2D::SetBullet(bool on) {

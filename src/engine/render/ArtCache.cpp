@@ -1,22 +1,25 @@
 #include "engine/render/ArtCache.h"
 
-#include <cairo.h>
 #include <fcntl.h>
-#include <librsvg/rsvg.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cassert>
+#include <condition_variable>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/core/PrivateFiles.h"
+#include "engine/render/DrawingLibraries.h"
 
 namespace engine {
 namespace {
@@ -110,7 +113,7 @@ std::string RasterKey(const std::string& svg, float pixelsPerUnit) {
     const auto* p = static_cast<const unsigned char*>(data);
     for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
   };
-  const std::string versions = "raster-2 rsvg " LIBRSVG_VERSION " cairo " + std::string(cairo_version_string());
+  const std::string versions = "raster-2 rsvg " LIBRSVG_VERSION " cairo " CAIRO_VERSION_STRING;
   mix(versions.data(), versions.size());
   uint32_t bits;
   std::memcpy(&bits, &pixelsPerUnit, sizeof bits);
@@ -123,6 +126,8 @@ std::string RasterKey(const std::string& svg, float pixelsPerUnit) {
 
 void WriteRaster(const std::string& file, size_t svgBytes, const Vec2& size, const Vec2& pivot, const Image& img) {
   namespace fs = std::filesystem;
+  static std::mutex mu;  // prefetch workers write too
+  std::lock_guard<std::mutex> lock(mu);
   static std::string madeDir;  // checked once per folder and process
   const std::string dir = fs::path(file).parent_path().string();
   if (dir != madeDir) {
@@ -220,23 +225,23 @@ bool ArtCache::Rasterise(const std::string& path, float pixelsPerUnit, Vec2& siz
   text << in.rdbuf();
 
   GError* gerr = nullptr;
-  RsvgHandle* h = rsvg_handle_new_from_file(path.c_str(), &gerr);
+  RsvgHandle* h = Rsvg().rsvg_handle_new_from_file(path.c_str(), &gerr);
   if (!h) {
     error = gerr ? OneLine(gerr->message) : "unreadable SVG";
-    if (gerr) g_error_free(gerr);
+    if (gerr) Rsvg().g_error_free(gerr);
     return false;
   }
-  rsvg_handle_set_dpi(h, 96);  // 1 CSS px = 1 reference unit
+  Rsvg().rsvg_handle_set_dpi(h, 96);  // 1 CSS px = 1 reference unit
   double w = 0, hgt = 0;
-  if (!rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hgt)) {
+  if (!Rsvg().rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hgt)) {
     gboolean hasW, hasH, hasBox;
     RsvgLength lw, lh;
     RsvgRectangle box;
-    rsvg_handle_get_intrinsic_dimensions(h, &hasW, &lw, &hasH, &lh, &hasBox, &box);
+    Rsvg().rsvg_handle_get_intrinsic_dimensions(h, &hasW, &lw, &hasH, &lh, &hasBox, &box);
     if (hasBox) w = box.width, hgt = box.height;
   }
   if (!(w > 0 && hgt > 0)) {
-    g_object_unref(h);
+    Rsvg().g_object_unref(h);
     error = "no size (give the <svg> a width and height or a viewBox)";
     return false;
   }
@@ -250,27 +255,57 @@ bool ArtCache::Rasterise(const std::string& path, float pixelsPerUnit, Vec2& siz
   if (out) {
     int tw = std::max(1, static_cast<int>(std::ceil(w * pixelsPerUnit - 1e-4)));
     int th = std::max(1, static_cast<int>(std::ceil(hgt * pixelsPerUnit - 1e-4)));
-    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tw, th);
-    cairo_t* cr = cairo_create(surf);
+    cairo_surface_t* surf = Cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tw, th);
+    cairo_t* cr = Cairo().cairo_create(surf);
     RsvgRectangle viewport{0, 0, w * pixelsPerUnit, hgt * pixelsPerUnit};
-    bool drawn = rsvg_handle_render_document(h, cr, &viewport, &gerr);
-    cairo_destroy(cr);
+    bool drawn = Rsvg().rsvg_handle_render_document(h, cr, &viewport, &gerr);
+    Cairo().cairo_destroy(cr);
     if (!drawn) {
       error = gerr ? OneLine(gerr->message) : "cannot draw";
-      if (gerr) g_error_free(gerr);
-      cairo_surface_destroy(surf);
-      g_object_unref(h);
+      if (gerr) Rsvg().g_error_free(gerr);
+      Cairo().cairo_surface_destroy(surf);
+      Rsvg().g_object_unref(h);
       return false;
     }
-    cairo_surface_flush(surf);
+    Cairo().cairo_surface_flush(surf);
     out->Resize(tw, th);
-    CairoArgbToRgba(cairo_image_surface_get_data(surf), cairo_image_surface_get_stride(surf), tw, th,
+    CairoArgbToRgba(Cairo().cairo_image_surface_get_data(surf), Cairo().cairo_image_surface_get_stride(surf), tw, th,
                     out->rgba.data());
-    cairo_surface_destroy(surf);
+    Cairo().cairo_surface_destroy(surf);
   }
-  g_object_unref(h);
+  Rsvg().g_object_unref(h);
   return true;
 }
+
+// A sprite asked of Prefetch: whoever takes it first (a worker, or Get on the main thread) draws it.
+struct ArtCache::Job {
+  std::string name, path;
+  float scale = 0;
+  std::atomic<bool> taken{false};
+  std::mutex mu;
+  std::condition_variable cv;
+  bool done = false;  // under mu
+  Drawn drawn;
+
+  bool Claim() { return !taken.exchange(true); }
+  void Finish() {
+    std::lock_guard<std::mutex> lock(mu);
+    done = true;
+    cv.notify_all();
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mu);
+    cv.wait(lock, [&] { return done; });
+  }
+};
+
+// The threads of one Prefetch call, taking its jobs in order.
+struct ArtCache::Batch {
+  std::vector<std::shared_ptr<Job>> jobs;
+  std::atomic<size_t> next{0};
+  std::atomic<int> running{0};
+  std::vector<std::thread> threads;
+};
 
 ArtCache::ArtCache(Renderer& renderer, std::string artDir, float pixelsPerUnit)
     : renderer_(renderer), dir_(std::move(artDir)), scale_(pixelsPerUnit), firstScale_(pixelsPerUnit) {
@@ -278,30 +313,109 @@ ArtCache::ArtCache(Renderer& renderer, std::string artDir, float pixelsPerUnit)
 }
 
 ArtCache::~ArtCache() {
+  // Workers still drawing finish their picture; none is begun after this.
+  for (auto& b : batches_) b->next = b->jobs.size();
+  JoinFinishedBatches(true);
   for (auto& [name, e] : entries_) renderer_.DestroyTexture(e->sprite.texture);
 }
 
-bool ArtCache::Load(const std::string& name, Entry& e) {
-  std::string path = dir_ + (dir_.empty() || dir_.back() == '/' ? "" : "/") + name + ".svg";
-  Image img;
-  bool draw = !renderer_.IsNull();
-  Vec2 size, pivot;
-  std::string error;
-  const bool done = draw ? RasteriseCached(path, scale_, scale_ == firstScale_, size, pivot, img, error)
-                         : Rasterise(path, scale_, size, pivot, nullptr, error);
-  if (!done) {
-    Log::Error("art: " + path + ": " + error);
+std::string ArtCache::PathOf(const std::string& name) const {
+  return dir_ + (dir_.empty() || dir_.back() == '/' ? "" : "/") + name + ".svg";
+}
+
+void ArtCache::Draw(const std::string& path, float scale, Drawn& d) const {
+  if (renderer_.IsNull())
+    d.ok = Rasterise(path, scale, d.size, d.pivot, nullptr, d.error);
+  else
+    d.ok = RasteriseCached(path, scale, scale == firstScale_, d.size, d.pivot, d.img, d.error);
+}
+
+bool ArtCache::Take(const std::string& path, Drawn& d, Entry& e) {
+  if (!d.ok) {
+    Log::Error("art: " + path + ": " + d.error);
     return false;
   }
-  int tw = draw ? img.width : std::max(1, static_cast<int>(std::ceil(size.x * scale_ - 1e-4f)));
-  int th = draw ? img.height : std::max(1, static_cast<int>(std::ceil(size.y * scale_ - 1e-4f)));
-  TextureId tex = renderer_.CreateTexture(tw, th, draw ? img.rgba.data() : nullptr, tw * 4);
+  const bool draw = !renderer_.IsNull();
+  int tw = draw ? d.img.width : std::max(1, static_cast<int>(std::ceil(d.size.x * scale_ - 1e-4f)));
+  int th = draw ? d.img.height : std::max(1, static_cast<int>(std::ceil(d.size.y * scale_ - 1e-4f)));
+  TextureId tex = renderer_.CreateTexture(tw, th, draw ? d.img.rgba.data() : nullptr, tw * 4);
   if (tex == 0) return false;  // the renderer logged why
   e.sprite.texture = tex;
   e.sprite.source = {0, 0, static_cast<float>(tw), static_cast<float>(th)};
-  e.sprite.size = size;
-  e.sprite.pivot = pivot;
+  e.sprite.size = d.size;
+  e.sprite.pivot = d.pivot;
   return true;
+}
+
+bool ArtCache::Load(const std::string& name, Entry& e) {
+  auto it = pending_.find(name);
+  if (it != pending_.end()) {
+    std::shared_ptr<Job> job = std::move(it->second);
+    pending_.erase(it);
+    if (job->scale == scale_) {
+      if (job->Claim()) {  // no worker has begun it: drawn here, as without a prefetch
+        Draw(job->path, job->scale, job->drawn);
+        job->Finish();
+      } else {
+        job->Wait();
+      }
+      return Take(job->path, job->drawn, e);
+    }
+    job->Claim();  // drawn at another scale (the window was resized): drawn again below
+  }
+  const std::string path = PathOf(name);
+  Drawn d;
+  Draw(path, scale_, d);
+  return Take(path, d, e);
+}
+
+void ArtCache::Prefetch(const std::vector<std::string>& names) {
+  if (renderer_.IsNull()) return;
+  JoinFinishedBatches(false);
+  auto b = std::make_unique<Batch>();
+  for (const auto& n : names) {
+    if (n.empty() || entries_.count(n) || pending_.count(n)) continue;
+    auto job = std::make_shared<Job>();
+    job->name = n;
+    job->path = PathOf(n);
+    job->scale = scale_;
+    pending_.emplace(n, job);
+    b->jobs.push_back(std::move(job));
+  }
+  if (b->jobs.empty()) return;
+  // A few threads: the main thread keeps building the frame and draws any sprite no worker has begun.
+  const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+  const size_t threads = std::min<size_t>({b->jobs.size(), std::max(1u, std::min(hw - 1, 4u))});
+  Batch* batch = b.get();
+  batch->running = static_cast<int>(threads);
+  for (size_t i = 0; i < threads; ++i)
+    batch->threads.emplace_back([this, batch] {
+      for (size_t k; (k = batch->next.fetch_add(1)) < batch->jobs.size();) {
+        Job& job = *batch->jobs[k];
+        if (!job.Claim()) continue;
+        Draw(job.path, job.scale, job.drawn);
+        job.Finish();
+      }
+      batch->running.fetch_sub(1);
+    });
+  batches_.push_back(std::move(b));
+}
+
+void ArtCache::DropPrefetched() {
+  for (auto& [name, job] : pending_) job->Claim();  // a worker that has not begun it skips it
+  pending_.clear();
+  JoinFinishedBatches(false);  // their pictures go with them
+}
+
+void ArtCache::JoinFinishedBatches(bool all) {
+  for (auto it = batches_.begin(); it != batches_.end();) {
+    if (!all && (*it)->running.load() != 0) {
+      ++it;
+      continue;
+    }
+    for (auto& t : (*it)->threads) t.join();
+    it = batches_.erase(it);
+  }
 }
 
 const Sprite* ArtCache::Get(const std::string& name) {

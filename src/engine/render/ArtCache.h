@@ -10,7 +10,12 @@
 // there as raw pixels, keyed by the SVG's bytes and the scale, and read back at the next start instead of
 // being drawn again (the same pixels; librsvg costs tens of milliseconds per screen). Other scales (a
 // window being resized) are drawn and not kept, so the folder holds one picture per file and version.
-// Owned by the engine next to the renderer, which must outlive it; main thread only.
+// Prefetch starts drawing named sprites on worker threads (a scene's sprites, before its first frame);
+// Get still makes every texture itself, on the main thread and in the order asked, from the picture a
+// worker drew, or draws one no worker has begun. So the pixels, the textures and the log lines are those
+// of drawing on the main thread, only sooner.
+// Owned by the engine next to the renderer, which must outlive it; main thread only (its workers touch
+// only the files and their own pictures).
 #pragma once
 #include <memory>
 #include <string>
@@ -34,6 +39,12 @@ class ArtCache {
   const Sprite* Get(const std::string& name);
   // Loads all `names` now (start-up, scene loads). True when every one loaded.
   bool Preload(const std::vector<std::string>& names);
+  // Starts drawing those of `names` not loaded or asked for yet on a few worker threads, first to last;
+  // Get takes their pictures. Does nothing with the null renderer.
+  void Prefetch(const std::vector<std::string>& names);
+  // Forgets what Prefetch was asked and Get has not taken: not begun is not drawn, drawn is freed. Such
+  // a sprite is drawn when it is asked for, as one never prefetched.
+  void DropPrefetched();
   // Changes the display scale; every loaded sprite is redrawn at once, in place (window resize).
   void SetScale(float pixelsPerUnit);
   float Scale() const { return scale_; }
@@ -58,7 +69,21 @@ class ArtCache {
     Sprite sprite;
     bool ok = false;
   };
+  // One sprite's picture as drawn (on any thread), before it becomes a texture.
+  struct Drawn {
+    bool ok = false;
+    Image img;
+    Vec2 size, pivot;
+    std::string error;
+  };
+  struct Job;
+  struct Batch;
+  std::string PathOf(const std::string& name) const;
+  void Draw(const std::string& path, float scale, Drawn& d) const;
   bool Load(const std::string& name, Entry& e);
+  // The texture for what was drawn (main thread); false, logged, when it could not be drawn.
+  bool Take(const std::string& path, Drawn& d, Entry& e);
+  void JoinFinishedBatches(bool all);
   // Rasterise() through the disk cache: `keep` writes what was drawn.
   static bool RasteriseCached(const std::string& path, float pixelsPerUnit, bool keep, Vec2& size, Vec2& pivot,
                               Image& out, std::string& error);
@@ -68,6 +93,8 @@ class ArtCache {
   float scale_;
   const float firstScale_;  // the scale kept in the disk cache
   std::unordered_map<std::string, std::unique_ptr<Entry>> entries_;
+  std::unordered_map<std::string, std::shared_ptr<Job>> pending_;  // asked of Prefetch, not yet taken
+  std::vector<std::unique_ptr<Batch>> batches_;                     // worker threads of Prefetch calls
 };
 
 }  // namespace engine

@@ -1,11 +1,10 @@
 #include "engine/render/Image.h"
 
-#include <cairo.h>
-
 #include <cassert>
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/render/DrawingLibraries.h"
 
 namespace engine {
 
@@ -61,52 +60,52 @@ void RgbaToCairoArgb(const uint8_t* src, int w, int h, uint8_t* dst, int stride)
 
 bool WritePng(const std::string& path, const Image& image) {
   assert(image.width > 0 && image.height > 0);
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    Log::Error("png: " + path + ": " + cairo_status_to_string(cairo_surface_status(s)));
-    cairo_surface_destroy(s);
+  cairo_surface_t* s = Cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
+  if (Cairo().cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    Log::Error("png: " + path + ": " + Cairo().cairo_status_to_string(Cairo().cairo_surface_status(s)));
+    Cairo().cairo_surface_destroy(s);
     return false;
   }
-  cairo_surface_flush(s);
-  RgbaToCairoArgb(image.rgba.data(), image.width, image.height, cairo_image_surface_get_data(s),
-                  cairo_image_surface_get_stride(s));
-  cairo_surface_mark_dirty(s);
-  cairo_status_t st = cairo_surface_write_to_png(s, path.c_str());
-  cairo_surface_destroy(s);
+  Cairo().cairo_surface_flush(s);
+  RgbaToCairoArgb(image.rgba.data(), image.width, image.height, Cairo().cairo_image_surface_get_data(s),
+                  Cairo().cairo_image_surface_get_stride(s));
+  Cairo().cairo_surface_mark_dirty(s);
+  cairo_status_t st = Cairo().cairo_surface_write_to_png(s, path.c_str());
+  Cairo().cairo_surface_destroy(s);
   if (st != CAIRO_STATUS_SUCCESS) {
-    Log::Error("png: " + path + ": " + cairo_status_to_string(st));
+    Log::Error("png: " + path + ": " + Cairo().cairo_status_to_string(st));
     return false;
   }
   return true;
 }
 
 bool ReadPng(const std::string& path, Image& out) {
-  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-  cairo_status_t st = cairo_surface_status(s);
+  cairo_surface_t* s = Cairo().cairo_image_surface_create_from_png(path.c_str());
+  cairo_status_t st = Cairo().cairo_surface_status(s);
   if (st != CAIRO_STATUS_SUCCESS) {
-    Log::Error("png: " + path + ": " + cairo_status_to_string(st));
-    cairo_surface_destroy(s);
+    Log::Error("png: " + path + ": " + Cairo().cairo_status_to_string(st));
+    Cairo().cairo_surface_destroy(s);
     return false;
   }
-  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  int w = Cairo().cairo_image_surface_get_width(s), h = Cairo().cairo_image_surface_get_height(s);
   out.Resize(w, h);
-  cairo_format_t f = cairo_image_surface_get_format(s);
+  cairo_format_t f = Cairo().cairo_image_surface_get_format(s);
   if (f == CAIRO_FORMAT_ARGB32) {
-    CairoArgbToRgba(cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), w, h,
+    CairoArgbToRgba(Cairo().cairo_image_surface_get_data(s), Cairo().cairo_image_surface_get_stride(s), w, h,
                     out.rgba.data());
   } else {
     // Opaque, grey or 1-bit PNGs: redraw into ARGB32 so one conversion serves all.
-    cairo_surface_t* c = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(c);
-    cairo_set_source_surface(cr, s, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(c);
-    CairoArgbToRgba(cairo_image_surface_get_data(c), cairo_image_surface_get_stride(c), w, h,
+    cairo_surface_t* c = Cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = Cairo().cairo_create(c);
+    Cairo().cairo_set_source_surface(cr, s, 0, 0);
+    Cairo().cairo_paint(cr);
+    Cairo().cairo_destroy(cr);
+    Cairo().cairo_surface_flush(c);
+    CairoArgbToRgba(Cairo().cairo_image_surface_get_data(c), Cairo().cairo_image_surface_get_stride(c), w, h,
                     out.rgba.data());
-    cairo_surface_destroy(c);
+    Cairo().cairo_surface_destroy(c);
   }
-  cairo_surface_destroy(s);
+  Cairo().cairo_surface_destroy(s);
   return true;
 }
 

@@ -2,7 +2,8 @@
 //
 // Screenshots, golden-image tests and the art and text rasterisers share this one pixel layout:
 // straight (not premultiplied) alpha, rows top-down, 4 bytes per pixel in R,G,B,A order, no row padding.
-// PNG goes through cairo (already linked for librsvg), so no image library is needed.
+// PNG goes through cairo (opened on first use, as for the art: DrawingLibraries.h), so no image library
+// is needed.
 #pragma once
 #include <cstdint>
 #include <string>

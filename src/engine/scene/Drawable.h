@@ -6,6 +6,8 @@
 // inherited from canvas groups. Outside canvases drawables are drawn by (SortingOrder, tree order);
 // inside a canvas in tree order. Draw must not change game state.
 #pragma once
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
@@ -27,6 +29,11 @@ class Drawable : public Component {
   virtual void Draw(const DrawContext& ctx, const Affine& local) = 0;
   // Order among world drawables, lower first (ignored inside canvases).
   virtual int SortingOrder() const { return 0; }
+  // The art it draws ("" for none): Graphics starts drawing a new scene's art early with it.
+  virtual const std::string& ArtName() const {
+    static const std::string none;
+    return none;
+  }
 };
 
 // The local -> parent matrix of `t`, laying out a RectTransform first (the pass and raycasts use it).

@@ -70,6 +70,24 @@ Graphics* Graphics::Current() { return g_current; }
 
 const Sprite* Graphics::GetSprite(const std::string& name) { return name.empty() ? nullptr : art_->Get(name); }
 
+void Graphics::PrefetchSceneArt() {
+  std::vector<std::string> names;
+  auto walk = [&](auto& self, Transform* t) -> void {
+    GameObject* go = t->gameObject();
+    if (!go->activeSelf() || go->IsDestroyed()) return;
+    for (auto& c : go->components())
+      if (auto* d = Component::AsRole<Drawable>(c.get(), Component::kDrawable); d && d->enabled())
+        if (!d->ArtName().empty()) names.push_back(d->ArtName());
+    for (Transform* ch : t->children()) self(self, ch);
+  };
+  World& w = World::Get();
+  for (Transform* root : {w.SceneRoot(), w.PersistentRoot()})
+    for (Transform* ch : root->children()) walk(walk, ch);
+  UpdateScale();  // the scale the first frame draws at
+  art_->Prefetch(names);
+  prefetchFrames_ = 2;
+}
+
 void Graphics::UpdateScale() {
   int w = renderer_.Width(), h = renderer_.Height();
   if (w == outW_ && h == outH_) return;
@@ -192,6 +210,8 @@ void Graphics::Present(const Rect* dirty) {
 // ---- the frame ----
 
 void Graphics::RenderFrame() {
+  // Art drawn ahead that the first frame after the prefetch did not take is not kept.
+  if (prefetchFrames_ > 0 && --prefetchFrames_ == 0) art_->DropPrefetched();
   if (!drawing_ || renderer_.IsNull() || !World::Exists()) return;
   UpdateScale();
   drawCount_ = 0;

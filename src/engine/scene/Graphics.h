@@ -55,6 +55,11 @@ class Graphics {
   // Identifies this service, so cached sprite pointers from an earlier one are never used.
   uint32_t Serial() const { return serial_; }
 
+  // Starts drawing, on the art cache's worker threads, the art of every enabled drawable on an active
+  // object of the world, in tree order: called once a scene is loaded, before its first frame asks.
+  // What that frame does not take is dropped when the next one begins.
+  void PrefetchSceneArt();
+
   // Skips drawing while off (the app's fast headless frames nobody sees).
   void SetDrawing(bool on) { drawing_ = on; }
   // Draws one frame now (the render hook calls it after every World step).
@@ -114,6 +119,7 @@ class Graphics {
   int outW_ = 0, outH_ = 0;
   uint32_t serial_;
   bool drawing_ = true;
+  int prefetchFrames_ = 0;  // frames left until untaken prefetched art is dropped
   int drawCount_ = 0;
   int64_t framesDrawn_ = 0;
   int64_t framesPresented_ = 0;

@@ -85,6 +85,7 @@ class ParticleSystem : public Drawable {
   void Update() override;
   int SortingOrder() const override { return sortingOrder; }
   void Draw(const DrawContext& ctx, const Affine& local) override;
+  const std::string& ArtName() const override { return sprite_.name(); }
 
  private:
   void EmitBursts(float from, float to);  // bursts with time in (from, to]

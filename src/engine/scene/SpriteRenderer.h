@@ -36,6 +36,7 @@ class SpriteRenderer : public Drawable, public Fadable, public Tintable {
   void SetColor(const Color& c) override { color = c; }
   int SortingOrder() const override { return sortingOrder; }
   void Draw(const DrawContext& ctx, const Affine& local) override;
+  const std::string& ArtName() const override { return sprite_.name(); }
   void Configure(const nlohmann::json& j, ContentContext& ctx) override;
 
  private:

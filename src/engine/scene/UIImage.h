@@ -35,6 +35,7 @@ class UIImage : public Graphic {
   void SetNativeSize();
 
   void Draw(const DrawContext& ctx, const Affine& local) override;
+  const std::string& ArtName() const override { return sprite_.name(); }
   void Configure(const nlohmann::json& j, ContentContext& ctx) override;
 
  private:

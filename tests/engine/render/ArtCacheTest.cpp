@@ -141,6 +141,70 @@ TEST(ArtCache, MissingOrBrokenArtLogsOnceAndGivesNull) {
   EXPECT_EQ(log.Count("art_vanishing.svg: file not found"), 1);
 }
 
+// Art drawn ahead on worker threads gives what drawing it when asked gives: the same sprites, textures
+// made in the order asked, the same pixels, and the same one line for broken or missing art, logged
+// when it is asked for.
+TEST(ArtCache, PrefetchedArtIsTheSameAsArtDrawnWhenAskedFor) {
+  const std::vector<std::string> names = {"blocks", "no_such_art", "pivoted", "broken", "viewbox_only"};
+  struct Seen {
+    std::vector<TextureId> textures;
+    std::vector<Sprite> sprites;
+    std::vector<Image> frames;
+    std::vector<std::string> log;
+  };
+  auto run = [&](bool prefetch) {
+    Seen seen;
+    auto r = CreateHeadlessRenderer(80, 40);
+    EXPECT_TRUE(r);
+    if (!r) return seen;
+    LogCapture log;
+    ArtCache art(*r, kArt, 2.0f);
+    if (prefetch) {
+      art.Prefetch(names);
+      art.Prefetch(names);  // asked again: nothing drawn twice
+      EXPECT_TRUE(log.lines.empty()) << "nothing is reported before it is asked for";
+    }
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+      const Sprite* s = art.Get(*it);
+      seen.textures.push_back(s ? s->texture : 0);
+      seen.sprites.push_back(s ? *s : Sprite{});
+      if (s) seen.frames.push_back(DrawEnlarged(*r, s));
+    }
+    seen.log = log.lines;
+    return seen;
+  };
+  const Seen plain = run(false), ahead = run(true);
+  EXPECT_EQ(ahead.textures, plain.textures);
+  ASSERT_EQ(ahead.sprites.size(), plain.sprites.size());
+  for (size_t i = 0; i < plain.sprites.size(); ++i) {
+    EXPECT_EQ(ahead.sprites[i].size, plain.sprites[i].size) << i;
+    EXPECT_EQ(ahead.sprites[i].pivot, plain.sprites[i].pivot) << i;
+    EXPECT_EQ(ahead.sprites[i].source, plain.sprites[i].source) << i;
+  }
+  ASSERT_EQ(ahead.frames.size(), 3u);
+  ASSERT_EQ(plain.frames.size(), 3u);
+  for (size_t i = 0; i < plain.frames.size(); ++i) EXPECT_TRUE(ahead.frames[i].rgba == plain.frames[i].rgba) << i;
+  EXPECT_EQ(ahead.log, plain.log);
+  EXPECT_EQ(plain.log.size(), 2u);
+
+  // Asked ahead at one scale and taken after a resize: drawn at the new one.
+  auto r = CreateHeadlessRenderer(80, 40);
+  ASSERT_TRUE(r);
+  ArtCache art(*r, kArt, 2.0f);
+  art.Prefetch({"blocks", "pivoted"});
+  art.SetScale(1.0f);
+  const Sprite* s = art.Get("blocks");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->source, Rect(0, 0, 40, 20));
+  // Dropped before it is taken: drawn when asked, as if never asked ahead.
+  art.Prefetch({"viewbox_only"});
+  art.DropPrefetched();
+  const Sprite* box = art.Get("viewbox_only");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->source, Rect(0, 0, 30, 60));
+  // And the cache may go while its workers still draw (destroyed with "pivoted" untaken).
+}
+
 TEST(ArtCache, NullRendererStillReportsSizes) {
   auto r = CreateNullRenderer(405, 720);
   ArtCache art(*r, kArt, 0.5625f);
