@@ -233,15 +233,20 @@ void ApplyTransform(const json& t, Transform* tr, ContentContext& ctx) {
 }
 
 void ApplyRect(const json& r, RectTransform* rt, ContentContext& ctx) {
-  ctx.Read(r, "anchorMin", rt->anchorMin);
-  ctx.Read(r, "anchorMax", rt->anchorMax);
+  auto readInput = [&](const char* key, RectInput& field) {
+    Vec2 v = field;
+    ctx.Read(r, key, v);
+    field = v;
+  };
+  readInput("anchorMin", rt->anchorMin);
+  readInput("anchorMax", rt->anchorMax);
   if (r.contains("anchor")) {  // shorthand: both anchors at one point
     Vec2 a;
     ctx.Read(r, "anchor", a);
     rt->anchorMin = rt->anchorMax = a;
   }
-  ctx.Read(r, "pivot", rt->pivot);
-  ctx.Read(r, "size", rt->sizeDelta);
+  readInput("pivot", rt->pivot);
+  readInput("size", rt->sizeDelta);
   ctx.Read(r, "pos", rt->anchoredPosition);
   ctx.Read(r, "rot", rt->localRotation);
   ctx.Read(r, "scale", rt->localScale);

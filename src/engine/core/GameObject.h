@@ -60,6 +60,8 @@ class GameObject : public Object {
         if (auto* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
   }
+  // False when no component the object has (or had) has role `r`: a quick no before a scan.
+  bool MayHaveRole(Component::Role r) const { return (roles_ & r) != 0; }
   // The first live component with role `r` (GetComponent without RTTI, for the engine's hot passes).
   Component* FindRole(Component::Role r) const {
     if (!MayHaveRole(r)) return nullptr;
@@ -91,9 +93,6 @@ class GameObject : public Object {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-  // False when no component on it (live or destroyed but not yet removed) has role r: the passes that
-  // look for a role on every node skip most nodes without walking their components.
-  bool MayHaveRole(Component::Role r) const { return (roles_ & r) != 0; }
 
   // Child object by slash path relative to this object.
   GameObject* Find(const std::string& path) const;
@@ -150,7 +149,7 @@ class GameObject : public Object {
   mutable bool activeCached_ = false;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
-  uint8_t roles_ = 0;  // the union of components_' roles
+  uint8_t roles_ = 0;  // every role of the components attached, narrowed when destroyed ones are removed
 };
 
 template <class T>

@@ -109,8 +109,14 @@ static Rect ParentRect(const Transform* parent) {
 }
 
 Vec2 RectTransform::RectSize() const {
+  // Both counters only grow, so their sum names the state of every input: the parent chain (the tree's
+  // epoch) and the anchors and sizes on it (the rect edits).
+  const uint64_t stamp = GameObject::TreeEpoch() + RectInput::edits;
+  if (sizeStamp_ == stamp) return size_;
   Rect pr = ParentRect(parent());
-  return {pr.w * (anchorMax.x - anchorMin.x) + sizeDelta.x, pr.h * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+  size_ = {pr.w * (anchorMax.x - anchorMin.x) + sizeDelta.x, pr.h * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+  sizeStamp_ = stamp;
+  return size_;
 }
 
 Rect RectTransform::LocalRect() const {

@@ -6,6 +6,8 @@
 // in canvas units (720x1280 reference, y up). Its `localPosition` is derived from those each layout pass.
 // Children are ordered; the last child draws on top. Main thread only.
 #pragma once
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -48,7 +50,11 @@ class Transform : public Component {
   Vec2 up() const;
   Vec2 right() const;
 
-  virtual bool IsRect() const { return false; }
+  // A plain flag, not a virtual call: the layout, render and raycast walks ask it of every object.
+  bool IsRect() const { return isRect_; }
+
+ protected:
+  bool isRect_ = false;
 
  private:
   friend class GameObject;
@@ -56,16 +62,61 @@ class Transform : public Component {
   std::vector<Transform*> children_;
 };
 
+// A rect's size input (anchors, pivot, sizeDelta): reads as a Vec2 and is written like one, and a write
+// that changes its bits marks every remembered rect size stale. There is no way to write one unseen
+// (no Vec2& to it), so the size cache below cannot go stale behind the layout's back.
+class RectInput {
+ public:
+  class Axis {
+   public:
+    constexpr Axis(float v = 0) : v_(v) {}
+    constexpr operator float() const { return v_; }
+    Axis& operator=(const Axis& o) { return Set(o.v_); }
+    Axis& operator=(float f) { return Set(f); }
+    Axis& operator+=(float f) { return Set(v_ + f); }
+    Axis& operator-=(float f) { return Set(v_ - f); }
+    Axis& operator*=(float f) { return Set(v_ * f); }
+    Axis& operator/=(float f) { return Set(v_ / f); }
+
+   private:
+    Axis& Set(float f) {
+      if (std::bit_cast<uint32_t>(f) != std::bit_cast<uint32_t>(v_)) ++edits;
+      v_ = f;
+      return *this;
+    }
+    float v_;
+  };
+  Axis x, y;
+
+  constexpr explicit RectInput(Vec2 v) : x(v.x), y(v.y) {}
+  RectInput(const RectInput& o) = default;
+  RectInput& operator=(const RectInput& o) { return *this = Vec2(o); }
+  RectInput& operator=(Vec2 v) {
+    x = v.x;
+    y = v.y;
+    return *this;
+  }
+  constexpr operator Vec2() const { return {x, y}; }
+  Vec2 operator+(Vec2 o) const { return Vec2(*this) + o; }
+  Vec2 operator-(Vec2 o) const { return Vec2(*this) - o; }
+  Vec2 operator*(float s) const { return Vec2(*this) * s; }
+  bool operator==(Vec2 o) const { return Vec2(*this) == o; }
+
+  // Counts the changing writes to any rect's size inputs (main thread only, as the tree is).
+  static inline uint64_t edits = 0;
+};
+
 class RectTransform : public Transform {
  public:
-  Vec2 anchorMin{0.5f, 0.5f};
-  Vec2 anchorMax{0.5f, 0.5f};
-  Vec2 pivot{0.5f, 0.5f};
-  Vec2 sizeDelta{100, 100};
-  Vec2 anchoredPosition;
+  RectTransform() { isRect_ = true; }
+  RectInput anchorMin{Vec2{0.5f, 0.5f}};
+  RectInput anchorMax{Vec2{0.5f, 0.5f}};
+  RectInput pivot{Vec2{0.5f, 0.5f}};
+  RectInput sizeDelta{Vec2{100, 100}};
+  Vec2 anchoredPosition;  // places the rect but sizes nothing: a plain field
 
-  bool IsRect() const override { return true; }
-  // The rect's size after anchors are applied, from the parent rect (canvas units).
+  // The rect's size after anchors are applied, from the parent rect (canvas units). Remembered until a
+  // size input of any rect changes or the tree does (a parent, an object, a component).
   Vec2 RectSize() const;
   // The rect in this object's local space: min corner and size (pivot at origin).
   Rect LocalRect() const;
@@ -77,6 +128,10 @@ class RectTransform : public Transform {
   void GetWorldCorners(Vec2 out[4]) const;
   // True when the world point lies inside this rect.
   bool ContainsWorldPoint(Vec2 world) const;
+
+ private:
+  mutable Vec2 size_;
+  mutable uint64_t sizeStamp_ = ~uint64_t{0};
 };
 
 }  // namespace engine

@@ -96,18 +96,18 @@ void Animator::Configure(const nlohmann::json& j, ContentContext& ctx) {
     }
   }
   if (!defaultState.empty() && !clips_.count(defaultState)) ctx.Fail("defaultState", "no state '" + defaultState + "'");
-  playing_ = Lookup(state_);
 }
 
 // ---- playing ----
 
 void Animator::Play(const std::string& state) {
-  if (!clips_.count(state)) {
+  auto it = clips_.find(state);
+  if (it == clips_.end()) {
     Log::Warn("animator on '" + gameObject()->name() + "': no state '" + state + "'");
     return;
   }
   state_ = state;
-  playing_ = Lookup(state_);
+  clip_ = &it->second;
   time_ = 0;
   completed_ = false;
   if (!isActiveAndEnabled()) chosenWhileInactive_ = true;
@@ -129,7 +129,7 @@ bool Animator::GetBool(const std::string& name) const {
   return it != bools_.end() && it->second;
 }
 
-bool Animator::IsPlaying() const { return playing_ && (playing_->loop || !completed_); }
+bool Animator::IsPlaying() const { return clip_ && (clip_->loop || !completed_); }
 
 void Animator::OnEnable() {
   if (!chosenWhileInactive_ && !defaultState.empty()) Play(defaultState);
@@ -139,8 +139,8 @@ void Animator::OnEnable() {
 void Animator::OnDisable() { chosenWhileInactive_ = false; }
 
 void Animator::Update() {
-  if (!playing_ || completed_) return;
-  const Clip& c = *playing_;
+  if (!clip_ || completed_) return;
+  const Clip& c = *clip_;
   time_ += useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
   if (time_ >= c.length) {
     if (c.loop) {
@@ -157,8 +157,8 @@ void Animator::Update() {
 // ---- applying a frame ----
 
 void Animator::Apply() {
-  if (!playing_) return;
-  const Clip& c = *playing_;
+  if (!clip_) return;
+  const Clip& c = *clip_;
   Transform* t = transform();
   float v[2];
   if (!c.position.empty()) {
@@ -178,17 +178,35 @@ void Animator::Apply() {
   }
   if (!c.alpha.empty()) {
     Sample(c.alpha, time_, v);
-    if (auto* f = ComponentCast<Fadable>(gameObject()->FindRole(kFadable))) f->SetAlpha(v[0]);
+    if (Fadable* f = FadeTarget()) f->SetAlpha(v[0]);
   }
   if (!c.frames.empty()) {
     size_t n = c.frames.size();
     size_t i = static_cast<size_t>(time_ * c.fps);
     i = c.loop ? i % n : std::min(i, n - 1);
-    const std::string& frame = c.frames[i];
-    if (auto* sr = GetComponent<SpriteRenderer>())
-      sr->SetSprite(frame);
-    else if (auto* img = GetComponent<UIImage>())
-      img->SetSprite(frame);
+    SetFrame(c.frames[i]);
+  }
+}
+
+Fadable* Animator::FadeTarget() {
+  if (fadeEpoch_ != GameObject::TreeEpoch()) {
+    fadable_ = dynamic_cast<Fadable*>(gameObject()->FindRole(kFadable));
+    fadeEpoch_ = GameObject::TreeEpoch();
+  }
+  return fadable_;
+}
+
+void Animator::SetFrame(const std::string& sprite) {
+  if (spriteEpoch_ != GameObject::TreeEpoch()) {
+    spriteRenderer_ = GetComponent<SpriteRenderer>();
+    image_ = spriteRenderer_ ? nullptr : GetComponent<UIImage>();
+    spriteEpoch_ = GameObject::TreeEpoch();
+  }
+  // Compared first: setting the name it already has would copy the string for nothing.
+  if (spriteRenderer_) {
+    if (spriteRenderer_->sprite() != sprite) spriteRenderer_->SetSprite(sprite);
+  } else if (image_) {
+    if (image_->sprite() != sprite) image_->SetSprite(sprite);
   }
 }
 

@@ -26,6 +26,8 @@
 namespace engine {
 
 struct Fadable;
+class SpriteRenderer;
+class UIImage;
 
 class Animator : public Component {
  public:
@@ -59,10 +61,7 @@ class Animator : public Component {
   // True when a state of that name exists.
   bool HasState(const std::string& state) const { return clips_.count(state) != 0; }
   // Adds or replaces a state (code-made animators).
-  void SetClip(const std::string& state, Clip clip) {
-    clips_[state] = std::move(clip);
-    playing_ = Lookup(state_);
-  }
+  void SetClip(const std::string& state, Clip clip) { clips_[state] = std::move(clip); }
 
   void Configure(const nlohmann::json& j, ContentContext& ctx) override;
   void OnEnable() override;
@@ -71,19 +70,24 @@ class Animator : public Component {
 
  private:
   void Apply();
-  const Clip* Lookup(const std::string& state) const {
-    auto it = clips_.find(state);
-    return it == clips_.end() ? nullptr : &it->second;
-  }
+  // The object's fade and sprite targets, found again when its components may have changed.
+  Fadable* FadeTarget();
+  void SetFrame(const std::string& sprite);
 
   std::map<std::string, Clip> clips_;
-  const Clip* playing_ = nullptr;  // clips_[state_] (map nodes stay put), null when state_ names none
   std::map<std::string, std::pair<std::string, std::string>> boolStates_;  // name -> (when true, when false)
   std::map<std::string, bool> bools_;
   std::string state_;
+  const Clip* clip_ = nullptr;  // state_'s clip, found once by Play (map nodes stay put; none is erased)
   float time_ = 0;
   bool completed_ = false;
   bool chosenWhileInactive_ = false;
+  // What the alpha and sprite tracks write to, kept while the tree's epoch (which moves with every
+  // component added or removed) stays the same.
+  uint64_t fadeEpoch_ = ~uint64_t{0}, spriteEpoch_ = ~uint64_t{0};
+  Fadable* fadable_ = nullptr;
+  SpriteRenderer* spriteRenderer_ = nullptr;
+  UIImage* image_ = nullptr;
 };
 
 }  // namespace engine

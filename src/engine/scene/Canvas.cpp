@@ -85,7 +85,7 @@ void Canvas::ApplyScreenRect() {
 bool Canvas::IsRoot() const {
   if (overrideSorting) return true;
   for (Transform* t = transform()->parent(); t; t = t->parent())
-    if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->enabled()) return false;
+    if (auto* c = AsRole<Canvas>(t->gameObject()->FindRole(kCanvas), kCanvas); c && c->enabled()) return false;
   return true;
 }
 

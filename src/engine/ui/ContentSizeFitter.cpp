@@ -48,7 +48,7 @@ void ContentSizeFitter::Apply() {
 void ContentSizeFitter::LateUpdate() {
   if (auto* g = LayoutGroup::Of(gameObject()); g && g->enabled()) return;  // the group's LateUpdate lays out both
   RectTransform* rt = gameObject()->rectTransform();
-  if (rt && LayoutRebuilder::IsLayoutRoot(rt)) LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
+  if (rt && LayoutRebuilder::IsLayoutRoot(rt)) memo_.Rebuild(rt);
 }
 
 }  // namespace engine

@@ -2,12 +2,13 @@
 //
 // Each axis is either left alone ("unconstrained") or set to the preferred size ("preferred"): a
 // LayoutGroup's PreferredSize, or a Text's laid-out size (wrapped at the current width when only the
-// height is fitted). Runs with the layout (LateUpdate of the outermost layout component, and
-// LayoutRebuilder), children before parents, so nested fitted lists add up.
+// height is fitted). Runs with the layout (LateUpdate of the outermost layout component, when
+// anything it reads changed, and LayoutRebuilder), children before parents, so nested fitted lists add up.
 // Content: {"type":"ContentSizeFitter", "horizontalFit":"unconstrained"|"preferred", "verticalFit":...}
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/ui/LayoutRebuilder.h"
 
 namespace engine {
 
@@ -25,6 +26,9 @@ class ContentSizeFitter : public Component {
 
   void Configure(const nlohmann::json& j, ContentContext& ctx) override;
   void LateUpdate() override;
+
+ private:
+  LayoutMemo memo_;
 };
 
 }  // namespace engine

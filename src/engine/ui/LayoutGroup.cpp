@@ -126,7 +126,7 @@ Vec2 LayoutGroup::PreferredSize() const {
 
 void LayoutGroup::LateUpdate() {
   RectTransform* rt = gameObject()->rectTransform();
-  if (rt && LayoutRebuilder::IsLayoutRoot(rt)) LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
+  if (rt && LayoutRebuilder::IsLayoutRoot(rt)) memo_.Rebuild(rt);
 }
 
 }  // namespace engine

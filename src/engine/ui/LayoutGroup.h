@@ -7,13 +7,15 @@
 // make the group set that size of every child: across the axis a child fills the space inside the
 // padding; along it the space is shared equally. reverseArrangement lays them from the other end.
 // Children's anchors are set to the group's top-left corner. Layout runs every LateUpdate from the
-// outermost layout component of a tree, and at once through LayoutRebuilder.
+// outermost layout component of a tree when anything it reads changed (LayoutMemo), and at once
+// through LayoutRebuilder.
 // Content: {"type":"VerticalLayoutGroup", "padding":[left,right,top,bottom] or {"left":..}, "spacing":0,
 //           "childAlignment":"UpperLeft".."LowerRight", "childControlWidth":false,
 //           "childControlHeight":false, "reverseArrangement":false}   (HorizontalLayoutGroup alike)
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/ui/LayoutRebuilder.h"
 
 namespace engine {
 
@@ -46,6 +48,9 @@ class LayoutGroup : public Component {
 
   void Configure(const nlohmann::json& j, ContentContext& ctx) override;
   void LateUpdate() override;
+
+ private:
+  LayoutMemo memo_;
 };
 
 class VerticalLayoutGroup : public LayoutGroup {

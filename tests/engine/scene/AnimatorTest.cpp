@@ -128,3 +128,30 @@ TEST_F(SceneAnimator, ContentErrorsNameTheField) {
     }
   }
 }
+
+// The playing state and what it writes to are found once, not per frame: a state replaced while it
+// plays, and an image added after it started, are still the ones used.
+TEST_F(SceneAnimator, AStateReplacedWhileItPlaysAndAnImageAddedLaterAreUsed) {
+  GameObject* go = Build({{"name", "Box"}, {"rect", {{"size", {10, 10}}}}});
+  auto* a = go->AddComponent<Animator>();
+  Animator::Clip flash;
+  flash.loop = true;
+  flash.fps = 2;
+  flash.frames = {"square", "target"};
+  flash.alpha = {{0, {0.5f, 0}}, {1, {0.5f, 0}}};
+  a->SetClip("flash", flash);
+  a->Play("flash");
+  h.Step();
+  auto* img = go->AddComponent<UIImage>();
+  h.StepSeconds(0.6f);  // into the second frame
+  EXPECT_EQ(img->sprite(), "target");
+  EXPECT_NEAR(img->color.a, 0.5f, 1e-4);
+
+  Animator::Clip grow;
+  grow.loop = true;
+  grow.scale = {{0, {3, 3}}, {1, {3, 3}}};
+  a->SetClip("flash", grow);
+  h.Step();
+  EXPECT_NEAR(go->transform()->localScale.x, 3, 1e-4);
+  EXPECT_TRUE(a->IsPlaying());
+}
