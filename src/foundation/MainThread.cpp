@@ -15,6 +15,7 @@ void MainThread::PostTask(std::any arg, std::function<void(const std::any&)> han
     return;
   }
   tasksQueue.push_back(Task{std::move(handler), std::move(arg)});
+  queued_.store(tasksQueue.size(), std::memory_order_release);
 }
 
 size_t MainThread::Pending() {
@@ -33,14 +34,14 @@ void MainThread::Update() {
   if (live_ != this) return;
   // Tasks come from other threads, on whatever frame they finish: a recording keeps the frame each was
   // taken on, and playback takes it on that frame again.
-  const size_t take = engine::Recording::Admit("main", [] {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
-    return std::min<size_t>(tasksQueue.size(), 1);
-  });
+  const size_t take = engine::Recording::Admit(
+      "main", [] { return std::min<size_t>(queued_.load(std::memory_order_acquire), 1); });
+  if (take == 0) return;
   std::lock_guard<std::recursive_mutex> hold(lock_);
-  if (take == 0 || live_ != this || tasksQueue.empty()) return;
+  if (live_ != this || tasksQueue.empty()) return;
   Task task = std::move(tasksQueue.front());
   tasksQueue.pop_front();
+  queued_.store(tasksQueue.size(), std::memory_order_release);
   if (task.handler) task.handler(task.arg);
 }
 
@@ -49,4 +50,5 @@ void MainThread::OnDestroy() {
   if (live_ != this) return;
   live_ = nullptr;
   tasksQueue.clear();
+  queued_.store(0, std::memory_order_release);
 }

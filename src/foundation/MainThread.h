@@ -7,6 +7,7 @@
 // task. Tasks still queued when that component is destroyed are never run. The one caller is the
 // native cash-out bridge, whose SDK calls back on its own thread.
 #pragma once
+#include <atomic>
 #include <any>
 #include <deque>
 #include <functional>
@@ -40,6 +41,8 @@ class MainThread : public engine::Component {
 
   // static: tasks posted for the main thread; emptied when the draining MainThread is destroyed
   static inline std::deque<Task> tasksQueue;
+  // static: tasksQueue's length, written under lock_ with it: the frame's "anything there?" without the lock
+  static inline std::atomic<size_t> queued_{0};
   // The draining instance as the workers see it: set and cleared under the lock (never dereferenced
   // off the main thread).
   static inline const MainThread* live_ = nullptr;

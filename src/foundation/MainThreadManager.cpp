@@ -1,5 +1,6 @@
 #include "foundation/MainThreadManager.h"
 
+#include <atomic>
 #include <cassert>
 #include <condition_variable>
 #include <deque>
@@ -24,13 +25,16 @@ struct MainThreadManager::Context {
   std::condition_variable cv;
   std::deque<std::shared_ptr<Send>> waiting;
   bool open = true;  // false once the pump is gone: nothing more will run
+  std::atomic<bool> any{false};  // waiting is not empty (written under mu): the pump's check without the lock
   engine::Ref<engine::GameObject> pump;  // main thread only
 
   void RunAll() {
+    if (!any.load(std::memory_order_acquire)) return;
     std::deque<std::shared_ptr<Send>> batch;
     {
       std::lock_guard<std::mutex> hold(mu);
       batch.swap(waiting);
+      any.store(false, std::memory_order_release);
     }
     for (auto& s : batch) {
       s->action();
@@ -44,6 +48,7 @@ struct MainThreadManager::Context {
     open = false;
     for (auto& s : waiting) s->done = true;
     waiting.clear();
+    any.store(false, std::memory_order_release);
     cv.notify_all();
   }
 };
@@ -115,6 +120,7 @@ bool MainThreadManager::RunOnMainThread(std::function<void()> runOnMain) {
   std::unique_lock<std::mutex> hold(ctx->mu);
   if (!ctx->open) return false;
   ctx->waiting.push_back(send);
+  ctx->any.store(true, std::memory_order_release);
   ctx->cv.wait(hold, [&] { return send->done; });
   return send->ran;
 }

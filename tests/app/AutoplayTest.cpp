@@ -11,6 +11,7 @@
 
 #include "app/autoplay/Aim.h"
 #include "app/autoplay/Autoplay.h"
+#include "app/autoplay/TreeMemo.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -99,6 +100,96 @@ TEST(AutoplayAim, ClearanceCountsKnivesAndBombsButNotPickups) {
   in.turns = {0, 12};  // the late end of the window reaches the knife
   in.arcs = {{110, G_Configs::KnifeRegion, ItemType::Knife}};
   EXPECT_FALSE(autoplay::Evaluate(in, 3).safe);
+}
+
+// The clearance is the least over every moment of the window and every knife and bomb: the same figure
+// whether each whole rim angle's nearest one is worked out once or per moment, across calls with other
+// rims (nothing of one frame's rim may linger into the next), centres past a full turn included.
+TEST(AutoplayAim, ClearanceIsTheLeastOverEveryMomentAndEveryKnife) {
+  const float half = G_Configs::KnifeRegion / 2.0f;
+  auto direct = [&](const AimInput& in) {
+    float worst = 1e9f;
+    for (float turn : in.turns)
+      for (const RimArc& arc : in.arcs)
+        if (arc.type == ItemType::Knife || arc.type == ItemType::Boom)
+          worst = std::min(worst, autoplay::RimDistance(static_cast<float>(autoplay::ImpactRimAngle(in.rotation + turn)),
+                                                        static_cast<float>(arc.centre)) -
+                                      (arc.width / 2.0f + half));
+    return worst;
+  };
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> angle(-720.f, 720.f), step(-3.f, 3.f);
+  std::uniform_int_distribution<int> centre(-40, 400), count(0, 12), kind(0, 3), moments(1, 80);
+  const ItemType kinds[] = {ItemType::Knife, ItemType::Boom, ItemType::Gold, ItemType::Money};
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    AimInput in;
+    in.rotation = angle(rng);
+    // Moments close together, as a window's are: many land on the same whole angle.
+    float turn = step(rng) * 10;
+    for (int i = 0, n = moments(rng); i < n; ++i) in.turns.push_back(turn += step(rng));
+    in.nominalTurn = in.turns[in.turns.size() / 2];
+    for (int i = 0, n = count(rng); i < n; ++i) {
+      const ItemType t = kinds[kind(rng)];
+      in.arcs.push_back({centre(rng), t == ItemType::Boom ? G_Configs::BommRegion : G_Configs::KnifeRegion, t});
+    }
+    const auto c = autoplay::Evaluate(in, 3);
+    EXPECT_EQ(c.clearance, direct(in));
+    EXPECT_EQ(c.safe, direct(in) >= 3);
+  }
+}
+
+// The bot's searches are kept until the tree changes: asked again with nothing changed the search is not
+// run, and after any change that could alter its answer (an object shown or hidden, made or destroyed,
+// moved under another parent, a component added or removed) the next ask searches and sees it.
+TEST(AutoplayTreeMemo, SearchesAgainOnlyAfterTheTreeChanged) {
+  engine::test::Harness h;
+  auto* root = engine::GameObject::Create("Root", nullptr, true);
+  auto* dialog = engine::GameObject::Create("Dialog", root->transform(), true);
+  auto* elsewhere = engine::GameObject::Create("Elsewhere", nullptr, true);
+  dialog->AddComponent<engine::UIImage>();
+  h.Step();
+  autoplay::TreeMemo<engine::Button> memo;
+  int searches = 0;
+  auto ask = [&]() {
+    return memo.Get(root, [&] {
+      ++searches;
+      return root->GetComponentInChildren<engine::Button>();
+    });
+  };
+  EXPECT_EQ(ask(), nullptr);
+  h.Step(3);
+  EXPECT_EQ(ask(), nullptr);
+  EXPECT_EQ(searches, 1) << "nothing changed: not searched again";
+
+  engine::Button* button = dialog->AddComponent<engine::Button>();
+  EXPECT_EQ(ask(), button) << "a component added";
+  dialog->SetActive(false);
+  EXPECT_EQ(ask(), nullptr) << "its object hidden";
+  dialog->SetActive(true);
+  EXPECT_EQ(ask(), button) << "shown again";
+  dialog->transform()->SetParent(elsewhere->transform());
+  EXPECT_EQ(ask(), nullptr) << "moved out from under the root";
+  dialog->transform()->SetParent(root->transform());
+  EXPECT_EQ(ask(), button) << "moved back";
+  engine::Destroy(button);
+  h.Step();
+  EXPECT_EQ(ask(), nullptr) << "the component destroyed";
+  auto* other = engine::GameObject::Create("Other", root->transform(), true);
+  engine::Button* second = other->AddComponent<engine::Button>();
+  EXPECT_EQ(ask(), second) << "a new object with one";
+  engine::Destroy(other);
+  h.Step();
+  EXPECT_EQ(ask(), nullptr) << "that object destroyed";
+  const int before = searches;
+  EXPECT_EQ(memo.Get(elsewhere, [&] {
+    ++searches;
+    return elsewhere->GetComponentInChildren<engine::Button>();
+  }), nullptr);
+  EXPECT_EQ(searches, before + 1) << "another root is another search";
+  memo.Reset();
+  ask();
+  EXPECT_EQ(searches, before + 2) << "a reset forgets the answer";
 }
 
 // ---------------------------------------------------------------- aim on simulated targets

@@ -1,6 +1,9 @@
 #include "app/autoplay/Aim.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <cmath>
 
 #include "state/G_Configs.h"
@@ -52,25 +55,53 @@ float TurnAt(const RotationVariation& s, float elapsed) {
 
 }  // namespace
 
-float ProgrammeTurn(const std::vector<RotationVariation>& steps, int index, float elapsed, float dt) {
+namespace {
+
+// Where a programme turn starts: the step, the time into it, and the two turns into that step every
+// moment of a window begins from (worked out once for all of them).
+struct TurnStart {
+  int i = 0;
+  float e = 0;
+  float at = 0;    // TurnAt(step, e)
+  float done = 0;  // TurnAt(step, min(e, its time))
+};
+
+TurnStart StartOf(const std::vector<RotationVariation>& steps, int index, float elapsed) {
   const int n = static_cast<int>(steps.size());
-  if (n == 0 || dt <= 0) return 0;
-  int i = ((index % n) + n) % n;
-  float e = std::max(elapsed, 0.0f);
+  TurnStart t;
+  t.i = ((index % n) + n) % n;
+  t.e = std::max(elapsed, 0.0f);
+  const RotationVariation& s = steps[t.i];
+  t.at = TurnAt(s, t.e);
+  t.done = TurnAt(s, std::min(t.e, s.time));
+  return t;
+}
+
+float TurnOver(const std::vector<RotationVariation>& steps, const TurnStart& start, float dt) {
+  const int n = static_cast<int>(steps.size());
+  int i = start.i;
+  float e = start.e;
   float left = dt, turn = 0;
   for (int guard = 0; guard < 1000 && left > 0; ++guard) {
     const RotationVariation& s = steps[i];
     const float rest = s.time - e;
     if (left < rest) {
-      turn += TurnAt(s, e + left) - TurnAt(s, e);
+      turn += TurnAt(s, e + left) - (guard == 0 ? start.at : TurnAt(s, e));
       break;
     }
-    turn += s.z - TurnAt(s, std::min(e, s.time));
+    turn += s.z - (guard == 0 ? start.done : TurnAt(s, std::min(e, s.time)));
     left -= std::max(rest, 0.0f);
     e = 0;
     i = (i + 1) % n;
   }
   return turn;
+}
+
+}  // namespace
+
+float ProgrammeTurn(const std::vector<RotationVariation>& steps, int index, float elapsed, float dt) {
+  if (steps.empty() || dt <= 0) return 0;
+  return TurnOver(steps, StartOf(steps, index, elapsed), dt);
 }
 
 bool TurnsByProgramme(AimInput& in, const std::vector<RotationVariation>& steps, int index, float elapsed,
@@ -79,8 +110,9 @@ bool TurnsByProgramme(AimInput& in, const std::vector<RotationVariation>& steps,
   for (const auto& s : steps) length += std::max(s.time, 0.0f);
   if (steps.empty() || length <= 0) return false;
   in.turns.clear();
-  for (float dt : WindowTimes(flightTime, early, late)) in.turns.push_back(ProgrammeTurn(steps, index, elapsed, dt));
-  in.nominalTurn = ProgrammeTurn(steps, index, elapsed, flightTime);
+  const TurnStart start = StartOf(steps, index, elapsed);
+  for (float dt : WindowTimes(flightTime, early, late)) in.turns.push_back(dt > 0 ? TurnOver(steps, start, dt) : 0);
+  in.nominalTurn = flightTime > 0 ? TurnOver(steps, start, flightTime) : 0;
   return true;
 }
 
@@ -93,12 +125,52 @@ AimChoice Evaluate(const AimInput& in, float margin) {
   AimChoice out;
   const float half = G_Configs::KnifeRegion / 2.0f;
   out.clearance = 1e9f;
-  for (float turn : in.turns) {
-    const float a = static_cast<float>(ImpactRimAngle(in.rotation + turn));
+  // The window's moments land on whole rim angles, many of them on the same few: each angle's nearest
+  // knife or bomb is worked out once (the least of the same values, so the same clearance). Between
+  // whole angles the rim distance is a whole number, worked out exactly in integers.
+  struct Blocker {
+    int centre;
+    float reach;  // its half width and the knife's
+  };
+  Blocker blockers[64];
+  int nBlockers = 0;
+  bool fits = true;
+  for (const RimArc& arc : in.arcs)
+    if (arc.type == ItemType::Knife || arc.type == ItemType::Boom) {
+      if (nBlockers == 64) fits = false;
+      else blockers[nBlockers++] = {arc.centre, arc.width / 2.0f + half};
+    }
+  auto worst = [&](int angle) {
+    float w = 1e9f;
+    if (fits && std::abs(angle) < (1 << 20)) {
+      for (int i = 0; i < nBlockers; ++i) {
+        const int64_t diff = static_cast<int64_t>(angle) - blockers[i].centre;
+        int d = static_cast<int>((diff < 0 ? -diff : diff) % 360);
+        if (d > 180) d = 360 - d;
+        w = std::min(w, static_cast<float>(d) - blockers[i].reach);
+      }
+      return w;
+    }
+    const float a = static_cast<float>(angle);
     for (const RimArc& arc : in.arcs) {
       if (arc.type != ItemType::Knife && arc.type != ItemType::Boom) continue;
-      out.clearance = std::min(out.clearance, RimDistance(a, static_cast<float>(arc.centre)) - (arc.width / 2.0f + half));
+      w = std::min(w, RimDistance(a, static_cast<float>(arc.centre)) - (arc.width / 2.0f + half));
     }
+    return w;
+  };
+  std::array<float, 360> atAngle;
+  std::array<bool, 360> known{};
+  for (float turn : in.turns) {
+    const int angle = ImpactRimAngle(in.rotation + turn);
+    if (angle < 0 || angle >= 360) {  // not a number: no table entry
+      out.clearance = std::min(out.clearance, worst(angle));
+      continue;
+    }
+    if (!known[angle]) {
+      atAngle[angle] = worst(angle);
+      known[angle] = true;
+    }
+    out.clearance = std::min(out.clearance, atAngle[angle]);
   }
   out.impactAngle = ImpactRimAngle(in.rotation + in.nominalTurn);
   out.safe = !in.turns.empty() && out.clearance >= margin;

@@ -15,6 +15,7 @@
 #include "app/autoplay/RewardsPlay.h"
 #include "app/autoplay/BonusPlay.h"
 #include "app/autoplay/CashoutPlay.h"
+#include "app/autoplay/TreeMemo.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -150,7 +151,7 @@ class BotDriver : public engine::Component {
   void Tap(engine::Vec2 canvas, float cooldown);
   bool Press(engine::Button* b, float cooldown);
   float FlightGuess(GamePlayManager* gm, Circle* c, Knife* k) const;
-  float HandleTime(Circle* c, Knife* k) const;
+  float HandleTime(Circle* c, Knife* k);
 
   double now_ = 0;
   double busyUntil_ = 0;     // no action before this time (the last tap is being handled)
@@ -182,6 +183,11 @@ class BotDriver : public engine::Component {
   engine::Ref<Knife> tapKnife_;
   bool careless_ = false;     // this knife goes without waiting for a gap
   double turnSeenAt_ = -1e9;  // the target last changed its turn (the bot reacts after reactionMs)
+  AimInput aim_;               // this frame's aim input
+  // Searches asked every frame, run again only when the tree changed.
+  TreeMemo<GameOverLayer> gameOverShown_;       // a result dialog under the guide parent
+  TreeMemo<engine::SpriteRenderer> knifeSprite_;  // a stuck knife's sprite
+  TreeMemo<engine::Button> guideButtons_[2];    // the tutorial overlays' buttons
 };
 
 void BotDriver::Tap(engine::Vec2 canvas, float cooldown) {
@@ -287,7 +293,7 @@ float BotDriver::FlightGuess(GamePlayManager* gm, Circle* c, Knife* k) const {
   return v > 1 ? d / v + 2.0f / 60.0f : 0.25f;
 }
 
-float BotDriver::HandleTime(Circle* c, Knife* k) const {
+float BotDriver::HandleTime(Circle* c, Knife* k) {
   // How far the stuck knives stick out below the rim, over the throw's speed.
   engine::Rigidbody2D* rb = k->rb.Get();
   const float v = k->speed * kWorldUnit / (rb ? std::max(rb->mass(), 0.001f) : 1.0f);
@@ -296,7 +302,8 @@ float BotDriver::HandleTime(Circle* c, Knife* k) const {
   float out = 0;
   for (const RegionItem& r : c->regionList) {
     if (r.type != ItemType::Knife || !r.itemObj) continue;
-    auto* sr = r.itemObj->GetComponentInChildren<engine::SpriteRenderer>(true);
+    engine::GameObject* item = r.itemObj.Get();
+    auto* sr = knifeSprite_.Get(item, [item] { return item->GetComponentInChildren<engine::SpriteRenderer>(true); });
     if (!sr) continue;
     const engine::Vec2 d = r.itemObj->transform()->position() - centre;
     const float half = sr->DrawSize().y * std::fabs(sr->transform()->lossyScale().y) / 2;
@@ -379,7 +386,10 @@ bool BotDriver::TryThrow(GamePlayManager* gm) {
     flightGuessed_ = true;
   }
 
-  AimInput in;
+  AimInput& in = aim_;  // kept from frame to frame for its room; filled afresh
+  in.arcs.clear();
+  in.turns.clear();
+  in.nominalTurn = 0;
   in.rotation = rotation_.rotation();
   for (const RegionItem& r : c->regionList) {
     if (!r.itemObj) continue;  // cleared by a bomb or collected: nothing there any more
@@ -452,9 +462,13 @@ bool BotDriver::WatchVideo() {
 bool BotDriver::AnswerGuide() {
   GuidManager* g = GuidManager::instance.Get();
   if (!g) return false;
-  for (engine::GameObject* overlay : {g->step4.Get(), g->step3.Get()})
+  int i = 0;
+  for (engine::GameObject* overlay : {g->step4.Get(), g->step3.Get()}) {
+    TreeMemo<engine::Button>& memo = guideButtons_[i++];
     if (overlay)
-      if (Press(overlay->GetComponentInChildren<engine::Button>(), 0.3f)) return true;
+      if (Press(memo.Get(overlay, [overlay] { return overlay->GetComponentInChildren<engine::Button>(); }), 0.3f))
+        return true;
+  }
   return false;
 }
 
@@ -515,8 +529,8 @@ void BotDriver::TrackIdle(GamePlayManager* gm) {
   if (gm && engine::World::Get().ActiveSceneName() == "GameScene") {
     playable = !GameManager::isGameOver && !gm->isPauseThrow && !StandinVideo::IsShowing() && !gm->wheelLayer &&
                !gm->bossEnd && !(gm->adsShowView && gm->adsShowView->activeInHierarchy());
-    if (playable && gm->guideParent)
-      playable = !gm->guideParent->GetComponentInChildren<GameOverLayer>();
+    if (engine::GameObject* guide = gm->guideParent.Get(); playable && guide)
+      playable = !gameOverShown_.Get(guide, [guide] { return guide->GetComponentInChildren<GameOverLayer>(); });
     if (playable)
       if (DialogLayerManager* d = DialogLayerManager::intance.Get())
         for (engine::Transform* c : d->transform()->children())

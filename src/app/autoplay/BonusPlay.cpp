@@ -1,6 +1,7 @@
 #include "app/autoplay/BonusPlay.h"
 
 #include "app/autoplay/Autoplay.h"
+#include "app/autoplay/TreeMemo.h"
 
 #include <cmath>
 #include <string>
@@ -50,6 +51,8 @@ double g_resultSince = 0;
 engine::Ref<SpLevelEndLayer> g_end;
 bool g_endVideoTried = false;
 double g_endSince = 0;
+TreeMemo<SpLevelEndLayer> g_findEnd;    // the open end dialog, searched again when the tree changes
+TreeMemo<WheelGameEndLayer> g_findResult;
 
 bool Reachable(engine::GameObject* go) { return ButtonReachable(go ? go->GetComponent<engine::Button>() : nullptr); }
 
@@ -66,14 +69,17 @@ engine::GameObject* Child(engine::Component* c, const char* path) {
 }
 
 template <class T>
-T* FindOpen() {
-  // Dialogs are made under the dialog manager: look there first, the whole tree (every component of
-  // every object, each frame) only when there is no manager.
-  if (DialogLayerManager* m = DialogLayerManager::intance.Get()) return m->gameObject()->GetComponentInChildren<T>();
+T* FindOpen(TreeMemo<T>& memo) {
+  // Dialogs are made under the dialog manager: look there first, the whole tree only when there is no
+  // manager; either search again only after the tree changed.
+  if (DialogLayerManager* m = DialogLayerManager::intance.Get())
+    return memo.Get(m, [m] { return m->gameObject()->template GetComponentInChildren<T>(); });
   engine::World& w = engine::World::Get();
-  for (engine::Transform* root : {w.PersistentRoot(), w.SceneRoot()})
-    if (T* t = root->gameObject()->GetComponentInChildren<T>()) return t;
-  return nullptr;
+  return memo.Get(&w, [&w]() -> T* {
+    for (engine::Transform* root : {w.PersistentRoot(), w.SceneRoot()})
+      if (T* t = root->gameObject()->template GetComponentInChildren<T>()) return t;
+    return nullptr;
+  });
 }
 
 // The special level's end dialog: retry by video once when videos are watched, else take.
@@ -147,8 +153,12 @@ bool HandleSpLevel(SpLevelController* sp, double now) {
 
 bool TryDoor(GamePlayManager* gm, double now) {
   if (!gm->spLevelDoor || gm->isPauseThrow || GameManager::isGameOver) return false;
-  if (PlayerInfo::GetCurrentDaySpLevelTimes() >= G_Configs::SplevelMaxTimeOneDay) return false;
+  // Plain reads, cheapest first (a door that cannot be pressed, then the progress, then today's count,
+  // which works out the day): the answer is the same in any order.
+  auto* door = gm->spLevelDoor->GetComponent<engine::Button>();
+  if (!door || !door->isActiveAndEnabled() || !door->IsInteractable()) return false;
   if (GameManager::PlayerSpLevelPro() < GameManager::GetSpLevelMaxProcess()) return false;
+  if (PlayerInfo::GetCurrentDaySpLevelTimes() >= G_Configs::SplevelMaxTimeOneDay) return false;
   return Press(gm->spLevelDoor.Get(), now, 1.0);
 }
 
@@ -161,8 +171,8 @@ bool BonusPlay::Step(double now, bool watchAds) {
   g_wasOpen = open;
   if (now < g_nextAct) return open || (GamePlayManager::instance && GamePlayManager::instance->wheelLayer);
 
-  if (SpLevelEndLayer* end = FindOpen<SpLevelEndLayer>(); end && !end->IsClosing()) return HandleEnd(end, now, watchAds);
-  if (WheelGameEndLayer* r = FindOpen<WheelGameEndLayer>(); r && !r->IsClosing()) return HandleResult(r, now, watchAds);
+  if (SpLevelEndLayer* end = FindOpen(g_findEnd); end && !end->IsClosing()) return HandleEnd(end, now, watchAds);
+  if (WheelGameEndLayer* r = FindOpen(g_findResult); r && !r->IsClosing()) return HandleResult(r, now, watchAds);
   GamePlayManager* gm = GamePlayManager::instance.Get();
   if (gm && gm->wheelLayer)
     if (auto* w = gm->wheelLayer->GetComponent<WheelController>()) return HandleWheel(w, now);
@@ -189,6 +199,8 @@ void BonusPlay::Reset() {
   g_spunWheel.Reset();
   g_result.Reset();
   g_end.Reset();
+  g_findEnd.Reset();
+  g_findResult.Reset();
 }
 
 }  // namespace autoplay

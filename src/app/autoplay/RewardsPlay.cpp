@@ -6,6 +6,7 @@
 
 #include "ads/ADManager.h"
 #include "app/autoplay/Autoplay.h"
+#include "app/autoplay/TreeMemo.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -29,6 +30,8 @@ struct Counts {
   double holdUntil = 0;       // waiting for a video the bot asked for
   double nextSignTry = 0;     // the check-in video is asked for at most this often
   engine::Ref<engine::GameObject> videoAsked;  // the dialog whose video the bot asked for
+  TreeMemo<SignLayer> sign;                // the check-in panel and the floating box, found again only
+  TreeMemo<FloatBoxController> floatBox;   // after the tree changed
 };
 // static: the built-in player's reward steps; cleared by RewardsPlay::Reset at Install
 Counts g;
@@ -94,7 +97,8 @@ bool RewardsPlay::Step(double now, bool watchAds, const Press& press) {
   if (engine::GameObject* d = Dialog("FragmentLayer")) return press(ButtonAt(d, "Bg/btn_close"), 0.5f);
 
   engine::World& w = engine::World::Get();
-  if (SignLayer* s = w.FindObjectOfType<SignLayer>(); s && s->gameObject()->activeInHierarchy()) {
+  if (SignLayer* s = g.sign.Get(&w, [&w] { return w.FindObjectOfType<SignLayer>(); });
+      s && s->gameObject()->activeInHierarchy()) {
     if (watchAds && GCache::CanSign() && now >= g.nextSignTry && press(s->btn_sign.Get(), 1.0f)) {
       g.nextSignTry = now + 30.0;
       g.videoAsked = s->gameObject();
@@ -105,7 +109,8 @@ bool RewardsPlay::Step(double now, bool watchAds, const Press& press) {
   }
   g.videoAsked.Reset();
 
-  if (FloatBoxController* f = w.FindObjectOfType<FloatBoxController>(); f && f->BoxShown())
+  if (FloatBoxController* f = g.floatBox.Get(&w, [&w] { return w.FindObjectOfType<FloatBoxController>(); });
+      f && f->BoxShown())
     if (press(f->floatBox.Get(), 0.5f)) return true;
 
   if (engine::Button* b = MenuButton("btn_online", "text_time")) {

@@ -1,5 +1,8 @@
 #include "engine/core/Component.h"
 
+#include <typeindex>
+#include <unordered_map>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 
@@ -7,6 +10,19 @@ namespace engine {
 
 Component::~Component() {
   if (World::Exists()) World::Get().UnregisterComponent(this);
+}
+
+namespace component_internal {
+uint32_t DenseTypeId(const std::type_info& t) {
+  static std::unordered_map<std::type_index, uint32_t> ids;  // every class asked about, numbered in order
+  auto [it, added] = ids.try_emplace(std::type_index(t), static_cast<uint32_t>(ids.size()));
+  return it->second;
+}
+}  // namespace component_internal
+
+uint32_t Component::DynamicTypeId() const {
+  if (typeId_ == UINT32_MAX) typeId_ = component_internal::DenseTypeId(typeid(*this));
+  return typeId_;
 }
 
 Transform* Component::transform() const { return go_ ? go_->transform() : nullptr; }

@@ -11,9 +11,14 @@
 //   OnApplicationFocus   when the window gains or loses focus
 // A component also owns its routines (Routine.h) and its named delayed calls; both end with it.
 #pragma once
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -58,9 +63,9 @@ class Component : public Object {
 
   virtual void Awake() {}
   virtual void OnEnable() {}
-  virtual void Start() {}
   // The base versions only note that the type has none, so the frame loop stops calling them; an
   // override must not call the base.
+  virtual void Start() { noStart_ = true; }
   virtual void Update() { noUpdate_ = true; }
   // After input and before the physics steps of the frame, for started components: what a tap sets
   // going (a throw) moves in the same frame's steps instead of the next frame's.
@@ -87,6 +92,8 @@ class Component : public Object {
     kFadable = 128  // implements Fadable (components that do mark it; the animator's alpha looks for it)
   };
   bool HasRole(Role r) const { return (roles_ & r) != 0; }
+  // A small number naming this component's class (its dynamic type), the same for every component of it.
+  uint32_t DynamicTypeId() const;
   // `c` as T when it has role r (T must be the class that marks r or one of its bases), else null.
   template <class T>
   static T* AsRole(Component* c, Role r) {
@@ -105,11 +112,54 @@ class Component : public Object {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
   bool destroyed_ = false;
+  bool noStart_ = false;
   bool noUpdate_ = false;
   bool noEarlyUpdate_ = false;
   bool noLateUpdate_ = false;
   uint8_t roles_ = 0;
+  mutable uint32_t typeId_ = UINT32_MAX;  // DynamicTypeId, once asked (or attached)
+  // Its place in each of the World's component lists (World::lists_), kNotListed when off it.
+  static constexpr uint32_t kNotListed = UINT32_MAX;
+  uint32_t listIndex_[4] = {kNotListed, kNotListed, kNotListed, kNotListed};
   std::string typeName_;
 };
+
+namespace component_internal {
+// The dense number of a class (DynamicTypeId's numbering); the first number is 0.
+uint32_t DenseTypeId(const std::type_info& t);
+inline constexpr int32_t kCastUnknown = INT32_MIN;  // not asked yet
+inline constexpr int32_t kCastNone = INT32_MIN + 1;  // the class is not a T
+// Per target class T, indexed by DenseTypeId of the component's class: the byte offset from the
+// Component to its T, or one of the two marks above. What dynamic_cast answers depends only on the
+// object's dynamic type, so each (class, T) pair is asked once. Main thread only.
+template <class T>
+struct CastTable {
+  static inline std::vector<int32_t> offsets;
+};
+}  // namespace component_internal
+
+// dynamic_cast<T*>(c) for a fully made component, with the same answer (a base class or an interface
+// finds the component of a derived class), remembered per class pair. c may be null.
+template <class T>
+T* ComponentCast(Component* c) {
+  if (!c) return nullptr;
+  if constexpr (std::is_base_of_v<T, Component>) {
+    return c;
+  } else {
+    using namespace component_internal;
+    std::vector<int32_t>& table = CastTable<T>::offsets;
+    const uint32_t id = c->DynamicTypeId();
+    if (id < table.size()) {
+      const int32_t off = table[id];
+      if (off == kCastNone) return nullptr;
+      if (off != kCastUnknown) return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + off);
+    } else {
+      table.resize(id + 1, kCastUnknown);
+    }
+    T* t = dynamic_cast<T*>(c);
+    table[id] = t ? static_cast<int32_t>(reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c)) : kCastNone;
+    return t;
+  }
+}
 
 }  // namespace engine

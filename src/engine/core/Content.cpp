@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -40,6 +41,12 @@ std::unordered_map<std::string, json>& Cache() {
 std::unordered_set<std::string>& KnownFiles() {
   static std::unordered_set<std::string> k;
   return k;
+}
+struct PreparedNode;
+// Templates as prepared for instantiation, by file; cleared with the JSON cache (they point into it).
+std::unordered_map<std::string, std::shared_ptr<const PreparedNode>>& PreparedTemplates() {
+  static std::unordered_map<std::string, std::shared_ptr<const PreparedNode>> p;
+  return p;
 }
 std::function<bool(const std::string&)>& ClipChecker() {
   static std::function<bool(const std::string&)> f;
@@ -197,6 +204,7 @@ bool Content::Exists(const std::string& relative) {
   return true;
 }
 void Content::ClearCache() {
+  PreparedTemplates().clear();
   Cache().clear();
   KnownFiles().clear();
 }
@@ -356,14 +364,227 @@ static GameObject* BuildNodeImpl(const json& node, Transform* parent, ContentCon
   return go;
 }
 
-GameObject* Content::BuildNode(const json& node, Transform* parent, const std::string& file) {
+// ---------------------------------------------------------------- prepared templates
+//
+// A template that built once is kept as a PreparedNode: what BuildNodeImpl reads from a node (names, the
+// transform and rect fields, the component factories, the templates it instances) read once, so that
+// each instantiation after the first runs the same steps in the same order without looking anything up
+// by name. Each component still reads its own fields (Configure) and references still resolve, so what
+// they find in the live scene is found afresh.
+
+namespace {
+
+template <class T>
+void ReadOpt(const json& j, const char* field, std::optional<T>& out) {
+  auto it = j.find(field);
+  if (it == j.end() || it->is_null()) return;
+  out = it->template get<T>();  // throws on a wrong type: the template is then not prepared
+}
+
+}  // namespace
+
+namespace {
+struct PreparedNode {
+  // What ApplyCommon does (name and tag set only when the node has the field, as there).
+  std::optional<std::string> setName, setTag;
+  std::optional<int> layer;
+  // Transform and rect fields present in the node.
+  bool hasTransform = false;
+  std::optional<Vec2> pos, scale, anchorMin, anchorMax, pivot, size, rectPos, rectScale;
+  std::optional<float> rot, z, rectRot;
+  bool hasAnchor = false;
+  Vec2 anchor;
+  bool hasRect = false;
+  std::optional<bool> active;
+  std::vector<PreparedNode> children;
+  // A template instance: the template's own root, prepared, and its file.
+  std::shared_ptr<const PreparedNode> templ;
+  std::string templName, templFile;
+  // A plain node.
+  std::string name = "GameObject";
+  struct Comp {
+    const ComponentRegistry::Factory* factory;
+    std::string type;
+    std::string field;  // "components[i]", for errors
+    const json* fields;
+    std::optional<bool> enabled;
+  };
+  std::vector<Comp> comps;
+};
+
+std::shared_ptr<const PreparedNode> PrepareTemplate(const std::string& file, int depth);
+
+// Throws (anything) when the node is not as a successful build left it; the caller then keeps building
+// from the JSON.
+void Prepare(const json& node, PreparedNode& p, int depth) {
+  if (depth > 64 || !node.is_object()) throw std::runtime_error("not preparable");
+  // ApplyCommon: the string it reads keeps its last value when a field is null.
+  std::string s;
+  if (node.contains("name")) {
+    if (auto it = node.find("name"); !it->is_null()) s = it->get<std::string>();
+    p.setName = s;
+  }
+  if (node.contains("tag")) {
+    if (auto it = node.find("tag"); !it->is_null()) s = it->get<std::string>();
+    p.setTag = s;
+  }
+  ReadOpt(node, "layer", p.layer);
+  ReadOpt(node, "active", p.active);
+  if (node.contains("transform")) {
+    const json& t = node["transform"];
+    p.hasTransform = true;
+    ReadOpt(t, "pos", p.pos);
+    ReadOpt(t, "rot", p.rot);
+    ReadOpt(t, "scale", p.scale);
+    ReadOpt(t, "z", p.z);
+  }
+  if (node.contains("rect")) {
+    const json& r = node["rect"];
+    p.hasRect = true;
+    ReadOpt(r, "anchorMin", p.anchorMin);
+    ReadOpt(r, "anchorMax", p.anchorMax);
+    if (r.contains("anchor")) {
+      p.hasAnchor = true;
+      if (auto it = r.find("anchor"); !it->is_null()) p.anchor = it->get<Vec2>();
+    }
+    ReadOpt(r, "pivot", p.pivot);
+    ReadOpt(r, "size", p.size);
+    ReadOpt(r, "pos", p.rectPos);
+    ReadOpt(r, "rot", p.rectRot);
+    ReadOpt(r, "scale", p.rectScale);
+  }
+  if (node.contains("template")) {
+    std::optional<std::string> tname;
+    ReadOpt(node, "template", tname);
+    p.templName = tname.value_or("");
+    p.templFile = "templates/" + p.templName + ".json";
+    p.templ = PrepareTemplate(p.templFile, depth + 1);
+  } else {
+    std::optional<std::string> name;
+    ReadOpt(node, "name", name);
+    if (name) p.name = *name;
+    if (node.contains("components")) {
+      const json& comps = node["components"];
+      if (!comps.is_array()) throw std::runtime_error("not preparable");
+      for (size_t i = 0; i < comps.size(); ++i) {
+        const json& cj = comps[i];
+        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) throw std::runtime_error("not preparable");
+        PreparedNode::Comp c;
+        c.type = cj["type"].get<std::string>();
+        auto it = Factories().find(c.type);
+        if (it == Factories().end()) throw std::runtime_error("not preparable");
+        c.factory = &it->second;
+        c.field = "components[" + std::to_string(i) + "]";
+        c.fields = &cj;
+        ReadOpt(cj, "enabled", c.enabled);
+        p.comps.push_back(std::move(c));
+      }
+    }
+  }
+  if (node.contains("children")) {
+    const json& kids = node["children"];
+    if (!kids.is_array()) throw std::runtime_error("not preparable");
+    p.children.resize(kids.size());
+    for (size_t i = 0; i < kids.size(); ++i) Prepare(kids[i], p.children[i], depth + 1);
+  }
+}
+
+std::shared_ptr<const PreparedNode> PrepareTemplate(const std::string& file, int depth) {
+  auto& cache = PreparedTemplates();
+  if (auto it = cache.find(file); it != cache.end()) return it->second;
+  if (!Content::Exists(file)) throw std::runtime_error("not preparable");
+  auto p = std::make_shared<PreparedNode>();
+  Prepare(Content::Json(file), *p, depth);
+  cache.emplace(file, p);
+  return p;
+}
+
+void ApplyCommonPrepared(const PreparedNode& p, GameObject* go) {
+  if (p.setName) go->SetName(*p.setName);
+  if (p.setTag) go->SetTag(*p.setTag);
+  if (p.layer) go->SetLayer(*p.layer);
+}
+
+void ApplyTransformPrepared(const PreparedNode& p, Transform* tr) {
+  if (p.pos) tr->localPosition = *p.pos;
+  if (p.rot) tr->localRotation = *p.rot;
+  if (p.scale) tr->localScale = *p.scale;
+  if (p.z) tr->localZ = *p.z;
+}
+
+void ApplyRectPrepared(const PreparedNode& p, RectTransform* rt) {
+  if (p.anchorMin) rt->anchorMin = *p.anchorMin;
+  if (p.anchorMax) rt->anchorMax = *p.anchorMax;
+  if (p.hasAnchor) rt->anchorMin = rt->anchorMax = p.anchor;
+  if (p.pivot) rt->pivot = *p.pivot;
+  if (p.size) rt->sizeDelta = *p.size;
+  if (p.rectPos) rt->anchoredPosition = *p.rectPos;
+  if (p.rectRot) rt->localRotation = *p.rectRot;
+  if (p.rectScale) rt->localScale = *p.rectScale;
+}
+
+}  // namespace
+
+// BuildNodeImpl and BuildTemplateInstance, step for step, from a prepared node.
+static GameObject* BuildPrepared(const PreparedNode& p, Transform* parent, ContentContext& ctx,
+                                 const std::string& parentPath) {
+  if (p.templ) {
+    std::string outerFile = ctx.File();
+    GameObject* outerRoot = ctx.FileRoot();
+    ctx.SetFile(p.templFile);
+    ctx.SetFileRoot(nullptr);
+    GameObject* go = BuildPrepared(*p.templ, parent, ctx, parentPath);
+    ctx.SetFile(outerFile);
+    ctx.SetFileRoot(outerRoot);
+    std::string path = (parentPath.empty() ? "" : parentPath + "/");
+    ctx.SetSelf(go, path + go->name());
+    ApplyCommonPrepared(p, go);
+    path += go->name();
+    ctx.SetSelf(go, path);
+    if (p.hasTransform) ApplyTransformPrepared(p, go->transform());
+    if (p.hasRect) {
+      if (!go->rectTransform()) ctx.Fail("rect", "template '" + p.templName + "' is not a UI object");
+      ApplyRectPrepared(p, go->rectTransform());
+    }
+    go->SetActiveRaw(p.active.value_or(go->activeSelf()));
+    for (const PreparedNode& k : p.children) BuildPrepared(k, go->transform(), ctx, path);
+    return go;
+  }
+  ctx.SetSelf(nullptr, parentPath);
+  std::string path = parentPath.empty() ? p.name : parentPath + "/" + p.name;
+  auto* go = GameObject::CreateDetached(p.name, p.hasRect);
+  go->transform()->SetParent(parent);
+  if (!ctx.FileRoot()) ctx.SetFileRoot(go);
+  ctx.SetSelf(go, path);
+  ApplyCommonPrepared(p, go);
+  go->SetActiveRaw(p.active.value_or(true));
+  if (p.hasTransform) ApplyTransformPrepared(p, go->transform());
+  if (p.hasRect) ApplyRectPrepared(p, go->rectTransform());
+  for (const PreparedNode::Comp& pc : p.comps) {
+    std::unique_ptr<Component> c = (*pc.factory)();
+    c->SetTypeName(pc.type);
+    Component* raw = go->AddComponentRaw(std::move(c), true);
+    ctx.SetSelf(go, path);
+    try {
+      raw->Configure(*pc.fields, ctx);
+    } catch (const ContentError&) {
+      throw;
+    } catch (const std::exception& e) {
+      ctx.Fail(pc.field + " (" + pc.type + ")", e.what());
+    }
+    raw->SetEnabledRaw(pc.enabled.value_or(true));
+  }
+  for (const PreparedNode& k : p.children) BuildPrepared(k, go->transform(), ctx, path);
+  return go;
+}
+
+template <class F>
+static GameObject* BuildInHolder(Transform* parent, F&& build) {
   // Build under a detached holder so a failure leaves nothing behind, then move into place.
   auto* holder = GameObject::CreateDetached("__building", false);
-  ContentContext ctx(file, nullptr);
   GameObject* go = nullptr;
   try {
-    go = BuildNodeImpl(node, holder->transform(), ctx, "", 0);
-    ctx.ResolveAll();
+    go = build(holder->transform());
   } catch (...) {
     holder->MarkDestroyed();
     delete holder;
@@ -375,10 +596,36 @@ GameObject* Content::BuildNode(const json& node, Transform* parent, const std::s
   return go;
 }
 
+GameObject* Content::BuildNode(const json& node, Transform* parent, const std::string& file) {
+  return BuildInHolder(parent, [&](Transform* holder) {
+    ContentContext ctx(file, nullptr);
+    GameObject* go = BuildNodeImpl(node, holder, ctx, "", 0);
+    ctx.ResolveAll();
+    return go;
+  });
+}
+
 GameObject* Content::InstantiateOrThrow(const std::string& templateName, Transform* parent) {
   std::string file = "templates/" + templateName + ".json";
+  auto& prepared = PreparedTemplates();
+  if (auto it = prepared.find(file); it != prepared.end()) {
+    std::shared_ptr<const PreparedNode> p = it->second;  // held while it builds
+    return BuildInHolder(parent, [&](Transform* holder) {
+      ContentContext ctx(file, nullptr);
+      GameObject* go = BuildPrepared(*p, holder, ctx, "");
+      ctx.ResolveAll();
+      return go;
+    });
+  }
   if (!Exists(file)) throw ContentError("content: " + file + ": no such template");
-  return BuildNode(Json(file), parent, file);
+  GameObject* go = BuildNode(Json(file), parent, file);
+  // Built without a content error: the next one is built from the prepared form.
+  try {
+    PrepareTemplate(file, 0);
+  } catch (const std::exception&) {
+    PreparedTemplates().erase(file);  // kept building from the JSON
+  }
+  return go;
 }
 
 GameObject* Content::Instantiate(const std::string& templateName, Transform* parent) {

@@ -15,6 +15,7 @@ GameObject::GameObject(const std::string& name, bool rect) : name_(name) {
   transform_ = t.get();
   transform_->go_ = this;
   transform_->awoken_ = true;
+  roles_ = t->roles_;
   components_.push_back(std::move(t));
 }
 
@@ -58,18 +59,17 @@ RectTransform* GameObject::rectTransform() const {
   return transform_->IsRect() ? static_cast<RectTransform*>(transform_) : nullptr;
 }
 
-bool GameObject::activeInHierarchy() const {
-  if (activeEpoch_ != treeEpoch_) {
-    const Transform* p = transform_->parent();
-    activeCached_ = active_ && !destroyed_ && (!p || p->gameObject()->activeInHierarchy());
-    activeEpoch_ = treeEpoch_;
-  }
+bool GameObject::RecomputeActive() const {
+  const Transform* p = transform_->parent();
+  activeCached_ = active_ && !destroyed_ && (!p || p->gameObject()->activeInHierarchy());
+  activeEpoch_ = treeEpoch_;
   return activeCached_;
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c, bool deferAwake) {
   Component* raw = c.get();
   raw->go_ = this;
+  raw->DynamicTypeId();  // numbered now, while whole: first asked in its destructor, it would read as a base
   roles_ = static_cast<uint8_t>(roles_ | raw->roles_);
   components_.push_back(std::move(c));
   TreeChanged();
@@ -145,6 +145,7 @@ void GameObject::MarkDestroyed() {
     if (wasActive) DeactivateComponent(c.get());
     if (!c->destroyed_) {
       c->destroyed_ = true;
+      SearchChanged();
       if (c->awoken_) c->OnDestroy();
     }
   }
@@ -161,6 +162,8 @@ void GameObject::RemoveDestroyedComponents() {
       ++i;
     }
   }
+  roles_ = 0;
+  for (auto& c : components_) roles_ = static_cast<uint8_t>(roles_ | c->roles_);
 }
 
 GameObject* GameObject::Find(const std::string& path) const {

@@ -32,7 +32,7 @@ class GameObject : public Object {
   void SetLayer(int l) { layer_ = l; }
 
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return activeEpoch_ == treeEpoch_ ? activeCached_ : RecomputeActive(); }
   // Activating runs Awake (first time) and OnEnable on this subtree's components; deactivating runs OnDisable.
   void SetActive(bool on);
 
@@ -57,7 +57,7 @@ class GameObject : public Object {
   T* GetComponent() const {
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
   }
   // False when no component the object has (or had) has role `r`: a quick no before a scan.
@@ -81,7 +81,7 @@ class GameObject : public Object {
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     for (auto* ch : transform_->children())
       if (includeInactive || ch->gameObject()->activeSelf())
         ch->gameObject()->GetComponentsInChildren<T>(out, includeInactive);
@@ -111,9 +111,17 @@ class GameObject : public Object {
   }
   // Anything activeInHierarchy reads (an active flag, a destroyed flag, a parent) changed somewhere:
   // every object's remembered answer is stale.
-  static void TreeChanged() { ++treeEpoch_; }
+  static void TreeChanged() {
+    ++treeEpoch_;
+    ++searchEpoch_;
+  }
   // Changes whenever the tree or the components on it change: a search over it may be kept while equal.
   static uint64_t TreeEpoch() { return treeEpoch_; }
+  // What a first-found search (FindObjectOfType, GetComponentInChildren) answers may have changed
+  // although activeInHierarchy's answers did not: siblings reordered, a component marked destroyed.
+  static void SearchChanged() { ++searchEpoch_; }
+  // Moves with TreeEpoch and on every SearchChanged: a first-found answer may be kept while it is equal.
+  static uint64_t SearchEpoch() { return searchEpoch_; }
 
  private:
   friend class World;
@@ -123,6 +131,7 @@ class GameObject : public Object {
   GameObject(const std::string& name, bool rect);
   void Attach(std::unique_ptr<Component> c, bool deferAwake = false);
   void PropagateActive(bool nowActive);
+  bool RecomputeActive() const;
   void ActivateComponent(Component* c);
   void DeactivateComponent(Component* c);
 
@@ -135,11 +144,12 @@ class GameObject : public Object {
   // activeInHierarchy is asked for every component several times a frame and the tree rarely changes:
   // the answer is kept until the next change anywhere in the tree.
   static inline uint64_t treeEpoch_ = 1;
+  static inline uint64_t searchEpoch_ = 1;
   mutable uint64_t activeEpoch_ = 0;
   mutable bool activeCached_ = false;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
-  uint8_t roles_ = 0;  // every role of every component attached (never cleared: a superset stays true)
+  uint8_t roles_ = 0;  // every role of the components attached, narrowed when destroyed ones are removed
 };
 
 template <class T>

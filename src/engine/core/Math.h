@@ -88,7 +88,9 @@ struct Rect {
 struct Affine {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
   static Affine TRS(Vec2 t, float deg, Vec2 s) {
-    float r = deg * kDeg2Rad, cs = std::cos(r), sn = std::sin(r);
+    float r = deg * kDeg2Rad;
+    // Most objects are not turned: cos(±0) is 1 and sin(±0) is that same zero, without the library call.
+    float cs = r == 0 ? 1.f : std::cos(r), sn = r == 0 ? r : std::sin(r);
     return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y};
   }
   Affine operator*(const Affine& o) const {  // this ∘ o (apply o first)

@@ -48,6 +48,7 @@ void Transform::SetSiblingIndex(int i) {
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
   i = std::clamp(i, 0, static_cast<int>(v.size()));
   v.insert(v.begin() + i, this);
+  GameObject::SearchChanged();  // the first one found in a search may be another
 }
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
 
@@ -74,12 +75,8 @@ Transform* Transform::Find(const std::string& path) const {
 }
 
 Affine Transform::LocalToWorld() const {
+  if (IsRect()) const_cast<RectTransform*>(static_cast<const RectTransform*>(this))->ApplyLayout();
   Affine m = Affine::TRS(localPosition, localRotation, localScale);
-  if (IsRect()) {
-    auto* rt = static_cast<const RectTransform*>(this);
-    const_cast<RectTransform*>(rt)->ApplyLayout();
-    m = Affine::TRS(localPosition, localRotation, localScale);
-  }
   return parent_ ? parent_->LocalToWorld() * m : m;
 }
 

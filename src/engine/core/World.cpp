@@ -124,76 +124,124 @@ void World::RunPhase(FramePhase phase) {
   }
 }
 
+namespace {
+// Component::isActiveAndEnabled, inline for the passes that ask it of every listed component each frame.
+inline bool Live(const Component* c, const GameObject* go) {
+  return c->enabled() && go && go->activeInHierarchy();
+}
+}  // namespace
+
+void World::DropFromList(int list, size_t i) {
+  lists_[list][i]->listIndex_[list] = Component::kNotListed;
+  lists_[list][i] = nullptr;
+  compact_ = true;
+}
+
+// True when c's class is known to have none of the callbacks in `callback` (all of them).
+bool World::TypeLacks(const Component* c, uint8_t callback) const {
+  return c->typeId_ < typeLacks_.size() && (typeLacks_[c->typeId_] & callback) == callback;
+}
+
+void World::NoteTypeLacks(const Component* c, uint8_t callback) {
+  uint32_t id = c->DynamicTypeId();
+  if (id >= typeLacks_.size()) typeLacks_.resize(id + 1, 0);
+  typeLacks_[id] = static_cast<uint8_t>(typeLacks_[id] | callback);
+}
+
 void World::RunStartsAndUpdates() {
-  size_t n = updating_.size();  // components added during this phase wait for the next frame
+  std::vector<Component*>& updating = lists_[kUpdating];
+  size_t n = updating.size();  // components added during this phase wait for the next frame
   for (size_t i = 0; i < n; ++i) {
-    Component* c = updating_[i];
+    Component* c = updating[i];
     if (!c) continue;
-    if (c->started_ && c->noUpdate_) {  // started, and has no Update of its own: never visited again
-      updating_[i] = nullptr;
-      compact_ = true;
+    if (c->started_ && (c->noUpdate_ || TypeLacks(c, kLacksUpdate))) {  // never visited again
+      NoteTypeLacks(c, kLacksUpdate);
+      DropFromList(kUpdating, i);
       continue;
     }
-    if (!c->awoken_ || !c->isActiveAndEnabled()) continue;
+    // Not started, but of a class with none of Start, Update, EarlyUpdate, LateUpdate: starting it
+    // would call nothing and nothing waits for it (most UI components, many of them never shown).
+    if (!c->started_ && TypeLacks(c, kLacksAll)) {
+      DropFromList(kUpdating, i);
+      continue;
+    }
+    if (!c->awoken_ || c->destroyed_ || !Live(c, c->go_)) continue;
     if (!c->started_) {
       c->started_ = true;
       c->Start();
-      c = updating_[i];
-      if (!c || !c->isActiveAndEnabled()) continue;
+      Component* after = updating[i];  // null if Start unloaded the scene it was in
+      if (after == c && c->noStart_) NoteTypeLacks(c, kLacksStart);
+      c = after;
+      if (!c || c->destroyed_ || !Live(c, c->go_)) continue;
     }
     if (!c->noUpdate_) c->Update();
   }
 }
 
+// A class seen to lack EarlyUpdate or LateUpdate lacks it in every component of it, started or not, so
+// those leave the list without waiting to be started and visited.
 void World::RunEarlyUpdates() {
-  size_t n = early_.size();
+  std::vector<Component*>& early = lists_[kEarly];
+  size_t n = early.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = early_[i];
-    if (!c || !c->started_) continue;
-    if (c->noEarlyUpdate_) {
-      early_[i] = nullptr;
-      compact_ = true;
+    Component* c = early[i];
+    if (!c) continue;
+    if (c->noEarlyUpdate_ || TypeLacks(c, kLacksEarly)) {
+      NoteTypeLacks(c, kLacksEarly);
+      DropFromList(kEarly, i);
       continue;
     }
-    if (c->isActiveAndEnabled()) c->EarlyUpdate();
+    if (c->started_ && !c->destroyed_ && Live(c, c->go_)) c->EarlyUpdate();
   }
 }
 
 void World::RunLateUpdates() {
-  size_t n = late_.size();
+  std::vector<Component*>& late = lists_[kLate];
+  size_t n = late.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = late_[i];
-    if (!c || !c->started_) continue;
-    if (c->noLateUpdate_) {
-      late_[i] = nullptr;
-      compact_ = true;
+    Component* c = late[i];
+    if (!c) continue;
+    if (c->noLateUpdate_ || TypeLacks(c, kLacksLate)) {
+      NoteTypeLacks(c, kLacksLate);
+      DropFromList(kLate, i);
       continue;
     }
-    if (c->isActiveAndEnabled()) c->LateUpdate();
+    if (c->started_ && !c->destroyed_ && Live(c, c->go_)) c->LateUpdate();
   }
 }
 
 void World::RegisterComponent(Component* c) {
-  components_.push_back(c);
-  updating_.push_back(c);
-  early_.push_back(c);
-  late_.push_back(c);
+  for (int k = 0; k < kLists; ++k) {
+    // Not on the EarlyUpdate or LateUpdate list when its class is known to have none.
+    if ((k == kEarly && TypeLacks(c, kLacksEarly)) || (k == kLate && TypeLacks(c, kLacksLate))) continue;
+    c->listIndex_[k] = static_cast<uint32_t>(lists_[k].size());
+    lists_[k].push_back(c);
+  }
 }
 
 void World::UnregisterComponent(Component* c) {
-  // From the back: the components that go are mostly the newest (knives, effects, dialogs).
-  for (std::vector<Component*>* list : {&components_, &updating_, &early_, &late_}) {
-    auto it = std::find(list->rbegin(), list->rend(), c);
-    if (it != list->rend()) {
-      *it = nullptr;
-      compact_ = true;
-    }
+  // Each component knows its place in every list it is still on.
+  for (int k = 0; k < kLists; ++k) {
+    uint32_t& at = c->listIndex_[k];
+    if (at == Component::kNotListed) continue;
+    assert(at < lists_[k].size() && lists_[k][at] == c);
+    lists_[k][at] = nullptr;
+    at = Component::kNotListed;
+    compact_ = true;
   }
 }
 
 void World::CompactComponents() {
-  for (std::vector<Component*>* list : {&components_, &updating_, &early_, &late_})
-    list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
+  for (int k = 0; k < kLists; ++k) {
+    std::vector<Component*>& list = lists_[k];
+    size_t w = 0;
+    for (Component* c : list)
+      if (c) {
+        c->listIndex_[k] = static_cast<uint32_t>(w);
+        list[w++] = c;
+      }
+    list.resize(w);
+  }
 }
 
 // ---------------------------------------------------------------- routines
@@ -363,6 +411,7 @@ void World::FlushDestroyQueue() {
           GameObject* g = c->gameObject();
           if (g->activeInHierarchy()) g->DeactivateComponent(c);
           c->destroyed_ = true;
+          GameObject::SearchChanged();
           if (c->awoken_) c->OnDestroy();
           g->RemoveDestroyedComponents();
         }
@@ -493,9 +542,9 @@ GameObject* World::FindByName(const std::string& name) const {
 }
 
 void World::SetFocus(bool focused) {
-  size_t n = components_.size();
+  size_t n = lists_[kAll].size();
   for (size_t i = 0; i < n; ++i)
-    if (Component* c = components_[i])
+    if (Component* c = lists_[kAll][i])
       if (c->isActiveAndEnabled()) c->OnApplicationFocus(focused);
 }
 

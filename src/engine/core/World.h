@@ -93,13 +93,22 @@ class World {
   GameObject* FindPath(const std::string& path) const;
   // First object with this name anywhere (active objects only: an inactive one is not found).
   GameObject* FindByName(const std::string& name) const;
+  // The answer is kept until the tree or its components change (GameObject::SearchEpoch).
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    for (Transform* root : {SceneRoot(), PersistentRoot()})
+    static const uint32_t key = component_internal::DenseTypeId(typeid(T));
+    FoundEntry& e = FoundSlot(key, includeInactive);
+    if (e.epoch == GameObject::SearchEpoch()) return static_cast<T*>(e.found);
+    T* found = nullptr;
+    for (Transform* root : {SceneRoot(), PersistentRoot()}) {
       for (Transform* c : root->children())
         if (includeInactive || c->gameObject()->activeSelf())
-          if (auto* t = c->gameObject()->template GetComponentInChildren<T>(includeInactive)) return t;
-    return nullptr;
+          if ((found = c->gameObject()->template GetComponentInChildren<T>(includeInactive))) break;
+      if (found) break;
+    }
+    e.epoch = GameObject::SearchEpoch();
+    e.found = found;
+    return found;
   }
 
   // ---- destruction ----
@@ -135,6 +144,15 @@ class World {
  private:
   struct RoutineEntry;
   struct InvokeEntry;
+  struct FoundEntry {
+    uint64_t epoch = 0;  // GameObject::SearchEpoch when found; 0: never
+    void* found = nullptr;  // the T*, or null
+  };
+  FoundEntry& FoundSlot(uint32_t typeKey, bool includeInactive) const {
+    std::vector<FoundEntry>& v = found_[includeInactive ? 1 : 0];
+    if (typeKey >= v.size()) v.resize(typeKey + 1);
+    return v[typeKey];
+  }
   void RunPhase(FramePhase phase);
   void RunStartsAndUpdates();
   void RunEarlyUpdates();
@@ -148,10 +166,21 @@ class World {
 
   FrameHooks hooks_;
   Renderer* renderer_ = nullptr;
-  std::vector<Component*> components_;  // every live component, nulls compacted after destroys
-  // The same, in the same order, less those found to have no Update (once started), EarlyUpdate or
-  // LateUpdate of their own: most components have none, and the passes visit every frame.
-  std::vector<Component*> updating_, early_, late_;
+  // [kAll]: every live component, nulls compacted after destroys. The others: the same, in the same
+  // order, less those found to have no Update (once started), EarlyUpdate or LateUpdate of their own:
+  // most components have none, and the passes visit every frame. A component keeps its index in each
+  // (Component::listIndex_), so leaving is one store.
+  enum { kAll, kUpdating, kEarly, kLate, kLists };
+  std::vector<Component*> lists_[kLists];
+  void DropFromList(int list, size_t i);
+  // Per class (Component::DynamicTypeId): the callbacks it is known to have none of.
+  enum : uint8_t {
+    kLacksUpdate = 1, kLacksEarly = 2, kLacksLate = 4, kLacksStart = 8,
+    kLacksAll = kLacksUpdate | kLacksEarly | kLacksLate | kLacksStart
+  };
+  std::vector<uint8_t> typeLacks_;
+  bool TypeLacks(const Component* c, uint8_t callback) const;
+  void NoteTypeLacks(const Component* c, uint8_t callback);
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   std::vector<InvokeEntry> invokes_;
   struct PendingDestroy { Ref<GameObject> obj; Ref<Component> comp; double at; };
@@ -167,6 +196,7 @@ class World {
   std::string contentFault_;
   bool inFrame_ = false;
   bool compact_ = false;
+  mutable std::vector<FoundEntry> found_[2];  // FindObjectOfType's answers by type; [1]: inactive included
 };
 
 }  // namespace engine

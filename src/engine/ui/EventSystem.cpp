@@ -1,6 +1,7 @@
 // Sections: state · raycast · handler lookup · dispatch · selection.
 #include "engine/ui/EventSystem.h"
 
+#include <cmath>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -42,6 +43,17 @@ State& S() {
 
 // ---- raycast ----
 
+// LocalMatrix without the sine and cosine of an unturned object (most of the UI): cos 0 and sin 0 are
+// exactly 1 and 0, so the matrix is the same to the bit, signed zeros included.
+Affine ChildMatrix(Transform* t) {
+  const float deg = t->localRotation;
+  if (deg != 0 || std::signbit(deg)) return LocalMatrix(t);
+  if (t->IsRect()) static_cast<RectTransform*>(t)->ApplyLayout();
+  const Vec2 s = t->localScale, p = t->localPosition;
+  const float cs = 1.0f, sn = 0.0f;
+  return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, p.x, p.y};
+}
+
 GameObject* HitUi(Transform* t, const Affine& m, Vec2 p) {
   GameObject* go = t->gameObject();
   bool inverted = false;
@@ -62,7 +74,7 @@ GameObject* HitUi(Transform* t, const Affine& m, Vec2 p) {
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
     GameObject* cg = (*it)->gameObject();
     if (!cg->activeSelf() || cg->IsDestroyed() || Canvas::DrawsApart(*it)) continue;
-    if (GameObject* hit = HitUi(*it, m * LocalMatrix(*it), p)) return hit;
+    if (GameObject* hit = HitUi(*it, m * ChildMatrix(*it), p)) return hit;
   }
   for (auto& c : go->components())
     if (c.get() != self)
@@ -162,6 +174,12 @@ void EventSystem::Process() {
   if (!down && !held && !up) {
     s.lastScreen = px;
     return;  // nothing to dispatch; hovered() raycasts on demand
+  }
+  if (!down && !s.press && !s.drag && !s.dragging) {
+    // Held or lifted with nothing holding the press (a tap on the play field): no receiver for a drag,
+    // a release or a click, so nothing to dispatch either.
+    s.lastScreen = px;
+    return;
   }
   RaycastHit hit = Raycast(px);
   s.hover = hit.gameObject;

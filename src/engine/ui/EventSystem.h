@@ -3,10 +3,11 @@
 // The raycast looks at the canvases from the top down (the reverse of drawing) and, in each, at the
 // graphics with raycastTarget in reverse tree order: the first whose rect holds the point is the hit.
 // Inactive objects and disabled graphics are skipped; a CanvasGroup with blocksRaycasts false hides its
-// whole subtree from the pointer; a RectMask hides what lies outside it. Every frame, right after the
-// input phase, the system raycasts at the pointer and dispatches press, release, click and drag events
-// (PointerEvents.h) before any component's Update, so a button's onClick runs in the frame the finger
-// lifts. World-facing code asks IsPointerOverGameObject() so that a tap on the UI never also throws.
+// whole subtree from the pointer; a RectMask hides what lies outside it. Each frame, right after the
+// input phase, the system dispatches press, release, click and drag events (PointerEvents.h) before any
+// component's Update, so a button's onClick runs in the frame the finger lifts; it raycasts at the
+// pointer only when there is something to dispatch (a press, or a finger held or lifted while something
+// holds the press or a drag), and hovered() raycasts on demand otherwise. World-facing code asks IsPointerOverGameObject() so that a tap on the UI never also throws.
 // One pointer; main thread only.
 #pragma once
 #include "engine/core/Math.h"

@@ -153,6 +153,41 @@ TEST_F(UIEventSystem, WhatATapReaches) {
   }
 }
 
+// The hit follows each object's turn, scale and mirroring, and objects that are not turned at all.
+TEST_F(UIEventSystem, TheHitFollowsTurnedScaledAndMirroredParents) {
+  struct Case {
+    const char* what;
+    float rotation;
+    Vec2 scale;
+    Vec2 tap;  // canvas point
+    bool hits;
+  };
+  // A 200x100 button 150 to the right of its holder's origin; the holder sits at the canvas centre.
+  const Case cases[] = {
+      {"unturned: on it", 0, {1, 1}, {150, 40}, true},
+      {"unturned: just past its end", 0, {1, 1}, {260, 0}, false},
+      {"turned a quarter: it stands above the holder", 90, {1, 1}, {0, 150}, true},
+      {"turned a quarter: no longer to the right", 90, {1, 1}, {150, 0}, false},
+      {"turned back a quarter: below", -90, {1, 1}, {30, -200}, true},
+      {"mirrored: it lies to the left", 0, {-1, 1}, {-150, 0}, true},
+      {"mirrored: not to the right", 0, {-1, 1}, {150, 0}, false},
+      {"doubled: reaches further", 0, {2, 2}, {480, 0}, true},
+      {"turned by minus zero: as unturned", -0.0f, {1, 1}, {150, 40}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.world->ClearScene();
+    clicks.clear();
+    GameObject* root = Build(CanvasNode({UiNode("Holder", {0, 0}, {10, 10}, json::array(), {ButtonNode("B", {150, 0})})}));
+    CountClicks(root);
+    Transform* holder = Find("Canvas/Holder")->transform();
+    holder->localRotation = c.rotation;
+    holder->localScale = c.scale;
+    Tap(c.tap);
+    EXPECT_EQ(clicks, c.hits ? "B;" : "");
+  }
+}
+
 TEST_F(UIEventSystem, AClickNeedsTheReleaseOverThePressedButton) {
   GameObject* root = Build(CanvasNode({ButtonNode("A", {-200, 0}), ButtonNode("B", {200, 0})}));
   CountClicks(root);
@@ -174,6 +209,28 @@ TEST_F(UIEventSystem, AClickNeedsTheReleaseOverThePressedButton) {
   Input::InjectPointerUpCanvas({-210, 10});
   h.Step();
   EXPECT_EQ(clicks, "A;");
+}
+
+// A tap on bare ground (the play field) has nothing holding its press: its release dispatches nothing,
+// yet what lies under the pointer is still told on the release's frame, a button shown there meanwhile
+// included, and the next press on that button clicks it as usual.
+TEST_F(UIEventSystem, AReleaseWithNothingPressedClicksNothingButStillTellsWhatIsUnder) {
+  GameObject* root = Build(CanvasNode({ButtonNode("Popup", {0, 0})}));
+  CountClicks(root);
+  GameObject* popup = Find("Canvas/Popup");
+  popup->SetActive(false);
+  Input::InjectPointerDownCanvas({0, 0});
+  h.Step();
+  EXPECT_FALSE(EventSystem::IsPointerOverGameObject());
+  EXPECT_EQ(EventSystem::pressed(), nullptr);
+  popup->SetActive(true);  // shown under the finger while it is down
+  Input::InjectPointerUpCanvas({0, 0});
+  h.Step();
+  EXPECT_EQ(clicks, "") << "it was not pressed";
+  EXPECT_EQ(EventSystem::hovered(), popup);
+  EXPECT_TRUE(EventSystem::IsPointerOverGameObject());
+  Tap({0, 0});
+  EXPECT_EQ(clicks, "Popup;");
 }
 
 TEST_F(UIEventSystem, ButtonsThatAreNotInteractableCatchTheTapButDoNotClick) {
