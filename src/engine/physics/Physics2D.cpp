@@ -690,9 +690,14 @@ bool CanBegin(const b2Body* b) {
 }  // namespace
 
 void Physics2D::NoteJump(Link* l, float shift) {
-  // The reach is grown by more than this round every box (see CollectReach): a smaller move stays in it.
-  constexpr float kSafe = 0.05f;
-  if (shift <= kSafe || !CanBegin(l->body)) return;
+  // The reach is grown by 4 b2_aabbExtension + 0.05 m round every box (see CollectReach). A trigger on
+  // a body that is not dynamic is tested on tight boxes: a move of up to 0.35 m stays inside it. A
+  // dynamic body pairs on fattened boxes, its own and the follower's (b2_aabbExtension each): 0.2 m.
+  constexpr float kSafeTrigger = 0.35f;
+  constexpr float kSafeDynamic = 0.2f;
+  if (shift <= kSafeDynamic) return;
+  const bool dynamic = l->body->GetType() == b2_dynamicBody;
+  if ((!dynamic && shift <= kSafeTrigger) || !CanBegin(l->body)) return;
   for (const Link* j : m_->jumped)
     if (j == l) return;
   m_->jumped.push_back(l);
@@ -791,7 +796,7 @@ void Physics2D::SyncBeforeStep(float h) {
         const float da = std::remainder(a - b->GetAngle(), 2 * b2_pi);
         l->goalPos = p;
         l->goalAngle = a;
-        NoteJump(l, Shift(b, dp, da));
+        if (CanBegin(b)) NoteJump(l, Shift(b, dp, da));  // a stuck knife never begins a contact itself
         if (alone && !l->snap && !MayBeReached(m_->reach, l, p)) {
           // Nothing can touch it this step: leave its body where it is (moving it costs Box2D a new
           // place in its tree and a pair search, every step, for every knife stuck in a turning
