@@ -143,6 +143,11 @@ struct Physics2D::Impl {
   // Where a contact can begin this step: around every awake dynamic body (reached ahead by its speed)
   // and every trigger on a body that is not dynamic (those look for other colliders themselves).
   std::vector<b2AABB> reach;
+  // Bodies that can begin a contact and jumped during this step's sync (see NoteJump), and the reach
+  // round where they landed.
+  std::vector<Link*> jumped;
+  std::vector<b2AABB> lateReach;
+  bool syncing = false;               // between the reach's collection and the end of the sync
   int staleCount = 0;
   uint32_t step = 0;
   int worldSteps = 0;
@@ -170,6 +175,9 @@ Physics2D::Physics2D(World& world, const Physics2DDef& def) : m_(std::make_uniqu
   m_->pending.reserve(32);
   m_->delivering.reserve(32);
   m_->poses.reserve(64);
+  m_->reach.reserve(32);
+  m_->jumped.reserve(16);
+  m_->lateReach.reserve(16);
 }
 
 Physics2D::~Physics2D() = default;
@@ -533,6 +541,8 @@ void Physics2D::BuildFixture(Collider2D* c) {
   }
   st.fixture = l->body->CreateFixture(&fd);
   Touch();
+  // Made after the reach was collected: where it can meet a stale follower is not in it.
+  if (m_->syncing && (fd.isSensor || l->body->GetType() == b2_dynamicBody)) NoteJump(l, 1e9f);
 }
 
 // ---------------------------------------------------------------- the step
@@ -640,12 +650,12 @@ void Physics2D::CollectReach(float h) {
   }
 }
 
-bool Physics2D::MayBeReached(Link* l, const b2Vec2& p) const {
+bool Physics2D::MayBeReached(const std::vector<b2AABB>& reach, Link* l, const b2Vec2& p) const {
   b2Body* b = l->body;
   const b2Vec2 at = b->GetPosition();
   for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
     const b2AABB& box = f->GetAABB(0);
-    if (Reaches(m_->reach, box)) return true;  // where Box2D has it now
+    if (Reaches(reach, box)) return true;  // where Box2D has it now
     // Where it is going: the same box carried to the new origin, grown by how far it reaches round it.
     const b2Vec2 lo = box.lowerBound - at, hi = box.upperBound - at;
     const float r = std::sqrt(std::max(std::max(lo.LengthSquared(), hi.LengthSquared()),
@@ -653,9 +663,77 @@ bool Physics2D::MayBeReached(Link* l, const b2Vec2& p) const {
     b2AABB there;
     there.lowerBound = p - b2Vec2(r, r);
     there.upperBound = p + b2Vec2(r, r);
-    if (Reaches(m_->reach, there)) return true;
+    if (Reaches(reach, there)) return true;
   }
   return false;
+}
+
+namespace {
+// How far any point of the body's fixtures goes when its origin moves by dp and it turns by da.
+float Shift(const b2Body* b, const b2Vec2& dp, float da) {
+  float r = 0;
+  const b2Vec2 at = b->GetPosition();
+  for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+    const b2AABB& box = f->GetAABB(0);
+    const b2Vec2 lo = box.lowerBound - at, hi = box.upperBound - at;
+    r = std::max(r, std::max(std::fabs(lo.x), std::fabs(hi.x)) + std::max(std::fabs(lo.y), std::fabs(hi.y)));
+  }
+  return dp.Length() + r * std::fabs(da);
+}
+
+bool CanBegin(const b2Body* b) {
+  if (b->GetType() == b2_dynamicBody) return true;
+  for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+    if (f->IsSensor()) return true;
+  return false;
+}
+}  // namespace
+
+void Physics2D::NoteJump(Link* l, float shift) {
+  // The reach is grown by 4 b2_aabbExtension + 0.05 m round every box (see CollectReach). A trigger on
+  // a body that is not dynamic is tested on tight boxes: a move of up to 0.35 m stays inside it. A
+  // dynamic body pairs on fattened boxes, its own and the follower's (b2_aabbExtension each): 0.2 m.
+  constexpr float kSafeTrigger = 0.35f;
+  constexpr float kSafeDynamic = 0.2f;
+  if (shift <= kSafeDynamic) return;
+  const bool dynamic = l->body->GetType() == b2_dynamicBody;
+  if ((!dynamic && shift <= kSafeTrigger) || !CanBegin(l->body)) return;
+  for (const Link* j : m_->jumped)
+    if (j == l) return;
+  m_->jumped.push_back(l);
+}
+
+void Physics2D::ReachAfterJumps(float h) {
+  if (m_->jumped.empty() || m_->staleCount == 0) return;
+  // A dynamic body pairs on Box2D's fattened boxes: as much round it as CollectReach gives. A trigger
+  // on a body that is not dynamic tests tight boxes where it landed: a hair round it is enough (the
+  // wide margin would place every knife it merely passes by).
+  constexpr float kMargin = 4 * b2_aabbExtension + 0.05f;
+  constexpr float kTriggerMargin = 0.05f;
+  auto& late = m_->lateReach;
+  late.clear();
+  for (Link* l : m_->jumped) {
+    const b2Body* b = l->body;
+    if (!b || !b->IsEnabled()) continue;
+    const bool dynamic = b->GetType() == b2_dynamicBody;
+    const float ahead = dynamic ? 2 * h * b->GetLinearVelocity().Length() : 0;
+    // Where it is by the end of the step: a kinematic follower moving by velocity is not there yet.
+    const bool following = b->GetType() == b2_kinematicBody && !l->driven;
+    const b2Transform xf = following ? b2Transform(l->goalPos, b2Rot(l->goalAngle)) : b->GetTransform();
+    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      if (!dynamic && !f->IsSensor()) continue;
+      b2AABB box;
+      f->GetShape()->ComputeAABB(&box, xf, 0);
+      late.push_back(Grown(box, dynamic ? kMargin + ahead : kTriggerMargin));
+    }
+  }
+  if (late.empty()) return;
+  for (Link* l : m_->links) {
+    if (!l->stale || l->body->GetType() != b2_kinematicBody || !MayBeReached(late, l, l->goalPos)) continue;
+    l->stale = false;
+    --m_->staleCount;
+    Place(l, l->goalPos, l->goalAngle);
+  }
 }
 
 void Physics2D::SyncStale() {
@@ -683,6 +761,8 @@ void Physics2D::SyncBeforeStep(float h) {
   FlushDirty();
   m_->poses.clear();
   CollectReach(h);
+  m_->jumped.clear();
+  m_->syncing = true;
   const float invH = 1.0f / h;
   constexpr float kMaxMove = 0.9f * b2_maxTranslation;  // farther in one step is a placement, not a motion
   constexpr float kMaxTurn = 0.9f * b2_maxRotation;
@@ -714,7 +794,10 @@ void Physics2D::SyncBeforeStep(float h) {
         const float a = pose.rot * kDeg2Rad;
         const b2Vec2 dp = p - b->GetPosition();
         const float da = std::remainder(a - b->GetAngle(), 2 * b2_pi);
-        if (alone && !l->snap && !MayBeReached(l, p)) {
+        l->goalPos = p;
+        l->goalAngle = a;
+        if (CanBegin(b)) NoteJump(l, Shift(b, dp, da));  // a stuck knife never begins a contact itself
+        if (alone && !l->snap && !MayBeReached(m_->reach, l, p)) {
           // Nothing can touch it this step: leave its body where it is (moving it costs Box2D a new
           // place in its tree and a pair search, every step, for every knife stuck in a turning
           // target). It is put in place as soon as anything comes near, and before any query.
@@ -740,7 +823,12 @@ void Physics2D::SyncBeforeStep(float h) {
       }
     } else if (moved) {
       const auto pose = WorldPose(m_->poses, l->transform);
-      Place(l, m_->ToB2(pose.m.Translation()), pose.rot * kDeg2Rad);
+      const b2Vec2 p = m_->ToB2(pose.m.Translation());
+      const float a = pose.rot * kDeg2Rad;
+      NoteJump(l, Shift(b, p - b->GetPosition(), std::remainder(a - b->GetAngle(), 2 * b2_pi)));
+      if (l->stale) --m_->staleCount;  // a follower just made dynamic (a knife thrown) is placed now
+      l->stale = false;
+      Place(l, p, a);
       if (type == b2_dynamicBody) b->SetAwake(true);
     }
     if (moved && type != b2_kinematicBody) {
@@ -758,6 +846,9 @@ void Physics2D::SyncBeforeStep(float h) {
     if (ch.parents || ch.poseLevel < st.bodyDepth || ch.scaleLevel != pi::PoseWatch::kNone) MarkDirty(c);
   }
   FlushDirty();
+  m_->syncing = false;
+  // A trigger or a dynamic body that jumped past the reach finds every follower where it is drawn.
+  ReachAfterJumps(h);
 }
 
 void Physics2D::WriteBack() {

@@ -27,6 +27,7 @@
 // destroyed the physics goes with it; Shutdown() ends it earlier. Main thread only.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/physics/Collision2D.h"
@@ -35,6 +36,7 @@ class b2Contact;
 class b2Fixture;
 class b2World;
 
+struct b2AABB;
 struct b2Vec2;
 
 namespace engine {
@@ -125,7 +127,11 @@ class Physics2D {
   // Followers left stale (see SyncBeforeStep) are put where their transforms are: all of them before a
   // query of the world, one before its pose is read.
   void CollectReach(float h);
-  bool MayBeReached(Link* l, const b2Vec2& p) const;
+  bool MayBeReached(const std::vector<b2AABB>& reach, Link* l, const b2Vec2& p) const;
+  // After the followers are placed: a body that can begin a contact and jumped this step (placed
+  // afar, made, or given a new fixture) may now reach a stale follower the reach did not see.
+  void NoteJump(Link* l, float shift);
+  void ReachAfterJumps(float h);
   void SyncStale();
   void SyncLink(Link* l);
   // Puts a body at a pose (Box2D's teleport); every placement goes through here.

@@ -122,6 +122,8 @@ struct BodyLink {
   bool snap = true;                   // the next step takes the transform's pose without sweeping
   bool driven = false;                // kinematic with a velocity of its own: written back after steps
   bool stale = false;                 // a follower left behind its transform while nothing could reach it
+  b2Vec2 goalPos{0, 0};               // a kinematic follower's pose at the end of this step (metres,
+  float goalAngle = 0;                // radians): where it is drawn, and where a stale one belongs
   b2Vec2 lastPos{0, 0};               // the pose last written back (dynamic and driven bodies)
   float lastAngle = 0;
 };

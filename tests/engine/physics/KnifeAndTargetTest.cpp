@@ -256,3 +256,84 @@ TEST_F(KnifeAndTargetBase, KnivesLeftAloneOnATurningTargetAreWhereTheyAreDrawnWh
   ASSERT_TRUE(atSide);
   EXPECT_EQ(atSide->gameObject(), side) << "a point query finds the knife where it has turned to";
 }
+
+// ---- a bomb on the rim and the knives round it ----
+
+namespace {
+
+constexpr Vec2 kBombSize{40, 40};
+
+// A knife stuck at the bottom of a target that then turns half a turn with nothing near it, so that
+// its body is left behind where it stuck; the target stops there.
+GameObject* StickKnifeAndTurnHalfATurn(Harness& h, Scene& s, Vec2& stuckAt) {
+  GameObject* stuck = MakeObject("Stuck", {0, -(kWoodRadius + kKnifeSize.y / 2)}, s.wood->transform());
+  stuck->SetTag("Knife");
+  AddBody(stuck, RigidbodyType2D::Kinematic);
+  AddBox(stuck, kKnifeSize);
+  h.Step();
+  stuckAt = stuck->transform()->position();
+  h.StepSeconds(2.0);
+  s.spinner->GetComponent<Spin>()->degPerSec = 0;
+  h.Step();
+  return stuck;
+}
+
+// A bomb as the game spawns one: made at the target's centre, its own kinematic body and a trigger
+// box, then moved out to its place on the rim before the next step.
+ContactProbe* SpawnBomb(Scene& s, Vec2 worldPos) {
+  GameObject* bomb = MakeObject("Bomb", {}, s.wood->transform());
+  bomb->SetTag("Boom");
+  AddBody(bomb, RigidbodyType2D::Kinematic);
+  AddBox(bomb, kBombSize, true);
+  auto* probe = bomb->AddComponent<ContactProbe>();
+  bomb->transform()->SetPosition(worldPos);
+  return probe;
+}
+
+}  // namespace
+
+class BombAndStuckKnife : public KnifeAndTarget {};  // true: the bomb is placed on the knife as drawn
+
+// A bomb sees a stuck knife only where the knife is drawn: never where its body was left half a turn
+// ago, and at once where it is.
+TEST_P(BombAndStuckKnife, ABombMeetsAStuckKnifeWhereItIsDrawnNeverWhereItsBodyWasLeft) {
+  const bool atTheKnife = GetParam() != 0;
+  Scene s = BuildScene(90);
+  Vec2 stuckAt;
+  GameObject* stuck = StickKnifeAndTurnHalfATurn(h, s, stuckAt);
+  const Vec2 drawnAt = stuck->transform()->position();
+  ASSERT_GT(Dist(drawnAt, stuckAt), 2 * kWoodRadius);
+  ContactProbe* bomb = SpawnBomb(s, atTheKnife ? drawnAt : stuckAt);
+  h.Step();
+  EXPECT_EQ(bomb->triggers, atTheKnife ? 1 : 0) << "on the frame it is placed";
+  h.Step(30);
+  EXPECT_EQ(bomb->triggers, atTheKnife ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Placed, BombAndStuckKnife, ::testing::Values(0.f, 1.f),
+                         [](const auto& info) { return info.param != 0 ? "OnTheKnifeAsDrawn" : "WhereItsBodyWasLeft"; });
+
+class KnifeMeetsBomb : public KnifeAndTarget {};  // true: the knife sticks beside the bomb
+
+// A knife that really meets a bomb sets it off: one flying through it, and one that sticks in the wood
+// beside it (its blade over the bomb as it comes to rest, both then kinematic followers of the wood).
+TEST_P(KnifeMeetsBomb, AKnifeThatReallyMeetsABombSetsItOff) {
+  const bool sticks = GetParam() != 0;
+  Scene s = BuildScene(90);
+  if (sticks) StickOnContact(s);
+  // Below the wood, clear of it, on the knife's way in: by the rim, where the knife comes to rest over
+  // it, when the knife sticks; farther down, where it only passes, otherwise.
+  const float y = sticks ? kCentre.y - kWoodRadius - 25 : kCentre.y - kWoodRadius - 60;
+  s.spinner->GetComponent<Spin>()->degPerSec = 0;
+  h.Step();
+  ContactProbe* bomb = SpawnBomb(s, {0, y});
+  h.Step();
+  ASSERT_EQ(bomb->triggers, 0);
+  s.knifeBody->SetVelocity({0, 3000});
+  ASSERT_GT(StepUntil(h, [&] { return bomb->triggers > 0; }), 0) << "the bomb never went off";
+  EXPECT_EQ(bomb->triggers, 1);
+  EXPECT_EQ(bomb->lastOther, "Knife");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, KnifeMeetsBomb, ::testing::Values(0.f, 1.f),
+                         [](const auto& info) { return info.param != 0 ? "SticksBesideIt" : "FliesThroughIt"; });
