@@ -95,6 +95,13 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
+std::vector<std::string> ProgramLines(const std::string& err) {
+  std::vector<std::string> out;
+  for (auto& l : Lines(err))
+    if (l.rfind("vostrel: ", 0) == 0) out.push_back(l);
+  return out;
+}
+
 std::optional<PngSize> ReadPngHeader(const std::string& path) {
   // Signature (8 bytes), then the first chunk: length (4), "IHDR" (4), width (4, big-endian), height (4).
   std::ifstream in(path, std::ios::binary);

@@ -56,6 +56,9 @@ RunResult RunGame(const std::vector<std::string>& args, const std::string& scrat
 
 // Lines of `text` (without their ends).
 std::vector<std::string> Lines(const std::string& text);
+// The stderr lines the program wrote itself, "vostrel: ..." (its log lines, "[info] ...", are echoed
+// there too).
+std::vector<std::string> ProgramLines(const std::string& err);
 
 // ---- PNG screenshots
 

@@ -17,16 +17,10 @@
 #include "e2e/E2eKit.h"
 
 namespace fs = std::filesystem;
+using e2e::ProgramLines;
 using e2e::TempDir;
 
 namespace {
-
-std::vector<std::string> ProgramLines(const std::string& err) {
-  std::vector<std::string> out;
-  for (auto& l : e2e::Lines(err))
-    if (l.rfind("vostrel: ", 0) == 0) out.push_back(l);
-  return out;
-}
 
 // The game with its cache folder inside the test's folder too.
 e2e::RunResult Play(const TempDir& tmp, std::vector<std::string> args, double bound = 90) {

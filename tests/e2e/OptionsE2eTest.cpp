@@ -10,20 +10,13 @@
 
 namespace fs = std::filesystem;
 using e2e::RunGame;
+using e2e::ProgramLines;
 using e2e::TempDir;
 
 namespace {
 
 // Generous: the suite runs in parallel on loaded machines and under the sanitizers.
 constexpr double kShortRun = 90;
-
-// The stderr lines the program wrote itself (its log lines, "[info] ...", are echoed there too).
-std::vector<std::string> ProgramLines(const std::string& err) {
-  std::vector<std::string> out;
-  for (auto& l : e2e::Lines(err))
-    if (l.rfind("vostrel: ", 0) == 0) out.push_back(l);
-  return out;
-}
 
 }  // namespace
 

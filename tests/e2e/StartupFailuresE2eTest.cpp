@@ -11,22 +11,33 @@
 
 namespace fs = std::filesystem;
 using e2e::RunGame;
+using e2e::ProgramLines;
 using e2e::TempDir;
 
 namespace {
-
-std::vector<std::string> ProgramLines(const std::string& err) {
-  std::vector<std::string> out;
-  for (auto& l : e2e::Lines(err))
-    if (l.rfind("vostrel: ", 0) == 0) out.push_back(l);
-  return out;
-}
 
 // A copy of the game's content to break.
 std::string CopyContent(const TempDir& tmp) {
   const fs::path to = fs::path(tmp.path()) / "content";
   fs::copy(VOSTREL_CONTENT_DIR, to, fs::copy_options::recursive);
   return to.string();
+}
+
+// Broken content in `root` stops both --check-content and a start with exit 2 and one "vostrel:" line
+// that contains `named`; a start plays `frames` frames at most.
+void ExpectBothRefuseNaming(const std::string& root, const TempDir& tmp, const std::string& named, int frames = 3) {
+  for (bool check : {true, false}) {
+    std::vector<std::string> args = {"--content", root};
+    if (check) args.push_back("--check-content");
+    else args.insert(args.end(), {"--headless", "--null-render", "--data-dir", tmp / "data", "--frames", std::to_string(frames)});
+    auto r = RunGame(args, tmp.path(), 120);
+    ASSERT_TRUE(r.exitCode) << r.described;
+    EXPECT_EQ(*r.exitCode, 2) << (check ? "--check-content: " : "start-up: ") << r.described;
+    auto lines = ProgramLines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_EQ(lines[0].rfind("vostrel: content: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(named), std::string::npos) << lines[0];
+  }
 }
 
 }  // namespace
@@ -74,18 +85,7 @@ TEST(E2eStartupFailures, ABrokenContentFolderIsRefusedBeforePlayAndByCheckConten
     const fs::path target = fs::path(root) / c.file;
     if (c.contents) e2e::WriteText(target.string(), c.contents);
     else fs::remove(target);
-    for (bool check : {true, false}) {
-      std::vector<std::string> args = {"--content", root};
-      if (check) args.push_back("--check-content");
-      else args.insert(args.end(), {"--headless", "--null-render", "--data-dir", tmp / "data", "--frames", "600"});
-      auto r = RunGame(args, tmp.path(), 120);
-      ASSERT_TRUE(r.exitCode) << r.described;
-      EXPECT_EQ(*r.exitCode, 2) << (check ? "--check-content: " : "start-up: ") << r.described;
-      auto lines = ProgramLines(r.err);
-      ASSERT_EQ(lines.size(), 1u) << r.err;
-      EXPECT_EQ(lines[0].rfind("vostrel: content: ", 0), 0u) << lines[0];
-      EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
-    }
+    ExpectBothRefuseNaming(root, tmp, c.named, 600);
   }
 }
 
@@ -97,17 +97,7 @@ TEST(E2eStartupFailures, TwoFaultsNameTheSameFirstOneAtStartUpAsTheCheck) {
   e2e::WriteText((fs::path(root) / "art/bomb.svg").string(), "<svg this is not");
   e2e::WriteText((fs::path(root) / "templates/BoomItem.json").string(),
                  R"({"name":"BoomItem","components":[{"type":"Boom","boomRegion":"wide"}]})");
-  for (bool check : {true, false}) {
-    std::vector<std::string> args = {"--content", root};
-    if (check) args.push_back("--check-content");
-    else args.insert(args.end(), {"--headless", "--null-render", "--data-dir", tmp / "data", "--frames", "3"});
-    auto r = RunGame(args, tmp.path(), 120);
-    ASSERT_TRUE(r.exitCode) << r.described;
-    EXPECT_EQ(*r.exitCode, 2) << r.described;
-    auto lines = ProgramLines(r.err);
-    ASSERT_EQ(lines.size(), 1u) << r.err;
-    EXPECT_NE(lines[0].find("templates/BoomItem.json"), std::string::npos) << lines[0];
-  }
+  ExpectBothRefuseNaming(root, tmp, "templates/BoomItem.json");
 }
 
 // The SVGs are shared among several threads: with the first and the last in file order broken, the
@@ -125,17 +115,7 @@ TEST(E2eStartupFailures, TwoBrokenSpritesNameTheFirstInFileOrder) {
   std::string slow = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>";
   for (int i = 0; i < 60000; ++i) slow += "<rect width='10' height='10'/>";
   e2e::WriteText((fs::path(root) / "art" / svgs.front()).string(), slow + "<this is not");
-  for (bool check : {true, false}) {
-    std::vector<std::string> args = {"--content", root};
-    if (check) args.push_back("--check-content");
-    else args.insert(args.end(), {"--headless", "--null-render", "--data-dir", tmp / "data", "--frames", "3"});
-    auto r = RunGame(args, tmp.path(), 120);
-    ASSERT_TRUE(r.exitCode) << r.described;
-    EXPECT_EQ(*r.exitCode, 2) << r.described;
-    auto lines = ProgramLines(r.err);
-    ASSERT_EQ(lines.size(), 1u) << r.err;
-    EXPECT_NE(lines[0].find("art/" + svgs.front()), std::string::npos) << lines[0];
-  }
+  ExpectBothRefuseNaming(root, tmp, "art/" + svgs.front());
 }
 
 // A word written into a scene or template instead of taken from the text table, a table row missing one
