@@ -38,6 +38,15 @@ struct State {
   std::string pendingMusic;
   bool pendingLoop = true;
   std::set<std::string> clips, tunes;
+  // On-demand sound (the game's background load on a sounding device): nothing is synthesised at load;
+  // a clip is synthesised on the main thread when first played (a few ms at most), a tune on a worker
+  // when first asked for, and handed to the device in Update. Only what has sounded is held.
+  bool onDemand = false;
+  std::map<std::string, ClipParams> clipParams;
+  std::map<std::string, MusicParams> tuneParams;
+  std::set<std::string> installed;  // names the device holds samples for
+  std::future<Pcm> tuneJob;
+  std::string tuneJobName;
   std::set<std::string> reported;  // unknown names already logged
   float globalVolume = 1.0f;
   float musicVolume = 1.0f;
@@ -100,6 +109,7 @@ void Audio::Init(std::unique_ptr<AudioDevice> device) {
   assert(device && "Audio::Init needs a device (a NullAudioDevice for silence)");
   State& s = S();
   if (s.pending.valid()) s.pending.wait();
+  if (s.tuneJob.valid()) s.tuneJob.wait();
   s.device.reset();  // the old device goes first: at most one SDL output is open
   s = State{};
   s.device = device ? std::move(device) : std::make_unique<NullAudioDevice>();
@@ -112,6 +122,7 @@ void Audio::Shutdown() {
   State& s = S();
   if (s.cancel) s.cancel->store(true);
   if (s.pending.valid()) s.pending.wait();
+  if (s.tuneJob.valid()) s.tuneJob.wait();
   s.device.reset();
   s = State{};
 }
@@ -124,10 +135,58 @@ bool Audio::LoadClips(const std::string& contentDir) { return LoadClipsImpl(cont
 
 bool Audio::LoadClipsInBackground(const std::string& contentDir) { return LoadClipsImpl(contentDir, true); }
 
-bool Audio::IsLoading() { return S().pending.valid(); }
+bool Audio::IsLoading() { return S().pending.valid() || S().tuneJob.valid(); }
+
+namespace {
+
+// On demand: gives the device the clip's samples the first time it is needed (main thread).
+void EnsureClip(const std::string& name) {
+  State& s = S();
+  if (!s.onDemand || s.installed.count(name)) return;
+  auto it = s.clipParams.find(name);
+  if (it == s.clipParams.end()) return;
+  const int rate = Dev().SampleRate();
+  Dev().AddClip(name, Pcm{Synthesize(it->second, rate), 1, rate});
+  s.installed.insert(name);
+}
+
+// On demand: hands a finished tune to the device, then starts the music asked for if it is there, or
+// puts its tune on the worker. wait: block until the worker is done (FinishLoading).
+void PumpTunes(bool wait) {
+  State& s = S();
+  if (!s.onDemand) return;
+  for (;;) {
+    if (s.tuneJob.valid()) {
+      if (!wait && s.tuneJob.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+      Pcm pcm = s.tuneJob.get();
+      Dev().AddClip(s.tuneJobName, std::move(pcm));
+      s.installed.insert(s.tuneJobName);
+    }
+    if (!s.havePendingMusic) return;
+    if (s.installed.count(s.pendingMusic)) {
+      s.havePendingMusic = false;
+      Dev().PlayMusic(s.pendingMusic, s.pendingLoop);
+      return;
+    }
+    auto it = s.tuneParams.find(s.pendingMusic);
+    if (it == s.tuneParams.end()) {
+      s.havePendingMusic = false;
+      return;
+    }
+    s.tuneJobName = s.pendingMusic;
+    const int rate = Dev().SampleRate();
+    s.tuneJob = std::async(std::launch::async, [tune = it->second, rate] {
+      return Pcm{Synthesize(tune, rate), kMusicChannels, rate};
+    });
+    if (!wait) return;
+  }
+}
+
+}  // namespace
 
 void Audio::FinishLoading() {
   State& s = S();
+  PumpTunes(true);
   if (!s.pending.valid()) return;
   Synthesised done = s.pending.get();
   for (auto& [name, pcm] : done) Dev().AddClip(name, std::move(pcm));
@@ -184,7 +243,11 @@ bool Audio::LoadClipsImpl(const std::string& contentDir, bool background) {
 
   AudioDevice& dev = Dev();
   State& s = S();
-  if (s.pending.valid()) FinishLoading();
+  FinishLoading();
+  s.onDemand = false;
+  s.clipParams.clear();
+  s.tuneParams.clear();
+  s.installed.clear();
   const int rate = dev.SampleRate();
   for (const auto& [name, params] : clips) s.clips.insert(name);
   for (const auto& [name, tune] : tunes) s.tunes.insert(name);
@@ -194,6 +257,13 @@ bool Audio::LoadClipsImpl(const std::string& contentDir, bool background) {
       dev.AddClipLength(name, static_cast<double>(SynthesizedFrames(params, rate)) / rate);
     for (const auto& [name, tune] : tunes)
       dev.AddClipLength(name, static_cast<double>(SynthesizedFrames(tune, rate)) / rate);
+    return true;
+  }
+  if (background) {
+    // Nothing is synthesised now: each sound is made when it is first needed (see State::onDemand).
+    s.onDemand = true;
+    s.clipParams = std::move(clips);
+    s.tuneParams = std::move(tunes);
     return true;
   }
   // What a kept file must hold: every clip (mono, at most a minute) and tune (at most its loop cap).
@@ -228,18 +298,25 @@ bool Audio::HasMusic(const std::string& name) { return S().tunes.count(name) != 
 
 void Audio::PlayEffect(const std::string& name, float volume) {
   // While clips are still being synthesised at start-up an effect is skipped (it would be late anyway).
-  if (Known(S().clips, name, "clip") && !S().pending.valid()) Dev().PlayEffect(name, Clamp01(volume));
+  if (!Known(S().clips, name, "clip") || S().pending.valid()) return;
+  EnsureClip(name);
+  Dev().PlayEffect(name, Clamp01(volume));
 }
 
 void Audio::PlayMusic(const std::string& name, bool loop) {
   if (!Known(S().tunes, name, "music")) return;
   State& s = S();
-  if (s.pending.valid()) {  // starts as soon as the tune exists
+  if (s.pending.valid() || (s.onDemand && !s.installed.count(name))) {  // starts as soon as the tune exists
     s.havePendingMusic = true;
     s.pendingMusic = name;
     s.pendingLoop = loop;
+    if (s.onDemand) {
+      Dev().StopMusic();  // the music asked for before this one does not play on meanwhile
+      PumpTunes(false);
+    }
     return;
   }
+  s.havePendingMusic = false;
   Dev().PlayMusic(name, loop);
 }
 
@@ -265,6 +342,7 @@ bool Audio::IsMusicMuted() { return S().musicMuted; }
 void Audio::StartLoop(const std::string& name, float volume) {
   if (!Known(S().clips, name, "clip")) return;
   if (S().pending.valid()) FinishLoading();  // a loop must not be lost: wait for the clips once
+  EnsureClip(name);
   Dev().StartLoop(name, Clamp01(volume));
 }
 void Audio::StopLoop() { Dev().StopLoop(); }
@@ -279,6 +357,7 @@ void Audio::Update(double dt) {
   State& s = S();
   if (s.pending.valid() && s.pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
     FinishLoading();
+  PumpTunes(false);
   Dev().Update(dt);
 }
 

@@ -32,18 +32,20 @@ class Audio {
   // On bad content logs one line naming the file, the clip and the field, loads nothing, returns false.
   static bool LoadClips(const std::string& contentDir);
   static bool LoadClips();  // the build's content directory
-  // Validates both files now (same errors as LoadClips) and synthesises on a worker thread, so start-up
-  // does not wait; Update hands the clips to the device when they are ready. Until then effects are
-  // skipped and a PlayMusic request is kept and started when its tune exists.
+  // Validates both files now (same errors as LoadClips) and synthesises nothing yet, so start-up neither
+  // waits nor holds sound it has not played: a clip is synthesised on the main thread at its first play
+  // (the longest shipped clip takes about 3 ms), a tune on a worker thread when PlayMusic first asks for
+  // it; Update hands it to the device and starts it (a tune takes some 40 ms). The samples are those
+  // LoadClips gives. The cache folder is not used on this path.
   static bool LoadClipsInBackground(const std::string& contentDir);
   // A folder for synthesised sound (the user's cache dir); "" (the default) synthesises every run. The
   // cache is one file keyed by the sound files' bytes, the sample rate and the synthesiser's version, so
   // changed parameters are never played from a stale cache; a damaged cache file is synthesised again.
   // Call before loading.
   static void SetCacheDir(const std::string& dir);
-  // True while background synthesis is still running.
+  // True while a tune is still being synthesised.
   static bool IsLoading();
-  // Waits for background synthesis and installs its clips (tests, or before something that must sound).
+  // Waits for the tune being synthesised and installs it (tests, or before something that must sound).
   static void FinishLoading();
   static bool HasClip(const std::string& name);   // an effect clip
   static bool HasMusic(const std::string& name);  // a tune

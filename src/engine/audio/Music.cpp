@@ -152,43 +152,66 @@ std::vector<int16_t> Synthesize(const MusicParams& m, int sampleRate) {
   const double secondsPerBeat = 60.0 / m.tempo;
   const double loopBeats = m.LoopBeats();
   const size_t loopFrames = static_cast<size_t>(std::llround(loopBeats * secondsPerBeat * sampleRate));
-  std::vector<float> mix(loopFrames * kMusicChannels, 0.0f);
   if (loopFrames == 0) return {};
+  const size_t frames = SynthesizedFrames(m, sampleRate);
+  std::vector<int16_t> pcm;
+  pcm.reserve(frames * kMusicChannels);
 
-  for (size_t ti = 0; ti < m.tracks.size(); ++ti) {
-    const MusicTrack& track = m.tracks[ti];
-    // Equal-power pan, scaled so a centred track keeps its voice's level in each channel.
-    const double angle = (track.pan + 1.0) * 0.25 * 3.141592653589793;
-    const float gainL = static_cast<float>(std::cos(angle) * std::sqrt(2.0));
-    const float gainR = static_cast<float>(std::sin(angle) * std::sqrt(2.0));
-    const double trackBeats = track.Beats();
-    const int repeats = static_cast<int>(std::lround(loopBeats / trackBeats));
-    uint32_t noteIndex = 0;
-    for (int r = 0; r < repeats; ++r) {
-      double beat = r * trackBeats;
-      for (const Note& note : track.notes) {
-        const double startBeat = beat;
-        beat += note.beats;
-        ++noteIndex;
-        if (note.midi < 0) continue;
-        const double hold = std::max(0.0, note.beats * secondsPerBeat * track.hold - track.voice.attack);
-        const uint32_t seed = 0x9E3779B9u * (static_cast<uint32_t>(ti) + 1) + 0x85EBCA6Bu * noteIndex;
-        const std::vector<float> voice =
-            audio_detail::RenderVoice(track.voice, NoteFrequency(note.midi), hold, sampleRate, seed);
-        const size_t start = static_cast<size_t>(std::llround(startBeat * secondsPerBeat * sampleRate));
-        if (!m.loop && (start + voice.size()) * kMusicChannels > mix.size())
-          mix.resize((start + voice.size()) * kMusicChannels, 0.0f);
-        // A looping tune wraps tails past its end around to its start.
-        size_t f = m.loop ? start % loopFrames : start;
-        for (size_t i = 0; i < voice.size(); ++i, ++f) {
-          if (m.loop && f == loopFrames) f = 0;
-          mix[f * 2] += voice[i] * gainL;
-          mix[f * 2 + 1] += voice[i] * gainR;
+  // The tune is mixed a block of frames at a time, so only a block's floats exist beside the PCM (a whole
+  // tune's float mix is twice its PCM). Each frame still sums its notes in the same order (track, pass,
+  // note, then a voice's own wraps), so the samples are those of mixing the whole tune at once; a note
+  // overlapping two blocks is rendered for each (the voice is deterministic).
+  constexpr size_t kBlockFrames = 65536;
+  std::vector<float> mix;
+  for (size_t b0 = 0; b0 < frames; b0 += kBlockFrames) {
+    const size_t b1 = std::min(frames, b0 + kBlockFrames);
+    mix.assign((b1 - b0) * kMusicChannels, 0.0f);
+    for (size_t ti = 0; ti < m.tracks.size(); ++ti) {
+      const MusicTrack& track = m.tracks[ti];
+      // Equal-power pan, scaled so a centred track keeps its voice's level in each channel.
+      const double angle = (track.pan + 1.0) * 0.25 * 3.141592653589793;
+      const float gainL = static_cast<float>(std::cos(angle) * std::sqrt(2.0));
+      const float gainR = static_cast<float>(std::sin(angle) * std::sqrt(2.0));
+      const double trackBeats = track.Beats();
+      const int repeats = static_cast<int>(std::lround(loopBeats / trackBeats));
+      uint32_t noteIndex = 0;
+      for (int r = 0; r < repeats; ++r) {
+        double beat = r * trackBeats;
+        for (const Note& note : track.notes) {
+          const double startBeat = beat;
+          beat += note.beats;
+          ++noteIndex;
+          if (note.midi < 0) continue;
+          const double hold = std::max(0.0, note.beats * secondsPerBeat * track.hold - track.voice.attack);
+          const size_t start = static_cast<size_t>(std::llround(startBeat * secondsPerBeat * sampleRate));
+          const size_t n = audio_detail::VoiceFrames(track.voice, hold, sampleRate);
+          // A looping tune wraps tails past its end around to its start: pass j of the voice covers
+          // frames s0 + i - j * loopFrames.
+          const size_t s0 = m.loop ? start % loopFrames : start;
+          const size_t period = m.loop ? loopFrames : frames + s0 + n;  // a one-shot never wraps
+          std::vector<float> voice;
+          for (size_t j = 0; j * period < s0 + n; ++j) {
+            // k = s0 + i (i the voice's sample) for the samples of pass j that fall in this block.
+            const size_t lo = std::max(s0, j * period + b0), hi = std::min(s0 + n, j * period + b1);
+            if (lo >= hi) continue;
+            if (voice.empty()) {
+              const uint32_t seed = 0x9E3779B9u * (static_cast<uint32_t>(ti) + 1) + 0x85EBCA6Bu * noteIndex;
+              voice = audio_detail::RenderVoice(track.voice, NoteFrequency(note.midi), hold, sampleRate, seed);
+            }
+            for (size_t k = lo; k < hi; ++k) {
+              const size_t f = k - j * period - b0;
+              const float v = voice[k - s0];
+              mix[f * 2] += v * gainL;
+              mix[f * 2 + 1] += v * gainR;
+            }
+          }
         }
       }
     }
+    const std::vector<int16_t> block = audio_detail::ToPcm16(mix);
+    pcm.insert(pcm.end(), block.begin(), block.end());
   }
-  return audio_detail::ToPcm16(mix);
+  return pcm;
 }
 
 size_t SynthesizedFrames(const MusicParams& m, int sampleRate) {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <thread>
+#include <chrono>
 #include <vector>
 
 #include "engine/audio/AudioTestSupport.h"
@@ -248,10 +250,12 @@ class KeepingDevice : public NullAudioDevice {
  public:
   bool NeedsSamples() const override { return true; }
   void AddClip(const std::string& name, Pcm pcm) override {
+    ++adds;
     kept[name] = pcm.samples;
     NullAudioDevice::AddClip(name, std::move(pcm));
   }
   std::map<std::string, std::vector<int16_t>> kept;
+  size_t adds = 0;
 };
 
 // Loads the content with a cache folder into a fresh keeping device; returns what the device got.
@@ -316,6 +320,72 @@ TEST(AudioCacheTest, SecondStartReadsTheCacheAndChangedOrDamagedFilesAreSynthesi
   // A cut-off file is not trusted: the sound is synthesised again.
   std::filesystem::resize_file(files[0], std::filesystem::file_size(files[0]) / 2);
   EXPECT_EQ(LoadWithCache(content.Dir(), cache), fresh);
+}
+
+// The game's load on a sounding device makes nothing up front: each clip is synthesised when first
+// played and each tune on a worker when first asked for. What the device plays must be the samples the
+// eager load gives it, for every shipped clip and tune; and before anything sounds, nothing is held.
+TEST(AudioOnDemandTest, EveryShippedSoundIsTheEagerSynthesisAndNothingIsMadeBeforeItIsNeeded) {
+  const auto eager = LoadWithCache(VOSTREL_CONTENT_DIR, "");
+  ASSERT_GT(eager.size(), 20u);
+
+  auto dev = std::make_unique<KeepingDevice>();
+  KeepingDevice* d = dev.get();
+  Audio::Init(std::move(dev));
+  ASSERT_TRUE(Audio::LoadClipsInBackground(VOSTREL_CONTENT_DIR));
+  EXPECT_TRUE(d->kept.empty()) << "synthesised at load: " << d->kept.begin()->first;
+  for (const auto& [name, samples] : eager) {
+    SCOPED_TRACE(name);
+    if (Audio::HasMusic(name)) {
+      Audio::PlayMusic(name, true);
+      Audio::FinishLoading();
+      EXPECT_EQ(d->Music(), name);
+    } else {
+      Audio::PlayEffect(name, 1.0f);
+      ASSERT_FALSE(d->Effects().empty());
+      EXPECT_EQ(d->Effects().back().name, name) << "the first play of a clip must sound";
+    }
+    ASSERT_EQ(d->kept.count(name), 1u);
+    EXPECT_TRUE(d->kept[name] == samples) << "not the eager synthesis";
+  }
+  // A second play does not make the clip again.
+  const size_t before = d->adds;
+  Audio::PlayEffect("coin", 1.0f);
+  Audio::StartLoop("timer_tick", 1.0f);
+  EXPECT_EQ(d->adds, before);
+  Audio::Shutdown();
+}
+
+// A tune asked for while it is being made starts once Update finds it made; a later request replaces an
+// earlier one, StopMusic cancels one, and a tune already made starts at once.
+TEST(AudioOnDemandTest, MusicAskedForStartsWhenItsTuneIsMadeAndTheLastRequestWins) {
+  TempContent content(kClips, kMusic);
+  auto dev = std::make_unique<KeepingDevice>();
+  KeepingDevice* d = dev.get();
+  Audio::Init(std::move(dev));
+  ASSERT_TRUE(Audio::LoadClipsInBackground(content.Dir()));
+  auto settle = [] {
+    for (int i = 0; i < 2000 && Audio::IsLoading(); ++i) {
+      Audio::Update(0.001);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Audio::Update(0.001);
+  };
+  Audio::PlayMusic("tune", true);
+  Audio::PlayMusic("other", false);
+  settle();
+  EXPECT_EQ(d->Music(), "other");
+  EXPECT_FALSE(d->MusicLooping());
+
+  Audio::PlayMusic("tune", true);
+  Audio::StopMusic();
+  settle();
+  EXPECT_EQ(d->Music(), "") << "stopped music started later";
+
+  Audio::PlayMusic("other", true);
+  EXPECT_EQ(d->Music(), "other") << "a tune already made waits for nothing";
+  EXPECT_EQ(d->kept.size(), 2u);
+  Audio::Shutdown();
 }
 
 }  // namespace

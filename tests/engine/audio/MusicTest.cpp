@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioTestSupport.h"
+#include "engine/audio/Voice.h"
 
 namespace engine {
 namespace {
@@ -19,6 +20,45 @@ using audio_test::Rms;
 constexpr int kRate = 44100;
 
 MusicParams Tune(const char* json) { return nlohmann::json::parse(json).get<MusicParams>(); }
+
+// The tune mixed the plain way: every note added into one float buffer of the whole tune, then
+// converted. The synthesiser mixes a block at a time to keep its memory small; it must give these
+// samples exactly.
+std::vector<int16_t> MixWhole(const MusicParams& m, int rate) {
+  const double spb = 60.0 / m.tempo;
+  const size_t loopFrames = static_cast<size_t>(std::llround(m.LoopBeats() * spb * rate));
+  std::vector<float> mix(loopFrames * 2, 0.0f);
+  if (loopFrames == 0) return {};
+  for (size_t ti = 0; ti < m.tracks.size(); ++ti) {
+    const MusicTrack& track = m.tracks[ti];
+    const double angle = (track.pan + 1.0) * 0.25 * 3.141592653589793;
+    const float gainL = static_cast<float>(std::cos(angle) * std::sqrt(2.0));
+    const float gainR = static_cast<float>(std::sin(angle) * std::sqrt(2.0));
+    const int repeats = static_cast<int>(std::lround(m.LoopBeats() / track.Beats()));
+    uint32_t noteIndex = 0;
+    for (int r = 0; r < repeats; ++r) {
+      double beat = r * track.Beats();
+      for (const Note& note : track.notes) {
+        const double startBeat = beat;
+        beat += note.beats;
+        ++noteIndex;
+        if (note.midi < 0) continue;
+        const double hold = std::max(0.0, note.beats * spb * track.hold - track.voice.attack);
+        const uint32_t seed = 0x9E3779B9u * (static_cast<uint32_t>(ti) + 1) + 0x85EBCA6Bu * noteIndex;
+        const std::vector<float> voice = audio_detail::RenderVoice(track.voice, NoteFrequency(note.midi), hold, rate, seed);
+        const size_t start = static_cast<size_t>(std::llround(startBeat * spb * rate));
+        if (!m.loop && (start + voice.size()) * 2 > mix.size()) mix.resize((start + voice.size()) * 2, 0.0f);
+        size_t f = m.loop ? start % loopFrames : start;
+        for (size_t i = 0; i < voice.size(); ++i, ++f) {
+          if (m.loop && f == loopFrames) f = 0;
+          mix[f * 2] += voice[i] * gainL;
+          mix[f * 2 + 1] += voice[i] * gainR;
+        }
+      }
+    }
+  }
+  return audio_detail::ToPcm16(mix);
+}
 
 // Largest sample-to-sample jump in one channel, and the jump from the last frame back to the first.
 struct Steps {
@@ -204,6 +244,27 @@ TEST(SynthMusicTest, ShippedTunesLoopCleanlyAtSaneLevels) {
     for (int ch = 0; ch < 2; ++ch) {
       const Steps st = StepsOf(pcm, ch);
       EXPECT_LE(st.wrap, st.inside) << "the loop point jumps, channel " << ch;
+    }
+  }
+}
+
+// Every shipped tune, looping and one-shot, and a tune whose note rings longer than two loops (its tail
+// wraps onto the same frames more than once, across block edges): the block mixer's samples are the
+// whole-tune mix's, bit for bit.
+TEST(SynthMusicTest, BlockMixingGivesTheWholeTuneMixExactly) {
+  std::vector<std::pair<std::string, MusicParams>> tunes;
+  std::ifstream in(std::string(VOSTREL_CONTENT_DIR) + "/sound/music.json");
+  const nlohmann::json doc = nlohmann::json::parse(in);
+  for (auto it = doc.begin(); it != doc.end(); ++it) tunes.emplace_back(it.key(), it.value().get<MusicParams>());
+  ASSERT_GE(tunes.size(), 2u);
+  tunes.emplace_back("long tail", Tune(R"({"tempo":240,"tracks":[{"voice":{"wave":"noise","decay":3.5},
+                                          "notes":"C4:1 R:2 E4:1","hold":1}]})"));
+  for (auto& [name, tune] : tunes) {
+    for (bool loop : {true, false}) {
+      tune.loop = loop;
+      const auto whole = MixWhole(tune, kRate);
+      ASSERT_FALSE(whole.empty()) << name;
+      EXPECT_TRUE(Synthesize(tune, kRate) == whole) << name << (loop ? " (looping)" : " (one-shot)");
     }
   }
 }
