@@ -401,8 +401,9 @@ void App::WriteReport() {
   r["wall_seconds"] = wallSeconds_;
   r["scene"] = world_ ? world_->ActiveSceneName() : "";
   r["startup_ms"] = startupMs_;
-  r["rss_end_kib"] = ResidentKib();  // machine data like the wall time: no part of the game's state
   r["store_commits"] = engine::PlayerPrefs::Commits();  // so far: the shutdown's own commits come after
+  // Machine data, not the game's: in the log, so that two seeded reports stay byte for byte the same.
+  engine::Log::Info("resident memory at exit: " + std::to_string(ResidentKib()) + " KiB");
   std::ofstream out(opt_.report);
   out << r.dump(2) << "\n";
   if (!out) engine::Log::Error("report " + opt_.report + " cannot be written");

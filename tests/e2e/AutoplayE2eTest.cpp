@@ -23,7 +23,7 @@ const char* const kReportFields[] = {"levels_completed", "level",     "stage",  
                                      "sim_seconds",      "wall_seconds", "scene",        "continues",
                                      "restarts",         "longest_idle_seconds"};
 // Fields that depend on the machine, not on the game.
-const char* const kMachineFields[] = {"wall_seconds", "startup_ms", "rss_end_kib"};
+const char* const kMachineFields[] = {"wall_seconds", "startup_ms"};
 
 struct BotRun {
   e2e::RunResult run;

@@ -60,7 +60,7 @@ TEST(E2eRecording, TwoSeededRunsAtOnceRepeatEachOtherPastTheFirstCashOut) {
   auto ja = e2e::ReadJson(tmp / "a.json"), jb = e2e::ReadJson(tmp / "b.json");
   ASSERT_TRUE(ja && jb);
   ASSERT_GE(ja->value("cashouts", 0), 1) << "the run must reach its first cash-out to test anything: " << ja->dump();
-  for (const char* machine : {"wall_seconds", "startup_ms", "rss_end_kib"}) {
+  for (const char* machine : {"wall_seconds", "startup_ms"}) {
     ja->erase(machine);
     jb->erase(machine);
   }

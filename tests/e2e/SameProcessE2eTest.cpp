@@ -22,7 +22,6 @@ nlohmann::json GameFacts(const std::string& path) {
   if (!r) return {};
   r->erase("wall_seconds");
   r->erase("startup_ms");
-  r->erase("rss_end_kib");
   return *r;
 }
 
