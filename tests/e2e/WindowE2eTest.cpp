@@ -49,6 +49,18 @@ class E2eWindow : public ::testing::Test {
     StartXvfb();
   }
 
+  // The game's environment for a window on this test's Xvfb display. SDL's software renderer in the
+  // window: the test then needs no GL stack on the machine, and the GL driver Xvfb offers (Mesa) leaks at
+  // exit, which fails the run under the leak checker.
+  e2e::ChildEnv WindowEnv() const {
+    e2e::ChildEnv env = e2e::GameEnv(tmp.path());
+    env.set["DISPLAY"] = display;
+    env.set["SDL_FRAMEBUFFER_ACCELERATION"] = "0";
+    env.set["SDL_RENDER_DRIVER"] = "software";
+    env.unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};  // SDL picks x11
+    return env;
+  }
+
   void TearDown() override {
     game.reset();  // kills the game if it is still running
     if (xvfb) xvfb->Terminate(5);
@@ -136,13 +148,7 @@ class E2eWindow : public ::testing::Test {
 }  // namespace
 
 TEST_F(E2eWindow, ClicksCloseTheTutorialOverlaysAndTheRunEndsCleanlyWithAScreenshot) {
-  e2e::ChildEnv env = e2e::GameEnv(tmp.path());
-  env.set["DISPLAY"] = display;
-  env.set["SDL_FRAMEBUFFER_ACCELERATION"] = "0";
-  // SDL's software renderer in the window: the test then needs no GL stack on the machine, and the GL
-  // driver Xvfb offers (Mesa) leaks at exit, which fails the run under the leak checker.
-  env.set["SDL_RENDER_DRIVER"] = "software";
-  env.unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};  // SDL picks x11
+  e2e::ChildEnv env = WindowEnv();
   game = std::make_unique<ChildProcess>(
       "vostrel",
       std::vector<std::string>{e2e::BinPath("vostrel"), "--seconds", "8", "--data-dir", data, "--screenshot", shot,
@@ -194,11 +200,7 @@ TEST_F(E2eWindow, ClicksCloseTheTutorialOverlaysAndTheRunEndsCleanlyWithAScreens
 // changed (the press that closed the first tutorial overlay made a mere move), the replay stops at the
 // first checkpoint after it with one line naming the frame, and exit code 1.
 TEST_F(E2eWindow, ARecordedWindowSessionReplaysHeadlessAndAnEditedInputDivergesAtItsFrame) {
-  e2e::ChildEnv env = e2e::GameEnv(tmp.path());
-  env.set["DISPLAY"] = display;
-  env.set["SDL_FRAMEBUFFER_ACCELERATION"] = "0";
-  env.set["SDL_RENDER_DRIVER"] = "software";
-  env.unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
+  e2e::ChildEnv env = WindowEnv();
   game = std::make_unique<ChildProcess>(
       "vostrel",
       std::vector<std::string>{e2e::BinPath("vostrel"), "--seconds", "20", "--data-dir", data, "--width",
@@ -278,11 +280,7 @@ TEST_F(E2eWindow, ACashOutInAWindowReplaysHeadlessWithTheSdksAnswersOnTheirFrame
                                   "--seconds", "505", "--data-dir", data},
                                  tmp.path(), kBound);
   ASSERT_TRUE(prep.exitCode && *prep.exitCode == 0) << prep.described;
-  e2e::ChildEnv env = e2e::GameEnv(tmp.path());
-  env.set["DISPLAY"] = display;
-  env.set["SDL_FRAMEBUFFER_ACCELERATION"] = "0";
-  env.set["SDL_RENDER_DRIVER"] = "software";
-  env.unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
+  e2e::ChildEnv env = WindowEnv();
   game = std::make_unique<ChildProcess>(
       "vostrel",
       std::vector<std::string>{e2e::BinPath("vostrel"), "--scene", "HomeScene", "--clock-start", "1772442530",
